@@ -20,6 +20,7 @@
 #include "drawing/OdDbSymbolTable.h"
 #include "drawing/OdDbSymbolTableRecord.h"
 #include "drawing/OdDbViewport.h"
+#include "drawing/OdDbXRefMan.h"
 #include "drawing/OdDxfSniff.h"
 #include "drawing/OdRxSystemServices.h"
 #include "kernel/HmTimeline.h"
@@ -327,6 +328,7 @@ OdDbDatabasePtr CHmHostAppServicesImpl::readFile(OdStreamBuf* stream, bool allow
         if (!db.isNull()) {
             RunRepairs(db, type == CHmFileData::kDxf);
             ReportMissingReferences(db);
+            OdDbXRefMan::loadAll(db.get());
             KeepFileFacts(db, facts, partial);
             HmTimelineMark("drawing repaired");
         }
@@ -417,6 +419,7 @@ OdDbDatabasePtr CHmHostAppServicesImpl::RecoverOffered(OdStreamBuf* stream, CHmF
         if (!db.isNull()) {
             RunRepairs(db, facts.GetFileType() == CHmFileData::kDxf);
             ReportMissingReferences(db);
+            OdDbXRefMan::loadAll(db.get());
         }
     } catch (const OdError& error) {
         db.release();

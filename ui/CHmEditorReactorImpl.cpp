@@ -29,6 +29,8 @@
 #include "ui/properties/CHmPropertiesWindow.h"
 
 #include "drawing/OdDbDatabase.h"
+#include "drawing/OdDbDictionary.h"
+#include "drawing/OdDbUnderlayReference.h"
 #include "drawing/OdError.h"
 #include "input/CHmInferencePoints.h"
 #include "input/CHmUserIOImpl.h"
@@ -166,6 +168,30 @@ void FieldDisplayChanged()
     }
 }
 
+// The DGN underlays of the drawing are drawn again with their frames as
+// DGNFRAME now says: each is marked changed, through the reactors of the
+// definitions that the drawing keeps.
+void DgnFrameChanged(OdDbDatabase* database)
+{
+    if (!database)
+        return;
+    OdDbDictionaryPtr named = database->getNamedObjectsDictionaryId().safeOpenObject();
+    const OdDbObjectId definitionsId = named->getAt(OdDbUnderlayDefinition::dictionaryKey(OdDbDgnDefinition::desc()));
+    if (definitionsId.isNull())
+        return;
+    OdDbDictionaryPtr definitions = definitionsId.safeOpenObject();
+    for (OdDbDictionaryIteratorPtr it = definitions->newIterator(); !it->done(); it->next()) {
+        OdDbObjectPtr definition = it->getObject();
+        if (definition.isNull())
+            continue;
+        for (const OdDbObjectId& reactorId : definition->getPersistentReactors()) {
+            OdDbObjectPtr reactor = reactorId.openObject(OdDb::kForWrite);
+            if (!OdDbDgnReference::cast(reactor.get()).isNull())
+                reactor->assertWriteEnabled(true, true);
+        }
+    }
+}
+
 void PickAddChanged()
 {
     CHmMainWindowImpl* window = CHmMainWindowImpl::Instance();
@@ -230,6 +256,8 @@ void CHmEditorReactorImpl::sysVarChanged(OdDbDatabase* database, const OdString&
         ApplyToolbarLock();
     else if (variable == QLatin1String("FIELDDISPLAY"))
         FieldDisplayChanged();
+    else if (variable == QLatin1String("DGNFRAME"))
+        DgnFrameChanged(database);
 }
 
 namespace {

@@ -20,6 +20,7 @@
 #include "drawing/OdError.h"
 #include "drawing/OdGeMatrix3d.h"
 #include "drawing/OdRxEvent.h"
+#include "drawing/OdDbXRefMan.h"
 
 #include "drawing/OdDbHandle.h"
 #include "kernel/CHmDocument.h"
@@ -235,6 +236,9 @@ void AttachDrawing(OdEdCommandContext* context)
     }
     if (!events.isNull())
         events->FireEndAttach(site.database);
+    // The file's drawing, and those it attaches, show wherever the block is
+    // placed; files not found are named by the search.
+    OdDbXRefMan::load(OdDbBlockTableRecordPtr(block.safeOpenObject()).get());
     PlaceReference(site, block);
 }
 

@@ -240,7 +240,13 @@ void OdDbBlockTableRecord::setComments(const OdString& comments)
 
 OdDbDatabase* OdDbBlockTableRecord::xrefDatabase(bool) const
 {
-    return nullptr;
+    const OdDbDatabase* db = database();
+    if (!db)
+        return nullptr;
+    const OdDbDatabaseImpl* impl = OdDbDatabaseImpl::get(db);
+    const std::lock_guard<std::mutex> lock(impl->m_xrefMutex);
+    const auto found = impl->m_xrefs.find(objectId().stub());
+    return found == impl->m_xrefs.end() ? nullptr : found->second.get();
 }
 
 OdGePoint3d OdDbBlockTableRecord::origin() const

@@ -93,7 +93,8 @@ public:
     OdString pathName() const;
     OdString comments() const;
     void setComments(const OdString& comments);
-    // External references are not loaded: always null.
+    // The drawing an external reference names, once OdDbXRefMan has read
+    // it; null before, and for a file that was not found or not read.
     OdDbDatabase* xrefDatabase(bool includeUnresolved = false) const;
 
     // The base point, kept by the BLOCK entity.

@@ -54,7 +54,9 @@
     X(OdDbPlotSettings, OdDbObject, Creatable, "PLOTSETTINGS", "Drawing Library Classes")                \
     X(OdDbLayout, OdDbPlotSettings, Creatable, "LAYOUT", "Drawing Library Classes")                      \
     X(OdDbRasterImageDef, OdDbObject, Creatable, "IMAGEDEF", "ISM")                                   \
-    X(OdDbPdfUnderlayDefinition, OdDbObject, Creatable, "PDFDEFINITION", "Drawing Library Classes")   \
+    X(OdDbUnderlayDefinition, OdDbObject, Abstract, "", "Drawing Library Classes")                    \
+    X(OdDbPdfUnderlayDefinition, OdDbUnderlayDefinition, Creatable, "PDFDEFINITION", "Drawing Library Classes")\
+    X(OdDbDgnDefinition, OdDbUnderlayDefinition, Creatable, "DGNDEFINITION", "Drawing Library Classes")\
     ODDB_ENTITY_CLASS_LIST(X)
 
 #define ODDB_CLASS_DESC(ClassName) g_oddbDesc_##ClassName

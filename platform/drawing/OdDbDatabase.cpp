@@ -42,6 +42,10 @@ OdDbDatabaseImpl::~OdDbDatabaseImpl()
 
 void OdDbDatabaseImpl::clear()
 {
+    {
+        const std::lock_guard<std::mutex> lock(m_xrefMutex);
+        m_xrefs.clear();
+    }
     // Objects someone still holds outlive the database: they forget it first.
     for (OdDbStub& stub : m_stubs) {
         if (OdDbObject* object = stub.madeObject()) {

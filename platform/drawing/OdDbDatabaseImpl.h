@@ -209,6 +209,13 @@ public:
     void fireObjectModified(const OdDbDatabase* db, const OdDbObject* object);
     void fireObjectErased(const OdDbDatabase* db, const OdDbObject* object, bool erased);
 
+    // ---- external references ----
+    // The drawings that this one's reference blocks name, as read by
+    // OdDbXRefMan, by block record; held while this drawing lives. Views
+    // that draw on other threads look them up, hence the lock.
+    mutable std::mutex m_xrefMutex;
+    std::unordered_map<OdDbStub*, OdDbDatabasePtr> m_xrefs;
+
     // ---- clearing ----
     // Drops every object and record (before reading into the database).
     void clear();

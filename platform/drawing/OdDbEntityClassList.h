@@ -58,7 +58,9 @@ class OdRxClass;
     X(OdDbViewport, OdDbEntity, Creatable, "VIEWPORT", "Drawing Library Classes")                        \
     X(OdDbRasterImage, OdDbEntity, Creatable, "IMAGE", "ISM")                                      \
     X(OdDbWipeout, OdDbRasterImage, Creatable, "WIPEOUT", "WipeOut")                               \
-    X(OdDbPdfUnderlayReference, OdDbEntity, Creatable, "PDFUNDERLAY", "Drawing Library Classes")        \
+    X(OdDbUnderlayReference, OdDbEntity, Abstract, "", "Drawing Library Classes")                       \
+    X(OdDbPdfUnderlayReference, OdDbUnderlayReference, Creatable, "PDFUNDERLAY", "Drawing Library Classes")\
+    X(OdDbDgnReference, OdDbUnderlayReference, Creatable, "DGNUNDERLAY", "Drawing Library Classes")     \
     X(OdDbOle2Frame, OdDbEntity, Creatable, "OLE2FRAME", "Drawing Library Classes")                      \
     X(OdDbMline, OdDbEntity, Creatable, "MLINE", "Drawing Library Classes")                              \
     X(OdDbLeader, OdDbCurve, Creatable, "LEADER", "Drawing Library Classes")                             \

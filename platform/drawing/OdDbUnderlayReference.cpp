@@ -10,8 +10,12 @@
 
 #include <cmath>
 
+ODDB_DEFINE_MEMBERS(OdDbUnderlayDefinition)
 ODDB_DEFINE_MEMBERS(OdDbPdfUnderlayDefinition)
+ODDB_DEFINE_MEMBERS(OdDbDgnDefinition)
+ODDB_DEFINE_MEMBERS(OdDbUnderlayReference)
 ODDB_DEFINE_MEMBERS(OdDbPdfUnderlayReference)
+ODDB_DEFINE_MEMBERS(OdDbDgnReference)
 
 namespace {
 
@@ -82,7 +86,16 @@ void OdDbPdfUnderlayReference::setFrameMode(OdDbDatabase* db, int mode)
     groups.push_back(OdDxfGroup::fromString(1, text));
 }
 
-void OdDbPdfUnderlayDefinition::composeDefaultGroups(OdDxfGroupList& groups) const
+OdString OdDbUnderlayDefinition::dictionaryKey(const OdRxClass* definitionClass)
+{
+    if (definitionClass && definitionClass->isDerivedFrom(OdDbPdfUnderlayDefinition::desc()))
+        return OdString(OdDbPdfUnderlayDefinition::kDictionary);
+    if (definitionClass && definitionClass->isDerivedFrom(OdDbDgnDefinition::desc()))
+        return OdString(OdDbDgnDefinition::kDictionary);
+    return OdString();
+}
+
+void OdDbUnderlayDefinition::composeDefaultGroups(OdDxfGroupList& groups) const
 {
     OdDbObject::composeDefaultGroups(groups);
     groups.push_back(OdDxfGroup::fromString(100, QString::fromLatin1(kMarker)));
@@ -90,27 +103,36 @@ void OdDbPdfUnderlayDefinition::composeDefaultGroups(OdDxfGroupList& groups) con
     groups.push_back(OdDxfGroup::fromString(2, QStringLiteral("1")));
 }
 
-OdString OdDbPdfUnderlayDefinition::sourceFileName() const
+void OdDbDgnDefinition::composeDefaultGroups(OdDxfGroupList& groups) const
+{
+    OdDbUnderlayDefinition::composeDefaultGroups(groups);
+    // A DGN file's first model unless told otherwise.
+    for (OdDxfGroup& group : groups)
+        if (group.code() == 2)
+            group = OdDxfGroup::fromString(2, QStringLiteral("default"));
+}
+
+OdString OdDbUnderlayDefinition::sourceFileName() const
 {
     return getString(kMarker, 1);
 }
 
-void OdDbPdfUnderlayDefinition::setSourceFileName(const OdString& fileName)
+void OdDbUnderlayDefinition::setSourceFileName(const OdString& fileName)
 {
     setString(kMarker, 1, fileName);
 }
 
-OdString OdDbPdfUnderlayDefinition::itemName() const
+OdString OdDbUnderlayDefinition::itemName() const
 {
     return getString(kMarker, 2);
 }
 
-void OdDbPdfUnderlayDefinition::setItemName(const OdString& itemName)
+void OdDbUnderlayDefinition::setItemName(const OdString& itemName)
 {
     setString(kMarker, 2, itemName);
 }
 
-void OdDbPdfUnderlayReference::composeDefaultGroups(OdDxfGroupList& groups) const
+void OdDbUnderlayReference::composeDefaultGroups(OdDxfGroupList& groups) const
 {
     OdDbEntity::composeDefaultGroups(groups);
     groups.push_back(OdDxfGroup::fromString(100, QString::fromLatin1(kMarker)));
@@ -127,33 +149,33 @@ void OdDbPdfUnderlayReference::composeDefaultGroups(OdDxfGroupList& groups) cons
     groups.push_back(OdDxfGroup::fromInteger(282, OdDxfGroup::Kind::Int8, 0));
 }
 
-OdDbObjectId OdDbPdfUnderlayReference::definitionId() const
+OdDbObjectId OdDbUnderlayReference::definitionId() const
 {
     return getObjectId(kMarker, 340);
 }
 
-void OdDbPdfUnderlayReference::setDefinitionId(const OdDbObjectId& definitionId)
+void OdDbUnderlayReference::setDefinitionId(const OdDbObjectId& definitionId)
 {
     putOrdered(kMarker, OdDxfGroup::fromHandle(340, definitionId.isNull() ? 0 : definitionId.getHandle().value()),
                kOrder);
 }
 
-OdGePoint3d OdDbPdfUnderlayReference::position() const
+OdGePoint3d OdDbUnderlayReference::position() const
 {
     return getPoint3d(kMarker, 10);
 }
 
-void OdDbPdfUnderlayReference::setPosition(const OdGePoint3d& position)
+void OdDbUnderlayReference::setPosition(const OdGePoint3d& position)
 {
     putPoint(kMarker, 10, position, kOrder);
 }
 
-OdGeScale3d OdDbPdfUnderlayReference::scaleFactors() const
+OdGeScale3d OdDbUnderlayReference::scaleFactors() const
 {
     return OdGeScale3d(getDouble(kMarker, 41, 1.0), getDouble(kMarker, 42, 1.0), getDouble(kMarker, 43, 1.0));
 }
 
-void OdDbPdfUnderlayReference::setScaleFactors(double scale)
+void OdDbUnderlayReference::setScaleFactors(double scale)
 {
     if (!(scale > 0.0) || !std::isfinite(scale))
         throw OdError(eInvalidInput);
@@ -162,27 +184,27 @@ void OdDbPdfUnderlayReference::setScaleFactors(double scale)
     putDouble(kMarker, 43, scale, kOrder);
 }
 
-int OdDbPdfUnderlayReference::flags() const
+int OdDbUnderlayReference::flags() const
 {
     return getInt16(kMarker, 280, kOn | kAdjustForBackground);
 }
 
-void OdDbPdfUnderlayReference::setFlags(int flags)
+void OdDbUnderlayReference::setFlags(int flags)
 {
     putOrdered(kMarker, OdDxfGroup::fromInteger(280, OdDxfGroup::Kind::Int8, flags & 0xFF), kOrder);
 }
 
-int OdDbPdfUnderlayReference::fade() const
+int OdDbUnderlayReference::fade() const
 {
     return getInt16(kMarker, 282, 0);
 }
 
-double OdDbPdfUnderlayReference::rotation() const
+double OdDbUnderlayReference::rotation() const
 {
     return OdDbEntityUtil::toRadians(getDouble(kMarker, 50));
 }
 
-void OdDbPdfUnderlayReference::setRotation(double radians)
+void OdDbUnderlayReference::setRotation(double radians)
 {
     putDouble(kMarker, 50, OdDbEntityUtil::toDegrees(radians), kOrder);
 }
@@ -205,7 +227,7 @@ bool OdDbPdfUnderlayReference::getPageFrame(OdGePoint3d& origin, OdGeVector3d& u
     return true;
 }
 
-OdResult OdDbPdfUnderlayReference::getGeomExtents(OdGeExtents3d& extents) const
+OdResult OdDbUnderlayReference::getGeomExtents(OdGeExtents3d& extents) const
 {
     extents = OdGeExtents3d();
     if (isClipped()) {
@@ -226,7 +248,7 @@ OdResult OdDbPdfUnderlayReference::getGeomExtents(OdGeExtents3d& extents) const
     return eOk;
 }
 
-OdResult OdDbPdfUnderlayReference::transformBy(const OdGeMatrix3d& transform)
+OdResult OdDbUnderlayReference::transformBy(const OdGeMatrix3d& transform)
 {
     // Moves, turns and uniform scales keep an underlay an underlay.
     const double angle = rotation();
@@ -246,7 +268,7 @@ OdResult OdDbPdfUnderlayReference::transformBy(const OdGeMatrix3d& transform)
     return eOk;
 }
 
-OdGePoint2dArray OdDbPdfUnderlayReference::clipBoundary() const
+OdGePoint2dArray OdDbUnderlayReference::clipBoundary() const
 {
     OdGePoint2dArray points;
     size_t begin = 0, end = 0;
@@ -259,7 +281,7 @@ OdGePoint2dArray OdDbPdfUnderlayReference::clipBoundary() const
     return points;
 }
 
-void OdDbPdfUnderlayReference::setClipBoundary(const OdGePoint2dArray& points)
+void OdDbUnderlayReference::setClipBoundary(const OdGePoint2dArray& points)
 {
     assertWriteEnabled();
     OdDxfGroupList run;
@@ -270,12 +292,12 @@ void OdDbPdfUnderlayReference::setClipBoundary(const OdGePoint2dArray& points)
     setFlags(run.empty() ? (flags() & ~kClipped) : (flags() | kClipped));
 }
 
-bool OdDbPdfUnderlayReference::isClipped() const
+bool OdDbUnderlayReference::isClipped() const
 {
     return (flags() & kClipped) && clipBoundary().size() >= 2;
 }
 
-OdGePoint3dArray OdDbPdfUnderlayReference::clipPolygon() const
+OdGePoint3dArray OdDbUnderlayReference::clipPolygon() const
 {
     OdGePoint3dArray corners;
     const OdGePoint2dArray own = clipBoundary();
@@ -291,7 +313,7 @@ OdGePoint3dArray OdDbPdfUnderlayReference::clipPolygon() const
     return corners;
 }
 
-OdGePoint2d OdDbPdfUnderlayReference::toUnderlay(const OdGePoint3d& world) const
+OdGePoint2d OdDbUnderlayReference::toUnderlay(const OdGePoint3d& world) const
 {
     const OdGeScale3d scale = scaleFactors();
     const double angle = rotation();
@@ -301,7 +323,7 @@ OdGePoint2d OdDbPdfUnderlayReference::toUnderlay(const OdGePoint3d& world) const
     return OdGePoint2d(scale.sx != 0.0 ? along / scale.sx : 0.0, scale.sy != 0.0 ? up / scale.sy : 0.0);
 }
 
-OdGePoint3d OdDbPdfUnderlayReference::toWorld(const OdGePoint2d& own) const
+OdGePoint3d OdDbUnderlayReference::toWorld(const OdGePoint2d& own) const
 {
     const OdGeScale3d scale = scaleFactors();
     const double angle = rotation();
@@ -310,4 +332,23 @@ OdGePoint3d OdDbPdfUnderlayReference::toWorld(const OdGePoint2d& own) const
     const OdGePoint3d origin = position();
     return OdGePoint3d(origin.x + along * std::cos(angle) - up * std::sin(angle),
                        origin.y + along * std::sin(angle) + up * std::cos(angle), origin.z);
+}
+
+bool OdDbUnderlayReference::getPageFrame(OdGePoint3d&, OdGeVector3d&, OdGeVector3d&) const
+{
+    return false;
+}
+
+int OdDbUnderlayReference::frameModeIn(const OdDbDatabase*) const
+{
+    return 1;
+}
+
+int OdDbDgnReference::frameModeIn(const OdDbDatabase* db) const
+{
+    if (!db)
+        return 2;
+    const int mode = db->getDGNFRAME();
+    // Values past the three known ones show the frame as 1 does.
+    return mode == 0 || mode == 2 ? mode : 1;
 }

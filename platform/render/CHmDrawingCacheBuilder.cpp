@@ -275,10 +275,12 @@ CHmDrawingCache::Builder::Look CHmDrawingCache::Builder::LookOf(const OdDbEntity
     look.linetypeScale = found[kLinetypeScale] ? found[kLinetypeScale]->toDouble() : 1.0;
     static const QString kLayerZero = QStringLiteral("0");
     static const QString kByLayer = QStringLiteral("ByLayer");
-    look.layerId = m_layerNames
+    // The objects of an attached drawing name the records of their own file.
+    const bool ownNames = m_foreign == 0;
+    look.layerId = m_layerNames && ownNames
         ? OdDbObjectId(Resolve(m_lastLayer, m_layerSeen, *m_layerNames, spellingOf(found[kLayer], kLayerZero)))
         : entity.layerId();
-    if (m_linetypeNames)
+    if (m_linetypeNames && ownNames)
         look.linetypeId = OdDbObjectId(
             Resolve(m_lastLinetype, m_linetypeSeen, *m_linetypeNames, spellingOf(found[kLinetype], kByLayer)));
     else if (look.visible)
@@ -315,6 +317,8 @@ struct CHmDrawingCache::Builder::Context
     OdUInt32 blockColour = OdCmEntityColor(OdCmEntityColor::kByBlock).color();
     uint16_t blockLayer = 0;
     bool inBlock = false;
+    // Drawing the objects of an attached drawing file.
+    bool inXref = false;
     int depth = 0;
 };
 
@@ -476,7 +480,7 @@ void CHmDrawingCache::Builder::AddEntity(const OdDbEntity& entity, const Look& l
         AddWipeout(*wipeout, context, colourValue, layer, bounds);
         return;
     }
-    if (const OdDbPdfUnderlayReference* underlay = dynamic_cast<const OdDbPdfUnderlayReference*>(&entity)) {
+    if (const OdDbUnderlayReference* underlay = dynamic_cast<const OdDbUnderlayReference*>(&entity)) {
         AddUnderlayFrame(*underlay, context, colourValue, layer, bounds);
         return;
     }
@@ -510,7 +514,35 @@ void CHmDrawingCache::Builder::AddBlock(const OdDbObjectId& blockId, const Conte
     OdSmartPtr<OdDbBlockTableRecord> block = OdDbBlockTableRecord::cast(blockId.openObject().get());
     if (block.isNull())
         return;
-    for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step()) {
+    if (!block->isFromExternalReference()) {
+        AddBlockEntities(*block, context, item, bounds);
+        return;
+    }
+    // An attached drawing file shows its model space; one that is not read
+    // (not found, or leading back round) shows nothing. An overlay attached
+    // inside another attached drawing is that drawing's own.
+    if (context.inXref && block->isFromOverlayReference())
+        return;
+    OdDbDatabase* xref = block->xrefDatabase();
+    OdSmartPtr<OdDbBlockTableRecord> space =
+        xref ? OdDbBlockTableRecord::cast(xref->getModelSpaceId().openObject().get()) : nullptr;
+    if (space.isNull())
+        return;
+    Context inner = context;
+    inner.inXref = true;
+    struct Foreign
+    {
+        explicit Foreign(int& count) : m_count(++count) {}
+        ~Foreign() { --m_count; }
+        int& m_count;
+    } foreign(m_foreign);
+    AddBlockEntities(*space, inner, item, bounds);
+}
+
+void CHmDrawingCache::Builder::AddBlockEntities(const OdDbBlockTableRecord& block, const Context& context, Item& item,
+                                                OdGeExtents2d& bounds)
+{
+    for (OdDbObjectIteratorPtr it = block.newIterator(); !it->done(); it->step()) {
         OdDbEntityPtr entity = it->entity();
         if (!entity.isNull())
             AddEntity(*entity, LookOf(*entity), context, item, bounds);
@@ -842,25 +874,29 @@ void CHmDrawingCache::Builder::AddWipeout(const OdDbWipeout& wipeout, const Cont
         AddPrimitive(kClosedPolyline, first, count, colour, layer, 0);
 }
 
-void CHmDrawingCache::Builder::AddUnderlayFrame(const OdDbPdfUnderlayReference& underlay, const Context& context,
+void CHmDrawingCache::Builder::AddUnderlayFrame(const OdDbUnderlayReference& underlay, const Context& context,
                                                 uint32_t colour, uint16_t layer, OdGeExtents2d& bounds)
 {
-    // The page itself is painted by the view beneath the drawing; the cache
-    // holds its frame (the clip boundary of a clipped one), which the view's
-    // extents and picks go by. PDFFRAME 0 hides it; 2 keeps it off paper.
+    // A PDF page itself is painted by the view beneath the drawing; the
+    // cache holds its frame (the clip boundary of a clipped one), which the
+    // view's extents and picks go by. A DGN underlay, whose file the program
+    // cannot read, has only its clip boundary. PDFFRAME and DGNFRAME: 0
+    // hides the frame; 2 keeps it off paper.
     OdGePoint3dArray corners = underlay.clipPolygon();
     if (!underlay.isClipped()) {
         OdGePoint3d origin;
         OdGeVector3d u, v;
-        if (!underlay.getPageFrame(origin, u, v))
+        if (!underlay.getPageFrame(origin, u, v)) {
+            const OdGePoint3d position = underlay.position();
+            bounds.addPoint(flat(context.identity ? position : context.transform * position));
             return;
+        }
         corners = {origin, origin + u, origin + u + v, origin + v};
     }
-    const OdDbDatabase* db = m_cache.m_db;
-    const bool framed = m_cache.m_paper ? OdDbPdfUnderlayReference::framePlotted(db)
-                                        : OdDbPdfUnderlayReference::frameShown(db);
-    // Without its frame the page still has its place in the extents; only
-    // a frame can be picked.
+    const int mode = underlay.frameModeIn(m_cache.m_db);
+    const bool framed = m_cache.m_paper ? mode == 1 : mode != 0;
+    // Without its frame the underlay still has its place in the extents;
+    // only a frame can be picked.
     const uint32_t first = BeginPolyline();
     for (const OdGePoint3d& p : corners) {
         const OdGePoint2d placed = flat(context.identity ? p : context.transform * p);

@@ -33,12 +33,13 @@ struct CHmDrawingCache::NameTable
     OdDbStub* Find(const QString& spelling) const { return byName.value(spelling.toUpper(), nullptr); }
 };
 
+class OdDbBlockTableRecord;
 class OdDbDimension;
 class OdDbMText;
 class OdDbText;
 class OdDbTraceData;
 class OdDbWipeout;
-class OdDbPdfUnderlayReference;
+class OdDbUnderlayReference;
 
 class CHmDrawingCache::Builder
 {
@@ -124,6 +125,8 @@ private:
         Builder& m_builder;
     };
     bool m_field = false;
+    // Above 0 while the objects of an attached drawing file are added.
+    int m_foreign = 0;
 
     Look LookOf(const OdDbEntity& entity);
     void AddEntity(const OdDbEntity& entity, const Look& look, const Context& context, Item& item,
@@ -155,7 +158,7 @@ private:
                   uint16_t linetype, OdGeExtents2d& bounds);
     // A wipeout: its outline filled with the background, and framed while
     // the drawing's wipeout frame shows.
-    void AddUnderlayFrame(const OdDbPdfUnderlayReference& underlay, const Context& context, uint32_t colour,
+    void AddUnderlayFrame(const OdDbUnderlayReference& underlay, const Context& context, uint32_t colour,
                           uint16_t layer, OdGeExtents2d& bounds);
     void AddWipeout(const OdDbWipeout& wipeout, const Context& context, uint32_t colour, uint16_t layer,
                     OdGeExtents2d& bounds);
@@ -170,6 +173,8 @@ private:
                  const OdGePoint3dArray* corners, const Context& context, uint32_t colour, uint16_t layer,
                  OdGeExtents2d& bounds);
     void AddBlock(const OdDbObjectId& blockId, const Context& context, Item& item, OdGeExtents2d& bounds);
+    void AddBlockEntities(const OdDbBlockTableRecord& block, const Context& context, Item& item,
+                          OdGeExtents2d& bounds);
     uint32_t BeginPolyline() const { return uint32_t(m_points.size()); }
     void EndPolyline(uint32_t first, bool closed, uint32_t colour, uint16_t layer, uint16_t linetype);
     // A fill that hides what lies beneath it.
