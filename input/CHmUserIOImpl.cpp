@@ -634,10 +634,35 @@ void CHmUserIOImpl::PopInputTrackers(CHmTracker* tracker, CHmTrackerList* furthe
 }
 
 void CHmUserIOImpl::WaitForInput(const QString& prompt, bool acceptPress, bool acceptRelease, bool ignoreWhiteSpace,
-                                 CHmTracker* tracker, OdResBufPtr& result, CHmTrackerList* further, bool)
+                                 CHmTracker* tracker, OdResBufPtr& result, CHmTrackerList* further,
+                                 bool noSuspend)
 {
     CHmSystemServices* services = GetHmSystemServices();
-    if ((services && services->IsExitRequested()) || !CanWait() || m_document != HmActiveDocument()) {
+    if (services && services->IsExitRequested()) {
+        result = OdResBuf::newRb(OdResBuf::kRtCancel);
+        return;
+    }
+    // A continuous command (an add-on's or LISP's command request) that
+    // nothing answers stops here and hands control back to its caller; a
+    // request for this document later goes on with it, its input queued.
+    if (!noSuspend) {
+        // Requests chained behind the running parser that have given all
+        // they held (the answers the user typed or the pauses of the
+        // command's caller) no longer speak for the request: the newest one
+        // with input left does, else the parser the context runs.
+        CHmExpressionParser* parser = GetRunningParser();
+        for (CHmExpressionParser* each = parser ? parser->GetNextParser() : nullptr; each;
+             each = each->GetNextParser())
+            if (!each->IsEmpty())
+                parser = each;
+        CHmExecutionContext* context = CHmExecutionContext::GetActiveHmExecutionContext();
+        if (parser && parser->IsContinuousCommand() && context && context->CanSuspend()) {
+            context->Suspend();
+            if (TakeQueuedResult(result))
+                return;
+        }
+    }
+    if (!CanWait() || m_document != HmActiveDocument()) {
         result = OdResBuf::newRb(OdResBuf::kRtCancel);
         return;
     }
