@@ -9,9 +9,7 @@ from xml.etree import ElementTree
 
 import ezdxf
 
-from orlix_e2e import ScenarioError
-from test_first_minutes import red_pixels
-from test_lisp_drawing import start_live
+from test_recorded_property_changes import pick_the_red_line_while_recording
 
 
 def test_a_recorded_pick_at_idle_picks_again_when_the_macro_plays(orlix):
@@ -19,17 +17,7 @@ def test_a_recorded_pick_at_idle_picks_again_when_the_macro_plays(orlix):
     # The red line is picked; the other one stays.
     doc.modelspace().add_line((0, 0), (10, 0), dxfattribs={"color": 1})
     doc.modelspace().add_line((0, 5), (10, 5))
-    doc.set_modelspace_vport(height=30, center=(5, 2))
-    drawing = orlix.work / "picked.dxf"
-    doc.saveas(drawing)
-    start_live(orlix, drawing)
-    orlix.command("ACTRECORD")
-    orlix.wait_idle()
-    red = sorted(red_pixels(orlix))
-    if len(red) < 20:
-        raise ScenarioError("the red line is not in the view")
-    orlix.click(*red[len(red) // 2])
-    orlix.wait_idle()
+    pick_the_red_line_while_recording(orlix, doc, "picked.dxf")
     orlix.command("ERASE")
     orlix.wait_idle()
     orlix.command("ACTSTOP")
