@@ -119,10 +119,20 @@ OdResBufPtr CHmCommandExecutorImpl::ExecuteResBufList(bool commandParser, CHmDoc
             return OdResBuf::newRb(OdResBuf::kRtNone);
         }
     }
-    // Without fibers a continuous command runs in the active context too.
     // Callers are often Qt's slots and event handlers: an error of the
     // drawing library that the dispatch did not take ends here as a result.
     try {
+        if (CHmExecutionContext::IsFibersEnabled() && options && options->continuousCommand) {
+            // A continuous command runs in a context of its own, which stops
+            // at a prompt that nothing queued answers and hands control back
+            // here; a later request for the document goes on with it.
+            OdResBufPtr result = (new CHmExecutionContextImpl())->Start(active, parser.release());
+            // Nobody runs a parser here to go on with it afterwards: the
+            // command goes on now, with its user answering.
+            if (!active->GetCurrentParser())
+                active->ResumeFollowing();
+            return result;
+        }
         std::unique_ptr<CHmMacroUndoGroup> group;
         if (!commandParser)
             group = std::make_unique<CHmMacroUndoGroup>(document);

@@ -14,15 +14,21 @@ CHmExecutionContextImpl::~CHmExecutionContextImpl() = default;
 std::vector<CHmExpressionParser*> CHmExecutionContextImpl::QueuedParsers(CHmDocument* document)
 {
     std::vector<CHmExpressionParser*> queued;
-    auto* context = dynamic_cast<CHmExecutionContextImpl*>(CHmExecutionContext::GetActiveHmExecutionContext());
-    if (!context)
-        return queued;
-    for (CHmExpressionParser* parser : context->GetParsers()) {
-        if (parser->GetHmDocument() != document)
+    // A context that a continuous command runs in comes first, then the one
+    // that started it: what its caller still holds (the rest of a script)
+    // answers before the command stops to wait.
+    for (CHmExecutionContext* each = CHmExecutionContext::GetActiveHmExecutionContext(); each;
+         each = each->GetPreviousExecutionContext()) {
+        auto* context = dynamic_cast<CHmExecutionContextImpl*>(each);
+        if (!context)
             continue;
-        for (CHmExpressionParser* each = parser; each; each = each->GetNextParser())
-            if (!each->IsEmpty())
-                queued.push_back(each);
+        for (CHmExpressionParser* parser : context->GetParsers()) {
+            if (parser->GetHmDocument() != document)
+                continue;
+            for (CHmExpressionParser* chained = parser; chained; chained = chained->GetNextParser())
+                if (!chained->IsEmpty())
+                    queued.push_back(chained);
+        }
     }
     return queued;
 }
@@ -75,8 +81,9 @@ OdResBufPtr CHmExecutionContextImpl::RunParser(CHmExpressionParser* parser)
             ExecuteResBufList(result, true, active.get(), &options, rest.get());
         }
     }
-    for (CHmExecutionContext* next = GetNextExecutionContext(); next; next = next->GetNextExecutionContext())
-        next->Resume();
+    // A continuous command that this run left waiting goes on now: with
+    // nothing more queued for it, its user answers.
+    ResumeFollowing();
     // Requests chained behind this one that its prompts did not take run now,
     // in order, as runs of their own: a menu macro chosen while a command
     // waited, whose ^C ended that command, goes on with the rest of its

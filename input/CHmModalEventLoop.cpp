@@ -164,10 +164,11 @@ bool CHmModalEventLoop::Handle(QObject* watched, QEvent* event)
     }
     case QEvent::KeyPress: {
         // Escape in the document's windows cancels the prompt; a dialog
-        // keeps its own Escape.
+        // keeps its own Escape, and so does a pop-up (the prompt's shortcut
+        // menu closes and the prompt goes on waiting).
         auto* widget = qobject_cast<QWidget*>(watched);
         if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape || !widget || !widget->isWindow()
-            || qobject_cast<QDialog*>(widget))
+            || qobject_cast<QDialog*>(widget) || widget->windowType() == Qt::Popup)
             return false;
         m_result = OdResBuf::newRb(OdResBuf::kRtCancel);
         m_taken = true;

@@ -62,6 +62,20 @@ QString PromptWords(const OdString& text)
     return words.toHtmlEscaped();
 }
 
+// A prompt's words that end in a remark in parentheses ("Polar tracking
+// (1 on, 0 off)"): the words before it and the remark, shown as the prompt's
+// suffix. False when the words end otherwise.
+bool SplitSuffix(const QString& words, QString& prompt, QString& suffix)
+{
+    static const QRegularExpression remark(QStringLiteral("^(.*\\S)\\s*\\(([^()]+)\\)$"));
+    const QRegularExpressionMatch match = remark.match(words);
+    if (!match.hasMatch())
+        return false;
+    prompt = match.captured(1);
+    suffix = match.captured(2);
+    return true;
+}
+
 } // namespace
 
 QString CHmUserIOImpl::Tr(const char* text, const char* disambiguation)
@@ -250,6 +264,24 @@ void CHmUserIOImpl::BeginInput()
         } catch (const OdError&) {
         }
         SetPrimaryPoint(previous ? previous->currentPoint : LastPointOfDrawing(), false);
+        FollowDrawingUcs();
+    }
+}
+
+void CHmUserIOImpl::FollowDrawingUcs()
+{
+    // The working plane is the current coordinate system of the space the
+    // view shows (of the model through a sheet's viewport).
+    OdDbDatabase* db = Database();
+    const CHmView* view = GetDocumentView();
+    const bool sheet = db && view && view->IsSheetView();
+    try {
+        if (sheet)
+            SetWorkingPlane(db->getPUCSORG(), db->getPUCSXDIR(), db->getPUCSYDIR());
+        else if (db)
+            SetWorkingPlane(db->getUCSORG(), db->getUCSXDIR(), db->getUCSYDIR());
+    } catch (const OdError&) {
+        // A drawing without the variables keeps the plane it had.
     }
 }
 
@@ -634,10 +666,35 @@ void CHmUserIOImpl::PopInputTrackers(CHmTracker* tracker, CHmTrackerList* furthe
 }
 
 void CHmUserIOImpl::WaitForInput(const QString& prompt, bool acceptPress, bool acceptRelease, bool ignoreWhiteSpace,
-                                 CHmTracker* tracker, OdResBufPtr& result, CHmTrackerList* further, bool)
+                                 CHmTracker* tracker, OdResBufPtr& result, CHmTrackerList* further,
+                                 bool noSuspend)
 {
     CHmSystemServices* services = GetHmSystemServices();
-    if ((services && services->IsExitRequested()) || !CanWait() || m_document != HmActiveDocument()) {
+    if (services && services->IsExitRequested()) {
+        result = OdResBuf::newRb(OdResBuf::kRtCancel);
+        return;
+    }
+    // A continuous command (an add-on's or LISP's command request) that
+    // nothing answers stops here and hands control back to its caller; a
+    // request for this document later goes on with it, its input queued.
+    if (!noSuspend) {
+        // Requests chained behind the running parser that have given all
+        // they held (the answers the user typed or the pauses of the
+        // command's caller) no longer speak for the request: the newest one
+        // with input left does, else the parser the context runs.
+        CHmExpressionParser* parser = GetRunningParser();
+        for (CHmExpressionParser* each = parser ? parser->GetNextParser() : nullptr; each;
+             each = each->GetNextParser())
+            if (!each->IsEmpty())
+                parser = each;
+        CHmExecutionContext* context = CHmExecutionContext::GetActiveHmExecutionContext();
+        if (parser && parser->IsContinuousCommand() && context && context->CanSuspend()) {
+            context->Suspend();
+            if (TakeQueuedResult(result))
+                return;
+        }
+    }
+    if (!CanWait() || m_document != HmActiveDocument()) {
         result = OdResBuf::newRb(OdResBuf::kRtCancel);
         return;
     }
@@ -835,20 +892,40 @@ double CHmUserIOImpl::getScaleFactorFrom(const OdGePoint3d& basePoint, const OdS
                         tracker);
 }
 
+double CHmUserIOImpl::GetAngleInUcs(const OdGePoint3d* basePoint, const OdString& prompt, double defaultValue)
+{
+    return MeasureEntry(CHmCommandsHistoryImpl::kAngleInput, basePoint, prompt, OdEd::kInpDefault, defaultValue,
+                        OdString(), nullptr, true);
+}
+
 double CHmUserIOImpl::MeasureEntry(int kind, const OdGePoint3d* basePoint, const OdString& prompt, int options,
-                                   double defaultValue, const OdString& keywords, OdEdInputTracker* tracker)
+                                   double defaultValue, const OdString& keywords, OdEdInputTracker* tracker,
+                                   bool inUcs)
 {
     const bool angle = kind == CHmCommandsHistoryImpl::kAngleInput;
     CHmPromptRecord record(m_document, kind, keywords);
     const CHmKeywordArray array = EnterKeywords(*this, keywords, RequestFlags(options));
     double value = 0.0;
     const double* given = DefaultOf(options, defaultValue);
+    // Asked in the working plane, the default shows as measured there.
+    double inPlane = 0.0;
+    if (given && angle && inUcs) {
+        OdGePoint3d origin;
+        OdGeVector3d x, y, z;
+        GetWorkingPlaneSystem(origin, x, y, z);
+        const OdGeVector3d direction(std::cos(*given), std::sin(*given), 0.0);
+        inPlane = std::atan2(direction.dotProduct(y), direction.dotProduct(x));
+        if (inPlane < 0.0)
+            inPlane += 2.0 * M_PI;
+    }
+    const double* shownDefault = given && angle && inUcs ? &inPlane : given;
     const QString shown = !given  ? HtmlEncoded(prompt)
-                          : angle ? FormatPromptDefaultAngle(PromptWords(prompt), given)
+                          : angle ? FormatPromptDefaultAngle(PromptWords(prompt), shownDefault)
                                   : FormatPromptDefaultDistance(PromptWords(prompt), given);
     m_scaleFactorRequest = kind == CHmCommandsHistoryImpl::kScaleInput;
-    const int code = angle ? GetAngleInput(shown, given, basePoint, value, tracker, QString(), nullptr)
-                           : GetDistanceInput(shown, given, basePoint, value, nullptr, tracker, QString(), nullptr);
+    const int code = !angle  ? GetDistanceInput(shown, given, basePoint, value, nullptr, tracker, QString(), nullptr)
+                     : inUcs ? ComputeAngleInUcs(shown, given, basePoint, value, tracker, QString(), nullptr)
+                             : GetAngleInput(shown, given, basePoint, value, tracker, QString(), nullptr);
     if (code == kKeyword && m_lastInputText.isEmpty())
         throw OdEdEmptyInput();
     if (!CheckInputResult(code, array))
@@ -863,7 +940,13 @@ int CHmUserIOImpl::getInt(const OdString& prompt, int options, int defaultValue,
     const CHmKeywordArray array = EnterKeywords(*this, keywords, RequestFlags(options));
     int value = 0;
     const int* given = DefaultOf(options, defaultValue);
-    const QString shown = given ? FormatPromptDefaultInteger(PromptWords(prompt), given) : HtmlEncoded(prompt);
+    QString words = PromptWords(prompt);
+    QString suffix;
+    const bool suffixed = SplitSuffix(words, words, suffix);
+    const QString shown = given ? (suffixed ? FormatPromptDefaultIntegerWithSuffix(words, given, suffix)
+                                            : FormatPromptDefaultInteger(words, given))
+                          : suffixed ? FormatPromptWithSuffix(words, suffix)
+                                     : HtmlEncoded(prompt);
     const int code = GetIntegerInput(shown, given, value, nullptr, tracker, QString(), nullptr);
     if (!CheckInputResult(code, array))
         throw OdError(OdString(u"error in getInt()"));
@@ -892,9 +975,14 @@ OdString CHmUserIOImpl::getString(const OdString& prompt, int options, const OdS
     QString value;
     // Arbitrary text (a text's contents, a file name) keeps its blanks.
     const bool spaces = (options & OdEd::kInpArbitraryText) != 0;
-    const QString shown = defaultValue.isEmpty()
-                              ? HtmlEncoded(prompt)
-                              : FormatPromptDefaultString(PromptWords(prompt), defaultValue.qString().toHtmlEscaped());
+    QString words = PromptWords(prompt);
+    QString suffix;
+    const bool suffixed = SplitSuffix(words, words, suffix);
+    const QString given = defaultValue.qString().toHtmlEscaped();
+    const QString shown = !given.isEmpty() ? (suffixed ? FormatPromptDefaultStringWithSuffix(words, given, suffix)
+                                                       : FormatPromptDefaultString(words, given))
+                          : suffixed ? FormatPromptWithSuffix(words, suffix)
+                                     : HtmlEncoded(prompt);
     const int code = GetStringInput(spaces, shown, defaultValue.qString(), value, tracker, nullptr);
     if (!CheckInputResult(code, array))
         throw OdError(OdString(u"error in getString()"));

@@ -22,6 +22,7 @@
 
 #include "drawing/OdEdCodePageIO.h"
 #include "drawing/OdEdScaleFactorIO.h"
+#include "kernel/CHmUcsAngleIO.h"
 #include "drawing/OdEdUserIO.h"
 #include "drawing/OdResBuf.h"
 #include "kernel/CHmDocumentParts.h"
@@ -82,6 +83,7 @@ class CHmUserIOImpl : public OdDbUserIO,
                       public CHmInputPointManagerImpl,
                       public CHmFileDialogAnswer,
                       public OdEdScaleFactorIO,
+                      public CHmUcsAngleIO,
                       public OdEdCodePageIO,
                       public CHmZoomScaleText
 {
@@ -152,6 +154,7 @@ public:
     double getDistFrom(const OdGePoint3d& basePoint, const OdString& prompt, int options, double defaultValue,
                        const OdString& keywords, OdEdInputTracker* tracker) override;
     // Up recalls the factors given before, not the distances.
+    double GetAngleInUcs(const OdGePoint3d* basePoint, const OdString& prompt, double defaultValue) override;
     double getScaleFactorFrom(const OdGePoint3d& basePoint, const OdString& prompt, int options,
                               double defaultValue, const OdString& keywords,
                               OdEdInputTracker* tracker = nullptr) override;
@@ -421,8 +424,14 @@ private:
                            const OdGePoint3d* defaultValue, const OdString& keywords, OdEdPointTracker* tracker);
     // kind: the input history's kind, an angle's, a distance's or a scale
     // factor's (asked as a distance).
+    // The input-point manager's working plane becomes the drawing's
+    // current coordinate system.
+    void FollowDrawingUcs();
+    // inUcs: an angle asked in the working plane (ComputeAngleInUcs), its
+    // default shown as measured there.
     double MeasureEntry(int kind, const OdGePoint3d* basePoint, const OdString& prompt, int options,
-                        double defaultValue, const OdString& keywords, OdEdInputTracker* tracker);
+                        double defaultValue, const OdString& keywords, OdEdInputTracker* tracker,
+                        bool inUcs = false);
     // Marks the document's input pending while it lives, then puts back
     // what it was.
     class PendingMark

@@ -25,6 +25,8 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include <utility>
+
 namespace {
 
 constexpr int kValueGiven = 5100;
@@ -536,6 +538,8 @@ void CHmActionRecorderImpl::AddSelectionMode(int status, OdEdUserIO* io)
         } else {
             record->SetResult(StringItem(keyword));
             record->SetReturnStatus(status);
+            if (keyword.isEmpty())
+                m_selectionEndedByEnter = record;
         }
     } else if (status != kValueGiven) {
         record->SetReturnStatus(status);
@@ -574,13 +578,16 @@ void CHmActionRecorderImpl::EndSelection(int status, OdEdUserIO* io, OdSelection
     }
     record->SetSelectedObjects(handles, classes);
     AddRecord(CHmActionRecordPtr(record.get()));
-    // A selection set ends with Enter. Windows, polygons and fences replay
-    // with one after their points; after any other mode playback must
-    // press it, or the request would go on reading what follows.
+    // A selection set that its user ended with Enter. Windows, polygons and
+    // fences replay with one after their points; after any other mode
+    // playback must press it, or the request would go on reading what
+    // follows. A single pick (at idle) or the pick-first set ends without:
+    // an Enter played there would repeat the last command.
+    const bool entered = std::exchange(m_selectionEndedByEnter, nullptr) == record.get();
     const int count = record->GetInteractionCount();
     const int32_t last = count > 0 ? record->GetInteractionMode(count - 1) : 0;
     if (record->GetSelectionKind() == CHmUserSelection::kSelectionSet && record->GetReturnStatus() == kValueGiven
-        && (last < 2 || last > 6))
+        && entered && (last < 2 || last > 6))
         RecordAnswer(CHmUserInteraction::kString, kValueGiven, CHmString());
 }
 

@@ -212,6 +212,9 @@ private:
     // The last step of the selection being recorded is an Add or Remove
     // kept by AddSelectionMode.
     bool m_modeFromKeyword = false;
+    // The pending selection whose user ended it with Enter (a single pick
+    // at idle and a selection taken from the pick-first set end without).
+    const void* m_selectionEndedByEnter = nullptr;
     // Snapshots of objects opened for change whose modification is not
     // reported yet, one per opening, oldest first.
     std::map<OdDbObjectId, std::vector<OdSmartPtr<CHmObjectModifiedImpl>>> m_openObjects;

@@ -6,12 +6,15 @@
 #include "drawing/OdError.h"
 #include "kernel/CHmDocumentManager.h"
 #include "kernel/CHmSystemServices.h"
+#include "kernel/CHmUcsAngleIO.h"
 #include "properties/CHmPropertyUnits.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
+
+#include <cmath>
 
 CHmCommandSite HmCommandSiteOf(OdEdCommandContext* context)
 {
@@ -42,8 +45,16 @@ OdDbObjectId HmWorkingSpaceId(OdDbDatabase* database)
 
 double HmAskRotation(const CHmCommandSite& site, const OdGePoint3d& base, const OdString& prompt)
 {
-    const double angle = site.io->getAngleFrom(base, prompt, OdEd::kInpDefault, 0.0);
-    return CHmPropertyUnits::DirectionOfAngle(site.database, angle);
+    // Measured in the current coordinate system: 0 runs along its x axis
+    // (the default), and the angle base and direction apply there.
+    double ucs = 0.0;
+    if (site.database) {
+        const bool model = HmWorkingSpaceId(site.database) == site.database->getModelSpaceId();
+        const OdGeVector3d x = model ? site.database->getUCSXDIR() : site.database->getPUCSXDIR();
+        ucs = std::atan2(x.y, x.x);
+    }
+    const double world = HmGetAngleInUcs(site.io, base, prompt, ucs);
+    return std::fmod(ucs + CHmPropertyUnits::DirectionOfAngle(site.database, world - ucs) + 2.0 * M_PI, 2.0 * M_PI);
 }
 
 void HmCommandPut(OdEdUserIO* io, const OdString& text)

@@ -1,5 +1,14 @@
 #include "kernel/CHmExpressionParser.h"
 
+#include <QThread>
+
+#include <cstdint>
+#include <exception>
+
+#include <sys/mman.h>
+#include <ucontext.h>
+#include <unistd.h>
+
 namespace {
 
 CHmExpressionParser* g_staticParser = nullptr;
@@ -252,6 +261,39 @@ CHmExpressionParser* CHmExpressionParser::GetStaticExpressionParser()
 
 // ---- execution context ----------------------------------------------------------------------
 
+// A fiber: a stack of its own and the two places control switches between,
+// the fiber's own and that of whoever switched in last.
+struct CHmExecutionContext::Fiber
+{
+    ucontext_t own{};
+    ucontext_t caller{};
+    void* stack = nullptr;
+    std::size_t size = 0;
+    // The context this one follows in the chain.
+    CHmExecutionContext* previous = nullptr;
+    // Until the fiber takes it.
+    CHmExpressionParser* parser = nullptr;
+    OdResBufPtr result;
+    std::exception_ptr error;
+    CHmExecutionContext* resumerActive = nullptr;
+    int loopLevel = 0;
+    bool running = false;
+    bool ended = false;
+
+    ~Fiber()
+    {
+        if (stack)
+            munmap(stack, size);
+    }
+};
+
+namespace {
+
+// Room for a command's own dialogs and drawing; pages are taken only as used.
+constexpr std::size_t kFiberStackSize = std::size_t(16) << 20;
+
+} // namespace
+
 CHmExecutionContext::CHmExecutionContext() : m_previousActive(g_activeContext)
 {
     g_activeContext = this;
@@ -263,24 +305,145 @@ CHmExecutionContext::~CHmExecutionContext()
         g_activeContext = m_previousActive;
 }
 
+bool CHmExecutionContext::IsFibersEnabled()
+{
+    return true;
+}
+
 OdResBufPtr CHmExecutionContext::Start(CHmExecutionContext* previous, CHmExpressionParser* parser)
 {
-    if (previous)
-        previous->SetNextExecutionContext(this);
-    OdResBufPtr result = RunParser(parser);
-    if (previous && previous->GetNextExecutionContext() == this)
-        previous->SetNextExecutionContext(nullptr);
+    // Made for this start: it becomes the running context only while its
+    // fiber runs.
+    if (g_activeContext == this)
+        g_activeContext = m_previousActive;
+    m_previousActive = nullptr;
+
+    auto fiber = std::make_unique<Fiber>();
+    fiber->size = kFiberStackSize;
+    fiber->stack = mmap(nullptr, fiber->size, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
+    const long page = sysconf(_SC_PAGESIZE);
+    if (fiber->stack == MAP_FAILED)
+        fiber->stack = nullptr;
+    if (!fiber->stack || getcontext(&fiber->own) != 0) {
+        // No stack to be had: the parser runs where the caller runs.
+        std::unique_ptr<CHmExecutionContext> self(this);
+        return previous ? previous->RunParser(parser) : OdResBuf::newRb(OdResBuf::kRtError);
+    }
+    // A stack that overflows faults on its guard page instead of writing
+    // into whatever lies below it.
+    if (page > 0)
+        mprotect(fiber->stack, std::size_t(page), PROT_NONE);
+    fiber->own.uc_stack.ss_sp = fiber->stack;
+    fiber->own.uc_stack.ss_size = fiber->size;
+    fiber->own.uc_link = nullptr;
+    const auto address = reinterpret_cast<std::uintptr_t>(this);
+    makecontext(&fiber->own, reinterpret_cast<void (*)()>(&CHmExecutionContext::RunFiber), 2,
+                unsigned(address & 0xffffffffu), unsigned(std::uint64_t(address) >> 32));
+    fiber->parser = parser;
+    // The newest context goes last in the chain: requests for a waiting
+    // document go to the last suspended one.
+    CHmExecutionContext* last = previous;
+    while (last && last->m_next)
+        last = last->m_next;
+    fiber->previous = last;
+    if (last)
+        last->m_next = this;
+    m_fiber = std::move(fiber);
+
+    SwitchIn();
+    if (!m_fiber->ended)
+        return OdResBuf::newRb(OdResBuf::kRtNone);
+    OdResBufPtr result = m_fiber->result;
+    std::exception_ptr error = m_fiber->error;
+    delete this;
+    if (error)
+        std::rethrow_exception(error);
     return result;
+}
+
+void CHmExecutionContext::RunFiber(unsigned low, unsigned high)
+{
+    auto* self = reinterpret_cast<CHmExecutionContext*>(std::uintptr_t(low) | (std::uintptr_t(high) << 32));
+    Fiber& fiber = *self->m_fiber;
+    {
+        // Nothing unwinds past this frame: there is no caller below it.
+        try {
+            fiber.result = self->RunParser(std::exchange(fiber.parser, nullptr));
+        } catch (...) {
+            fiber.error = std::current_exception();
+        }
+    }
+    fiber.ended = true;
+    // Out of the chain: the context before it is followed by the one after.
+    if (fiber.previous && fiber.previous->m_next == self)
+        fiber.previous->m_next = self->m_next;
+    if (self->m_next && self->m_next->m_fiber)
+        self->m_next->m_fiber->previous = fiber.previous;
+    self->m_next = nullptr;
+    setcontext(&fiber.caller);
+}
+
+void CHmExecutionContext::SwitchIn()
+{
+    Fiber& fiber = *m_fiber;
+    m_suspended = false;
+    fiber.resumerActive = g_activeContext;
+    g_activeContext = this;
+    fiber.loopLevel = QThread::currentThread()->loopLevel();
+    fiber.running = true;
+    swapcontext(&fiber.caller, &fiber.own);
+    fiber.running = false;
+    g_activeContext = fiber.resumerActive;
+}
+
+CHmExecutionContext* CHmExecutionContext::GetPreviousExecutionContext() const
+{
+    return m_fiber ? m_fiber->previous : nullptr;
+}
+
+bool CHmExecutionContext::CanSuspend() const
+{
+    return m_fiber && m_fiber->running && !m_fiber->ended && g_activeContext == this
+           && QThread::currentThread()->loopLevel() == m_fiber->loopLevel;
 }
 
 void CHmExecutionContext::Suspend()
 {
+    if (!CanSuspend()) {
+        if (!m_fiber)
+            m_suspended = true;
+        return;
+    }
     m_suspended = true;
+    swapcontext(&m_fiber->own, &m_fiber->caller);
+    m_suspended = false;
 }
 
 void CHmExecutionContext::Resume()
 {
-    m_suspended = false;
+    if (!m_fiber || m_fiber->running || m_fiber->ended || !m_suspended) {
+        m_suspended = false;
+        return;
+    }
+    SwitchIn();
+    if (!m_fiber->ended)
+        return;
+    std::exception_ptr error = m_fiber->error;
+    delete this;
+    if (error)
+        std::rethrow_exception(error);
+}
+
+void CHmExecutionContext::ResumeFollowing()
+{
+    // A context resumed here either waits for its user inside (and suspends
+    // again at its next prompt) or ends and leaves the chain.
+    while (CHmExecutionContext* next = m_next) {
+        if (!next->IsSuspended())
+            break;
+        next->Resume();
+    }
 }
 
 bool CHmExecutionContext::IsSuspended() const

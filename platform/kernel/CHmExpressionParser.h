@@ -162,8 +162,12 @@ private:
     bool m_ignoreMacroSymbols = true;
 };
 
-// Where parsers run. The kernel has no fibers here: Start runs the parser in
-// this context at once, Suspend and Resume change only the suspended mark.
+// Where parsers run. The root context runs a parser at once on the caller's
+// stack. A context started with Start runs its parser on a fiber of its own
+// (a stack of its own on the GUI thread): a continuous command that waits for
+// input suspends it, which hands control back to whoever started or resumed
+// it, and a request for the waiting document resumes it where it stopped. A
+// context started that way deletes itself once its parser has ended.
 class CHmExecutionContext : public QObject
 {
 public:
@@ -172,11 +176,19 @@ public:
     CHmExecutionContext();
     ~CHmExecutionContext() override;
 
-    // Runs the parser after the previous context; the run's result.
+    // Runs the parser after the previous context; the run's result, or 5000
+    // when the run was suspended before it ended.
     virtual OdResBufPtr Start(CHmExecutionContext* previous, CHmExpressionParser* parser);
+    // On the context's own fiber: gives control back until Resume. Elsewhere
+    // only marks the context.
     virtual void Suspend();
+    // Continues a suspended fiber until it suspends again or ends.
     virtual void Resume();
     virtual bool IsSuspended() const;
+    // Whether Suspend would hand control back now: this context runs on its
+    // own fiber, is the running one, and every event loop it started has
+    // ended (a loop is never left open on a stack that stops).
+    bool CanSuspend() const;
     // The parser running on top of this context; null when none.
     virtual CHmExpressionParser* GetCurrentParser() const = 0;
     // Runs the parser (taken over) to its end here; the run's result.
@@ -185,15 +197,29 @@ public:
     virtual void SetExecutionMode(int mode);
 
     CHmExecutionContext* GetNextExecutionContext() const { return m_next; }
+    // The context this one follows in the chain (the one whose run started
+    // it, or the last one then); null for the root context.
+    CHmExecutionContext* GetPreviousExecutionContext() const;
     void SetNextExecutionContext(CHmExecutionContext* next) { m_next = next; }
+    // Resumes the contexts that follow this one, as long as one is
+    // suspended there (each one resumed waits for its user or ends).
+    void ResumeFollowing();
 
-    // The running context: the newest one made and not yet destroyed.
+    // The running context: the newest one made and not yet destroyed, or the
+    // one whose fiber runs.
     static CHmExecutionContext* GetActiveHmExecutionContext();
-    static bool IsFibersEnabled() { return false; }
+    static bool IsFibersEnabled();
 
 private:
+    struct Fiber;
+    static void RunFiber(unsigned low, unsigned high);
+    // Runs the fiber until it suspends or ends; deletes this context when it
+    // ended (the caller must not touch it then).
+    void SwitchIn();
+
     CHmExecutionContext* m_previousActive = nullptr;
     CHmExecutionContext* m_next = nullptr;
     bool m_suspended = false;
     int m_mode = kIdle;
+    std::unique_ptr<Fiber> m_fiber;
 };

@@ -145,8 +145,14 @@ Value Command(Interpreter& lisp, const Args& args)
     OdResBufPtr request = args.empty() ? OdResBuf::newRb(OdResBuf::kRtCancel) : head->next();
     if (request.isNull())
         return Value();
+    // As an add-on's command request: a command left at a prompt that the
+    // arguments do not answer waits there while the expression goes on, and
+    // the next command call (or the user, once the expression has ended)
+    // answers it.
+    CHmSystemServices::CHmExpressionParserData options;
+    options.continuousCommand = true;
     OdResBufPtr result;
-    ExecuteResBufList(result, true, lisp.Document(), nullptr, request.get());
+    ExecuteResBufList(result, true, lisp.Document(), &options, request.get());
     if (!result.isNull() && result->restype() == OdResBuf::kRtCancel && !args.empty())
         Cancel();
     if (HmIsErrorResult(result.get()))

@@ -83,14 +83,11 @@ def select_by_handle(orlix, handle):
     orlix.wait_idle()
 
 
-def test_a_layer_chosen_for_selected_objects_while_recording_plays_back_as_chprop(orlix):
-    doc = ezdxf.new("R2010")
-    doc.layers.add("WALLS", color=3)
-    # The first line red, so that it can be clicked.
-    doc.modelspace().add_line((0, 0), (10, 0), dxfattribs={"color": 1})
-    second = doc.modelspace().add_line((0, 5), (10, 5))
+def pick_the_red_line_while_recording(orlix, doc, name):
+    """Saves the drawing (a red line from 0,0 to 10,0 among its objects),
+    starts the program on it, starts recording and clicks the red line."""
     doc.set_modelspace_vport(height=30, center=(5, 2))
-    drawing = orlix.work / "selected.dxf"
+    drawing = orlix.work / name
     doc.saveas(drawing)
     start_live(orlix, drawing)
     orlix.command("ACTRECORD")
@@ -100,6 +97,15 @@ def test_a_layer_chosen_for_selected_objects_while_recording_plays_back_as_chpro
         raise ScenarioError("the red line is not in the view")
     orlix.click(*red[len(red) // 2])
     orlix.wait_idle()
+
+
+def test_a_layer_chosen_for_selected_objects_while_recording_plays_back_as_chprop(orlix):
+    doc = ezdxf.new("R2010")
+    doc.layers.add("WALLS", color=3)
+    # The first line red, so that it can be clicked.
+    doc.modelspace().add_line((0, 0), (10, 0), dxfattribs={"color": 1})
+    second = doc.modelspace().add_line((0, 5), (10, 5))
+    pick_the_red_line_while_recording(orlix, doc, "selected.dxf")
     # The box shows the selected line's layer; WALLS is the last entry.
     macro = choose_walls_and_keep_the_macro(orlix)
     # The pick, then the command that changes the selected objects'
