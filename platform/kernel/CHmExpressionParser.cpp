@@ -9,6 +9,48 @@
 #include <ucontext.h>
 #include <unistd.h>
 
+// The address sanitizer is told of every switch between stacks, or it takes
+// the fiber's frames for overflows of the thread's stack.
+#if defined(__SANITIZE_ADDRESS__)
+#define HM_FIBER_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HM_FIBER_SANITIZER 1
+#endif
+#endif
+#ifdef HM_FIBER_SANITIZER
+#include <sanitizer/common_interface_defs.h>
+#endif
+
+namespace {
+
+// Before control leaves the stack it runs on for the stack at bottom; a
+// stack that will never run again gives no save.
+inline void LeaveStack(void** save, const void* bottom, std::size_t size)
+{
+#ifdef HM_FIBER_SANITIZER
+    __sanitizer_start_switch_fiber(save, bottom, size);
+#else
+    (void)save;
+    (void)bottom;
+    (void)size;
+#endif
+}
+
+// Once control has arrived: the stack it came from goes to from/fromSize.
+inline void ArriveOnStack(void* save, const void** from, std::size_t* fromSize)
+{
+#ifdef HM_FIBER_SANITIZER
+    __sanitizer_finish_switch_fiber(save, from, fromSize);
+#else
+    (void)save;
+    (void)from;
+    (void)fromSize;
+#endif
+}
+
+} // namespace
+
 namespace {
 
 CHmExpressionParser* g_staticParser = nullptr;
@@ -279,6 +321,12 @@ struct CHmExecutionContext::Fiber
     int loopLevel = 0;
     bool running = false;
     bool ended = false;
+    // The stack control came from at the last switch into the fiber, and
+    // what the sanitizer keeps of the stack left (only its builds use them).
+    const void* callerBottom = nullptr;
+    std::size_t callerSize = 0;
+    void* callerSave = nullptr;
+    void* ownSave = nullptr;
 
     ~Fiber()
     {
@@ -366,6 +414,7 @@ void CHmExecutionContext::RunFiber(unsigned low, unsigned high)
 {
     auto* self = reinterpret_cast<CHmExecutionContext*>(std::uintptr_t(low) | (std::uintptr_t(high) << 32));
     Fiber& fiber = *self->m_fiber;
+    ArriveOnStack(nullptr, &fiber.callerBottom, &fiber.callerSize);
     {
         // Nothing unwinds past this frame: there is no caller below it.
         try {
@@ -381,6 +430,7 @@ void CHmExecutionContext::RunFiber(unsigned low, unsigned high)
     if (self->m_next && self->m_next->m_fiber)
         self->m_next->m_fiber->previous = fiber.previous;
     self->m_next = nullptr;
+    LeaveStack(nullptr, fiber.callerBottom, fiber.callerSize);
     setcontext(&fiber.caller);
 }
 
@@ -392,7 +442,9 @@ void CHmExecutionContext::SwitchIn()
     g_activeContext = this;
     fiber.loopLevel = QThread::currentThread()->loopLevel();
     fiber.running = true;
+    LeaveStack(&fiber.callerSave, fiber.stack, fiber.size);
     swapcontext(&fiber.caller, &fiber.own);
+    ArriveOnStack(fiber.callerSave, nullptr, nullptr);
     fiber.running = false;
     g_activeContext = fiber.resumerActive;
 }
@@ -416,7 +468,9 @@ void CHmExecutionContext::Suspend()
         return;
     }
     m_suspended = true;
+    LeaveStack(&m_fiber->ownSave, m_fiber->callerBottom, m_fiber->callerSize);
     swapcontext(&m_fiber->own, &m_fiber->caller);
+    ArriveOnStack(m_fiber->ownSave, &m_fiber->callerBottom, &m_fiber->callerSize);
     m_suspended = false;
 }
 
