@@ -1,5 +1,7 @@
 #include "app/CHmAppDocumentSites.h"
 
+#include "drawing/HmFileName.h"
+
 #include "app/CHmSystemServicesImpl.h"
 #include "document/CHmDocumentDatabaseAccess.h"
 #include "document/CHmDocumentImpl.h"
@@ -129,7 +131,8 @@ void CHmAppDocumentManagerSite::NotifyApps(int message, const CHmString& text)
     if (CHmAddOnWrapper* addOn = own ? own->GetHmAPI() : nullptr)
         addOn->NotifyApps(message, &text);
     if (message == 3)
-        std::fprintf(stderr, "Orlix: opened %s\n", QFileInfo(text.qstring()).absoluteFilePath().toUtf8().constData());
+        std::fprintf(stderr, "Orlix: opened %s\n",
+                     HmFileName::Shown(QFileInfo(text.qstring()).absoluteFilePath()).toUtf8().constData());
     else if (message == 1)
         std::fprintf(stderr, "Orlix: new drawing %s\n", text.toUtf8().constData());
 }

@@ -1,4 +1,6 @@
 #include "app/CHmAppServiceHosts.h"
+#include "drawing/HmFileName.h"
+#include "drawing/HmRegularFile.h"
 #include "drawing/HmUserFile.h"
 
 #include "app/CHmApplicationRegistry.h"
@@ -345,8 +347,9 @@ CHmDrawingIO HmDatabaseDrawingIO(int measurement)
         }
     };
     io.readDrawing = [](const CHmString& fileName, const CHmString&, CHmString& error) -> OdRxObjectPtr {
-        if (!QFileInfo(fileName.qstring()).isFile()) {
-            error = QCoreApplication::translate("CHmDrawingIO", "Cannot open %1.").arg(fileName.qstring());
+        if (HmRegularFile::KindOf(fileName.qstring()) != HmRegularFile::Kind::kRegular) {
+            error = QCoreApplication::translate("CHmDrawingIO", "Cannot open %1.")
+                        .arg(HmFileName::Shown(fileName.qstring()));
             return OdRxObjectPtr();
         }
         try {

@@ -10,6 +10,7 @@
 #include "host/CHmHostAppServicesImpl.h"
 #include "drawing/HmRegularFile.h"
 #include "drawing/OdDbTypes.h"
+#include "drawing/HmFileName.h"
 #include "drawing/OdFileBytes.h"
 #include "drawing/OdError.h"
 #include "kernel/CHmDatabase.h"
@@ -105,6 +106,21 @@ private:
     CHmApplication& m_application;
 };
 
+namespace {
+
+// The arguments Qt left, each read from its bytes without loss: a drawing's
+// name that is not UTF-8 still names its file (Qt's arguments() would put
+// the replacement character in place of such bytes).
+QStringList ArgumentsOf(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << HmFileName::Decode(argv[i]);
+    return arguments;
+}
+
+} // namespace
+
 CHmApplication* GetApplicationInstance()
 {
     return g_instance.load();
@@ -118,7 +134,7 @@ void SetApplicationInstance(CHmApplication* application)
 CHmApplication::CHmApplication(int& argc, char** argv)
     : CHmSingleApplication(InstanceId(), argc, argv),
       m_services(*this),
-      m_switches(arguments(), &m_services),
+      m_switches(ArgumentsOf(argc, argv), &m_services),
       m_batchRun(m_switches.IsBatchRun(), [this](int code) { m_services.Exit(code); })
 {
     m_services.SetStartupSwitches(&m_switches);
@@ -232,8 +248,8 @@ void CHmApplication::ReadStartupDrawingBytesAhead()
     // Only a file the read begun ahead takes (a drawing exchange file).
     const QString path = drawing.qstring();
     const QFileInfo facts(path);
-    if (facts.suffix().compare(QLatin1String("dxf"), Qt::CaseInsensitive) != 0 || !facts.isFile()
-        || !HmRegularFile::Refusal(path).isEmpty())
+    if (facts.suffix().compare(QLatin1String("dxf"), Qt::CaseInsensitive) != 0
+        || HmRegularFile::KindOf(path) != HmRegularFile::Kind::kRegular || !HmRegularFile::Refusal(path).isEmpty())
         return;
     odReadFileBytesAhead(path);
 }
@@ -263,7 +279,7 @@ bool CHmApplication::StopBatchRun(const CHmString& drawing)
     const QString text = Tr("%1 did not open: the script %2 was not run.")
                              .arg(QDir::toNativeSeparators(drawing.qstring()), QDir::toNativeSeparators(script.qstring()));
     m_services.PrintLine(CHmString(text));
-    std::fprintf(stderr, "Orlix: %s\n", text.toLocal8Bit().constData());
+    std::fprintf(stderr, "Orlix: %s\n", HmFileName::Shown(text).toLocal8Bit().constData());
     m_services.Exit(kExitDrawingNotOpened);
     return true;
 }

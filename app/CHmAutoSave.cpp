@@ -1,5 +1,7 @@
 #include "app/CHmAutoSave.h"
 
+#include "drawing/HmFileName.h"
+
 #include "app/CHmCrashRecovery.h"
 #include "drawing/OdDbDatabase.h"
 #include "kernel/CHmAppVariables.h"
@@ -63,7 +65,9 @@ void CHmAutoSave::DetachAll()
 
 QString CHmAutoSave::AutoSaveFileName(const QString& folder, const QString& drawingFile, int documentNumber)
 {
-    QString base = QFileInfo(drawingFile).completeBaseName();
+    // Named as the drawing's name shows: bytes of it that are not UTF-8 as
+    // the replacement character (the copy is a file of its own).
+    QString base = HmFileName::Shown(QFileInfo(drawingFile).completeBaseName());
     if (base.isEmpty())
         base = QStringLiteral("Drawing");
     return QDir(folder).filePath(QStringLiteral("%1_%2_%3.dxf")

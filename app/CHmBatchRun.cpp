@@ -1,5 +1,7 @@
 #include "app/CHmBatchRun.h"
 
+#include "drawing/HmFileName.h"
+
 #include "app/CHmStartupSwitches.h"
 #include "kernel/CHmScriptEngine.h"
 
@@ -93,7 +95,7 @@ void CHmBatchRun::Fail(const QString& message)
 {
     m_state = State::Failed;
     if (!message.isEmpty())
-        std::fprintf(stderr, "Orlix: %s\n", message.toLocal8Bit().constData());
+        std::fprintf(stderr, "Orlix: %s\n", HmFileName::Shown(message).toLocal8Bit().constData());
     if (m_exit)
         m_exit(kExitScriptFailed);
 }

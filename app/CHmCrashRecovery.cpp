@@ -1,4 +1,6 @@
 #include "app/CHmCrashRecovery.h"
+
+#include "drawing/HmFileName.h"
 #include "drawing/HmUserFile.h"
 
 #include "app/CHmSystemServicesImpl.h"
@@ -59,7 +61,9 @@ QString RecoveryFileName(const QString& fileName, const QString& defaultName, co
     // lie about its content.
     const bool dxf = file.suffix().compare(kDxfSuffix, Qt::CaseInsensitive) == 0;
     const QString suffix = dxf ? file.suffix() : kDxfSuffix;
-    const QString base = file.completeBaseName();
+    // Bytes of the drawing's name that are not UTF-8 are named as shown: the
+    // copy is a new file, and QTemporaryFile reaches only UTF-8 names.
+    const QString base = HmFileName::Shown(file.completeBaseName());
     const QString day = date.toString(Qt::ISODate);
 
     QString target = folder + base + QStringLiteral("_recover_") + day + QLatin1Char('.') + suffix;

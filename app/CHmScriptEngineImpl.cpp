@@ -1,6 +1,7 @@
 #include "app/CHmScriptEngineImpl.h"
 
 #include "app/CHmBatchRun.h"
+#include "drawing/HmFileName.h"
 #include "drawing/HmRegularFile.h"
 #include "kernel/CHmCommandContext.h"
 #include "kernel/CHmDocument.h"
@@ -19,14 +20,17 @@ namespace {
 // in pieces, its tail would run as commands of their own.
 constexpr qint64 kLineBytes = 8191;
 
-// The decoder for a line's bytes: UTF-8 when they are valid UTF-8, else the
-// locale's 8-bit encoding, which is Latin-1 where the locale is UTF-8.
-QStringDecoder DecoderFor(const QByteArray& bytes)
+// The text of a line's bytes: UTF-8 when they are valid UTF-8, else the
+// locale's 8-bit encoding. Where the locale is UTF-8 (or plain ASCII) such
+// a line keeps each byte that is not UTF-8 as itself (HmFileName): a file
+// name in it reaches its file, and any other answer reads those bytes as
+// 8-bit letters (Latin-1).
+QString DecodedLine(const QByteArray& bytes)
 {
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     const QString probe = utf8.decode(bytes);
     if (!utf8.hasError())
-        return QStringDecoder(QStringConverter::Utf8);
+        return probe;
     const char* codeset = ::nl_langinfo(CODESET);
     const QByteArray name = codeset ? QByteArray(codeset) : QByteArray();
     if (!name.isEmpty() && name.compare("UTF-8", Qt::CaseInsensitive) != 0
@@ -34,9 +38,9 @@ QStringDecoder DecoderFor(const QByteArray& bytes)
         QStringDecoder local(name.constData());
         // The C locale's codeset is plain ASCII, which cannot hold the bytes either.
         if (local.isValid() && name.compare("ANSI_X3.4-1968", Qt::CaseInsensitive) != 0)
-            return local;
+            return local.decode(bytes);
     }
-    return QStringDecoder(QStringConverter::Latin1);
+    return HmFileName::Decode(bytes);
 }
 
 QString Tr(const char* text)
@@ -162,7 +166,7 @@ bool ReadScriptFile(const CHmString& fileName, OdResBufPtr& chain, QString* why,
         }
         while (!line.isEmpty() && IsTrailing(line.back()))
             line.chop(1);
-        const QString text = line.isEmpty() ? QString() : QString(DecoderFor(line).decode(line));
+        const QString text = line.isEmpty() ? QString() : DecodedLine(line);
         append(OdResBuf::newRb(OdResBuf::kRtText, OdString(text + QLatin1Char('\n'))), thisLine);
     }
     if (tail)

@@ -1,5 +1,6 @@
 #include "app/CHmStartupSwitches.h"
 
+#include "drawing/HmFileName.h"
 #include "drawing/HmRegularFile.h"
 #include "kernel/CHmSystemServices.h"
 #include "kernel/HmKernel.h"
@@ -133,9 +134,8 @@ bool CHmStartupSwitches::ApplySwitch(int& code, const QString& value)
         m_drawingFile = value;
         m_drawingArgument = value;
         m_drawingIndex = m_currentIndex;
-        const QFileInfo file(value);
-        if (!value.isEmpty() && file.exists())
-            SetWorkingDirPath(file.absolutePath());
+        if (!value.isEmpty() && HmRegularFile::Exists(value))
+            SetWorkingDirPath(QFileInfo(value).absolutePath());
         break;
     }
     default:
@@ -175,7 +175,7 @@ const CHmString& CHmStartupSwitches::Resolve(Member member, CHmString& value)
                                                      : Tr("Cannot find drawing %1.");
         // A name whose bytes were not UTF-8 is told as such: no search finds it.
         const QString refusal = HmRegularFile::Refusal(value.qstring());
-        m_services->MessageBox(refusal.isEmpty() ? text.arg(value.qstring()) : refusal, Tr("Error"),
+        m_services->MessageBox(refusal.isEmpty() ? text.arg(HmFileName::Shown(value.qstring())) : refusal, Tr("Error"),
                                CHmSystemServices::kMbOk);
     }
     value = found;

@@ -6,6 +6,9 @@
 
 #include "app/CHmSystemServicesImpl.h"
 
+#include "drawing/HmFileName.h"
+#include "drawing/HmRegularFile.h"
+
 #include "kernel/CHmDocument.h"
 #include "document/CHmDocumentManagerImpl.h"
 #include "kernel/CHmDocumentManager.h"
@@ -67,7 +70,7 @@ void AppendFolders(QStringList& folders, const std::vector<CHmString>& entries)
 
 bool CHmSystemServicesImpl::FindFileEntry::IsValid() const
 {
-    return found && !fullPath.isEmpty() && QFile::exists(fullPath);
+    return found && !fullPath.isEmpty() && HmRegularFile::Exists(fullPath);
 }
 
 QString CHmSystemServicesImpl::NormalizePath(const QString& path)
@@ -89,7 +92,7 @@ void CHmSystemServicesImpl::StoreCache(const QString& key, const CHmString& path
     entry.name = key;
     entry.fullPath = path;
     // An entry whose file has gone is kept as not found.
-    entry.found = found && !path.isEmpty() && QFile::exists(path);
+    entry.found = found && !path.isEmpty() && HmRegularFile::Exists(path);
     // A later quiet search does not forget that the file was reported missing.
     const auto earlier = m_findFileCache.find(key);
     entry.reported = reported || (earlier != m_findFileCache.end() && earlier->second.reported);
@@ -103,11 +106,12 @@ bool CHmSystemServicesImpl::LookupDatabaseFile(OdRxObject* database, const CHmSt
         return false;
     QString stored = data->Lookup(name);
     // A file named with its own path wins over the one remembered.
-    if (!stored.isEmpty() && QFileInfo(name).isFile() && stored.compare(name, Qt::CaseInsensitive) != 0) {
+    if (!stored.isEmpty() && HmRegularFile::KindOf(name) == HmRegularFile::Kind::kRegular
+        && stored.compare(name, Qt::CaseInsensitive) != 0) {
         data->Store(name, name);
         stored = name;
     }
-    if (stored.isEmpty() || !QFile::exists(stored))
+    if (stored.isEmpty() || !HmRegularFile::Exists(stored))
         return false;
     path = stored;
     return true;
@@ -204,7 +208,7 @@ CHmString CHmSystemServicesImpl::FindFile(CHmString& fullPath, const CHmString& 
         const QString folder = files ? QString(files->GetXrefPath()) : QString();
         if (!folder.isEmpty()) {
             const QString candidate = WithSeparator(folder) + name.qstring();
-            if (QFile::exists(candidate)) {
+            if (HmRegularFile::Exists(candidate)) {
                 path = candidate;
                 failed = false;
             }
@@ -233,7 +237,7 @@ CHmString CHmSystemServicesImpl::FindFile(CHmString& fullPath, const CHmString& 
     if (FindFileEntry* now = LookupCache(key))
         now->reported = true;
     if (report && IsReportedWhenMissing(name)) {
-        const QString message = Translate("\nFile not found - %1\n").arg(name.qstring());
+        const QString message = Translate("\nFile not found - %1\n").arg(HmFileName::Shown(name.qstring()));
         // Before the command window exists (start-up, a drawing named on the
         // command line) the report goes to the error stream.
         CHmMainFrame* frame = GetMainFrame();
@@ -247,8 +251,12 @@ CHmString CHmSystemServicesImpl::FindFile(CHmString& fullPath, const CHmString& 
 
 int CHmSystemServicesImpl::CheckFileAccess(const CHmString& name)
 {
-    if (QFileInfo::exists(name))
+    if (HmRegularFile::Exists(name))
         return 0;
+    // QFile would probe another name than the one of these bytes: the
+    // folder is asked instead.
+    if (HmFileName::HasUndecodedBytes(name))
+        return HmRegularFile::IsWritable(QFileInfo(name.qstring()).absolutePath()) ? 0 : 5;
     QFile probe(name);
     if (!probe.open(QIODevice::ReadWrite))
         return 5;
@@ -272,7 +280,7 @@ int CHmSystemServicesImpl::SearchSupportFolders(const CHmString& name, CHmString
 int CHmSystemServicesImpl::SearchFile(const CHmString& name, CHmString& fullPath, int kind)
 {
     const QFileInfo asGiven(name);
-    if (asGiven.exists()) {
+    if (HmRegularFile::Exists(name)) {
         fullPath = asGiven.absoluteFilePath();
         return 0;
     }
@@ -287,7 +295,7 @@ int CHmSystemServicesImpl::SearchFile(const CHmString& name, CHmString& fullPath
         const QString drawing = document->GetFileName();
         if (!drawing.isEmpty()) {
             const QString candidate = WithSeparator(QFileInfo(drawing).absolutePath()) + name.qstring();
-            if (QFile::exists(candidate)) {
+            if (HmRegularFile::Exists(candidate)) {
                 fullPath = QFileInfo(candidate).absoluteFilePath();
                 return 0;
             }

@@ -19,6 +19,7 @@
 #include "automation/dbus/HmDBusRegistration.h"
 #include "command/diesel/HmDiesel.h"
 #include "commands/HmCommandModules.h"
+#include "drawing/HmFileName.h"
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdError.h"
 #include "kernel/CHmAppVariables.h"
@@ -146,7 +147,8 @@ void ShowMainWindow(CHmApplication& application, CHmMainWindowImpl& mainWindow)
 // ends early still shows what it printed.
 void WriteToStandardOutput(const QString& line)
 {
-    const QByteArray bytes = line.toUtf8() + '\n';
+    // Bytes of file names that are not UTF-8 show as the replacement character.
+    const QByteArray bytes = HmFileName::Shown(line).toUtf8() + '\n';
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
     std::fflush(stdout);
 }

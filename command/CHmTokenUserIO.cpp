@@ -146,6 +146,8 @@ OdResBufPtr CHmTokenUserIO::Next(const OdString& prompt, bool lineText)
         source->ProcessToken(token.get(), result);
         if (result.isNull())
             throw OdError(eInvalidInput);
+        if (!m_fileNameWanted)
+            HmAnswerWithLetters(result.get(), source);
         m_lastInputText =
             IsStringItem(result.get()) ? CHmString(result->getString().qString().trimmed()) : CHmString();
         switch (result->restype()) {
@@ -413,6 +415,13 @@ OdString CHmTokenUserIO::getFilePath(const OdString& prompt, int options, const 
     m_fileDialogFilter = -1;
     const bool dialog = HmFileDialogPreferred() && !HmHasQueuedInput(m_document);
     if (!dialog) {
+        struct Wanted
+        {
+            bool& flag;
+            bool before;
+            explicit Wanted(bool& f) : flag(f), before(f) { flag = true; }
+            ~Wanted() { flag = before; }
+        } wanted(m_fileNameWanted);
         const OdString given = getString(prompt, OdEd::kInpArbitraryText, fileName, keywords, tracker);
         if (!HmAsksForFileDialog(given.qString()))
             return given;

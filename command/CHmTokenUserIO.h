@@ -131,5 +131,7 @@ private:
     CHmString m_lastInputText;
     // The filter entry chosen in the dialog of the last file-name request.
     int m_fileDialogFilter = -1;
+    // A file name is asked for: its answer keeps bytes that are not UTF-8.
+    bool m_fileNameWanted = false;
 };
 typedef OdSmartPtr<CHmTokenUserIO> CHmTokenUserIOPtr;

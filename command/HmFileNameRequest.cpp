@@ -1,7 +1,9 @@
 #include "command/HmFileNameRequest.h"
 
 #include "command/CHmExecutionContextImpl.h"
+#include "drawing/HmFileName.h"
 #include "drawing/OdEdUserIO.h"
+#include "drawing/OdResBuf.h"
 #include "drawing/OdError.h"
 #include "kernel/CHmAppVariables.h"
 #include "kernel/CHmCommandContext.h"
@@ -120,4 +122,14 @@ int HmAskFileName(CHmFileDialogRequest& request, QString& name)
     if (code == 5100)
         name = chosen.qstring();
     return code;
+}
+
+void HmAnswerWithLetters(OdResBuf* answer, const CHmExpressionParser* source)
+{
+    if (!answer || !source || !source->GetScriptSource()
+        || (answer->restype() != OdResBuf::kRtString && answer->restype() != OdResBuf::kRtText))
+        return;
+    const QString text = answer->getString().qString();
+    if (HmFileName::HasUndecodedBytes(text))
+        answer->setString(OdString(HmFileName::EightBitLetters(text)));
 }

@@ -15,6 +15,8 @@
 #include <QString>
 
 class CHmDocument;
+class CHmExpressionParser;
+class OdResBuf;
 
 // The getFilePath form of a filter, "description|pattern[;pattern]|...", as
 // Qt's filter text ("description (pattern pattern);;..."). A description
@@ -42,3 +44,10 @@ bool HmAsksForFileDialog(const QString& text);
 // the request's filter entry), -5002 when the user cancelled, -5001 without
 // services.
 int HmAskFileName(CHmFileDialogRequest& request, QString& name);
+
+// A script line that was not UTF-8 keeps the bytes that are not (HmFileName),
+// so that a file name in it reaches its file. An answer to any other prompt
+// reads them as the 8-bit letters they stand for, as such a line was always
+// read: this turns a text answer the source took from a script so (names
+// the program hands on itself keep their bytes).
+void HmAnswerWithLetters(OdResBuf* answer, const CHmExpressionParser* source);

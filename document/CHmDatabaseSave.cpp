@@ -8,6 +8,7 @@
 #include "drawing/OdDbUndoFollowing.h"
 #include "drawing/OdEditor.h"
 #include "drawing/OdError.h"
+#include "drawing/HmFileName.h"
 #include "drawing/HmRegularFile.h"
 #include "drawing/OdFileBuf.h"
 #include "drawing/OdRxSystemServices.h"
@@ -44,18 +45,19 @@ QString Tr(const char* text)
     return QCoreApplication::translate("CHmDatabase", text);
 }
 
+// As the user reads it: bytes that are not UTF-8 show as the replacement
+// character.
 QString Native(const QString& path)
 {
-    return QDir::toNativeSeparators(path);
+    return HmFileName::Shown(QDir::toNativeSeparators(path));
 }
 
 // Two names of one file: canonical paths where the files exist, cleaned
 // absolute paths otherwise (file names are case-sensitive here).
 QString ComparablePath(const QString& name)
 {
-    const QFileInfo info(name);
-    const QString canonical = info.canonicalFilePath();
-    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+    const QString canonical = HmRegularFile::Canonical(name);
+    return canonical.isEmpty() ? QDir::cleanPath(QFileInfo(name).absoluteFilePath()) : canonical;
 }
 
 bool SameFile(const QString& a, const QString& b)
@@ -111,7 +113,7 @@ bool MayBeWritten(const OdString& fileName)
 {
     if (OdRxSystemServices* services = odrxSystemServices())
         return services->accessFile(fileName, int(Oda::kFileWrite));
-    return QFileInfo(fileName.qString()).isWritable();
+    return HmRegularFile::IsWritable(fileName.qString());
 }
 
 OdRxEventImpl* Editor()
@@ -123,8 +125,8 @@ OdRxEventImpl* Editor()
 // A file's contents on the disk, not only in the system's buffers.
 bool SyncFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!HmRegularFile::Open(file, path, QIODevice::ReadOnly))
         return false;
     return ::fsync(file.handle()) == 0;
 }
@@ -132,7 +134,7 @@ bool SyncFile(const QString& path)
 // The folder's entries on the disk (a rename is durable only then).
 void SyncFolder(const QString& folder)
 {
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    const int fd = ::open(HmFileName::Encode(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return;
     ::fsync(fd);
@@ -142,33 +144,55 @@ void SyncFolder(const QString& folder)
 // Renames over an existing file in one step (QFile::rename refuses to).
 bool ReplaceFile(const QString& from, const QString& to, QString& error)
 {
-    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
-        return true;
-    error = QString::fromLocal8Bit(std::strerror(errno));
-    return false;
+    return HmRegularFile::Rename(from, to, &error);
+}
+
+// The file's bytes into a new file (by the names' own bytes, which QFile::copy
+// would not reach).
+bool CopyFile(const QString& from, const QString& to, QString& error)
+{
+    QFile source;
+    QFile copy;
+    if (!HmRegularFile::Open(source, from, QIODevice::ReadOnly, &error)
+        || !HmRegularFile::Open(copy, to, QIODevice::WriteOnly, &error))
+        return false;
+    QByteArray block;
+    while (!(block = source.read(qint64(1) << 20)).isEmpty()) {
+        if (copy.write(block) != block.size()) {
+            error = copy.errorString();
+            return false;
+        }
+    }
+    if (source.error() != QFileDevice::NoError) {
+        error = source.errorString();
+        return false;
+    }
+    if (!copy.flush()) {
+        error = copy.errorString();
+        return false;
+    }
+    return true;
 }
 
 // The old file as the backup: copied beside the backup name and renamed
 // over it, so an older backup stays until the new one is whole.
 bool MakeBackup(const QString& target, const QString& backup, QString& error)
 {
-    const QFileInfo existing(backup);
-    if (existing.exists() && !existing.isFile()) {
+    const HmRegularFile::Kind existing = HmRegularFile::KindOf(backup);
+    if (existing != HmRegularFile::Kind::kMissing && existing != HmRegularFile::Kind::kRegular) {
         error = Tr("%1 is in the way and is not a file").arg(Native(backup));
         return false;
     }
     const QString partial = backup + QLatin1String(".tmp");
-    QFile::remove(partial);
-    QFile source(target);
-    if (!source.copy(partial)) {
-        error = source.errorString();
-        QFile::remove(partial);
+    HmRegularFile::Remove(partial);
+    if (!CopyFile(target, partial, error)) {
+        HmRegularFile::Remove(partial);
         return false;
     }
     if (!SyncFile(partial) || !ReplaceFile(partial, backup, error)) {
         if (error.isEmpty())
             error = Tr("the copy could not be written to the disk");
-        QFile::remove(partial);
+        HmRegularFile::Remove(partial);
         return false;
     }
     return true;
@@ -437,8 +461,7 @@ bool Save::WriteTemporary()
     if (!written)
         return false;
 
-    const QFileInfo temporary(m_temporary);
-    if (!temporary.exists() || !temporary.isFile()) {
+    if (HmRegularFile::KindOf(m_temporary) != HmRegularFile::Kind::kRegular) {
         Fail(CHmSaveStatus::kWriteFailed,
              Tr("%1 could not be written: the temporary file %2 was not made.\nThe file was left as it was.")
                  .arg(Native(m_targetName), Native(m_temporary)));
@@ -456,8 +479,7 @@ bool Save::WriteTemporary()
 
 bool Save::PutInPlace()
 {
-    const QFileInfo destination(m_destination);
-    const bool replacing = destination.exists() && destination.isFile();
+    const bool replacing = HmRegularFile::KindOf(m_destination) == HmRegularFile::Kind::kRegular;
     const QString backup = SaveBackupName(CHmString(m_destination)).qstring();
     QString error;
     // A target named like its own backup has none: the copy would be the file.
@@ -470,7 +492,7 @@ bool Save::PutInPlace()
         return false;
     }
     if (replacing)
-        QFile::setPermissions(m_temporary, destination.permissions());
+        HmRegularFile::CopyPermissions(m_destination, m_temporary);
     if (!ReplaceFile(m_temporary, m_destination, error)) {
         m_result.temporaryFileKept = true;
         Fail(CHmSaveStatus::kReplaceFailed,
@@ -499,12 +521,13 @@ CHmSaveResult Save::Run()
     SetClaim(m_targetName, true);
 
     // A link is replaced by writing where it leads, so the link stays.
-    const QFileInfo given(m_targetName);
-    m_destination = given.isSymLink() && given.exists() ? given.canonicalFilePath() : m_targetName;
+    m_destination = HmRegularFile::IsLink(m_targetName) && HmRegularFile::Exists(m_targetName)
+                        ? HmRegularFile::Canonical(m_targetName)
+                        : m_targetName;
     m_temporary = SaveTemporaryName(CHmString(m_destination)).qstring();
     m_result.temporaryFile = CHmString(m_temporary);
     // Left from an interrupted save.
-    QFile::remove(m_temporary);
+    HmRegularFile::Remove(m_temporary);
 
     m_editor = Editor();
     bool done = false;
@@ -522,7 +545,7 @@ CHmSaveResult Save::Run()
         }
     } catch (...) {
         SetClaim(m_targetName, false);
-        QFile::remove(m_temporary);
+        HmRegularFile::Remove(m_temporary);
         m_result.temporaryFileKept = false;
         Abandon();
         throw;
@@ -533,7 +556,7 @@ CHmSaveResult Save::Run()
         done = PutInPlace();
     if (!done) {
         if (!m_result.temporaryFileKept)
-            QFile::remove(m_temporary);
+            HmRegularFile::Remove(m_temporary);
         Abandon();
         return m_result;
     }
@@ -611,8 +634,9 @@ CHmString SaveTemporaryName(const CHmString& fileName)
 CHmString SaveBackupName(const CHmString& fileName)
 {
     const QFileInfo info(fileName.qstring());
-    QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    QString folder = HmRegularFile::Canonical(info.absolutePath());
     if (folder.isEmpty())
         folder = info.absolutePath();
-    return CHmString(Native(folder + QLatin1Char('/') + info.completeBaseName() + QLatin1String(".bak")));
+    return CHmString(
+        QDir::toNativeSeparators(folder + QLatin1Char('/') + info.completeBaseName() + QLatin1String(".bak")));
 }

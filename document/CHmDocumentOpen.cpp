@@ -358,7 +358,7 @@ CHmDocument* CHmDocumentManagerImpl::ReadIntoDocument(const CHmString& fileName,
 
     const bool readOnly = (flags & kHmOpenFlagReadOnly) != 0;
     bool claimed = false;
-    if (!readOnly && QFileInfo(path).isWritable() && !ClaimForEditing(path, claimed))
+    if (!readOnly && HmRegularFile::IsWritable(path) && !ClaimForEditing(path, claimed))
         return nullptr;
 
     // The drawing events of an open: its beginning here, its end once the

@@ -1,5 +1,8 @@
 #include "document/CHmDocumentOpenClaim.h"
 
+#include "drawing/HmFileName.h"
+#include "drawing/HmRegularFile.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -92,14 +95,15 @@ CHmFileInUseClaims::~CHmFileInUseClaims() = default;
 
 QString CHmFileInUseClaims::Key(const QString& fileName)
 {
-    const QFileInfo info(fileName);
-    const QString canonical = info.canonicalFilePath();
-    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+    const QString canonical = HmRegularFile::Canonical(fileName);
+    return canonical.isEmpty() ? QFileInfo(fileName).absoluteFilePath() : canonical;
 }
 
 QString CHmFileInUseClaims::LockFileName(const QString& fileName)
 {
-    return Key(fileName) + QStringLiteral(".lock");
+    // QLockFile reaches only names Qt can write: bytes of the drawing's name
+    // that are not UTF-8 are named as shown (the replacement character).
+    return HmFileName::Shown(Key(fileName)) + QStringLiteral(".lock");
 }
 
 CHmFileInUseClaims::Result CHmFileInUseClaims::Claim(const QString& fileName)

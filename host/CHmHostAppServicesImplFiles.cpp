@@ -63,13 +63,14 @@ bool MayBeWritten(const OdString& fileName)
 {
     if (OdRxSystemServices* services = odrxSystemServices())
         return services->accessFile(fileName, int(Oda::kFileWrite));
-    return QFileInfo(fileName.qString()).isWritable();
+    return HmRegularFile::IsWritable(fileName.qString());
 }
 
 bool IsBinaryDxf(const QString& fileName)
 {
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) && odDxfSniff(file.read(64)).kind == OdDxfContentKind::DxfBinary;
+    QFile file;
+    return HmRegularFile::Open(file, fileName, QIODevice::ReadOnly)
+           && odDxfSniff(file.read(64)).kind == OdDxfContentKind::DxfBinary;
 }
 
 bool IsFormatModuleType(int type)
@@ -113,7 +114,7 @@ void CHmHostAppServicesImpl::ReadAhead(const CHmString& fileName)
     const QString path = fileName.qstring();
     // What the open would refuse or hand to a format module is left to it.
     if (path.isEmpty() || FileTypeOfSuffix(QFileInfo(path).suffix(), false) != CHmFileData::kDxf
-        || !HmRegularFile::Refusal(path).isEmpty() || !QFileInfo(path).isFile())
+        || !HmRegularFile::Refusal(path).isEmpty() || HmRegularFile::KindOf(path) != HmRegularFile::Kind::kRegular)
         return;
     OdDbDatabasePtr db;
     try {

@@ -3,6 +3,7 @@
 #include "host/CHmResultMessages.h"
 #include "host/CODASystemServicesHost.h"
 
+#include "drawing/HmFileName.h"
 #include "drawing/OdError.h"
 #include "drawing/OdRxObjectImpl.h"
 #include "kernel/CHmUtils.h"
@@ -16,12 +17,28 @@
 
 #include <cstring>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 // Seconds since 1970 as the interface gives them: an unsigned 32-bit count
 // widened without sign; -1 when the file does not exist.
+// A name holding bytes that are not UTF-8 is looked at by its own bytes,
+// which QFileInfo would not reach; false when nothing is there.
+bool StatBytes(const QString& name, struct stat& facts)
+{
+    return ::stat(HmFileName::Encode(name).constData(), &facts) == 0;
+}
+
 OdInt64 FileSeconds(const OdString& fileName, QFileDevice::FileTime which)
 {
+    if (HmFileName::HasUndecodedBytes(fileName.qString())) {
+        struct stat facts {};
+        if (!StatBytes(fileName.qString(), facts))
+            return -1;
+        return OdInt64(OdUInt32(which == QFileDevice::FileModificationTime ? facts.st_mtime : facts.st_ctime));
+    }
     const QFileInfo info(CHmString(fileName).qstring());
     if (!info.exists())
         return -1;
@@ -37,8 +54,32 @@ OdInt64 FileSeconds(const OdString& fileName, QFileDevice::FileTime which)
 
 // Whether the file could be opened with the flags, without opening it for
 // writing: a probe must not create or truncate anything.
+bool CanOpenBytes(const QString& name, QIODevice::OpenMode flags)
+{
+    const QByteArray native = HmFileName::Encode(name);
+    struct stat facts {};
+    const bool exists = ::stat(native.constData(), &facts) == 0;
+    if (!(flags & QIODevice::ReadWrite))
+        return exists;
+    if (exists && !S_ISREG(facts.st_mode))
+        return false;
+    if ((flags & QIODevice::ReadOnly) && ::access(native.constData(), R_OK) != 0)
+        return false;
+    if (flags & QIODevice::WriteOnly) {
+        if (exists)
+            return ::access(native.constData(), W_OK) == 0;
+        const QByteArray folder = HmFileName::Encode(QFileInfo(name).absolutePath());
+        struct stat folderFacts {};
+        return ::stat(folder.constData(), &folderFacts) == 0 && S_ISDIR(folderFacts.st_mode)
+               && ::access(folder.constData(), W_OK | X_OK) == 0;
+    }
+    return true;
+}
+
 bool CanOpen(const QString& name, QIODevice::OpenMode flags)
 {
+    if (HmFileName::HasUndecodedBytes(name))
+        return CanOpenBytes(name, flags);
     const QFileInfo info(name);
     if (!(flags & QIODevice::ReadWrite))
         return info.exists();
@@ -145,6 +186,10 @@ OdInt64 CODASystemServices::getFileMTime(const OdString& fileName)
 
 OdInt64 CODASystemServices::getFileSize(const OdString& fileName)
 {
+    if (HmFileName::HasUndecodedBytes(fileName.qString())) {
+        struct stat facts {};
+        return StatBytes(fileName.qString(), facts) ? OdInt64(facts.st_size) : -1;
+    }
     const QFileInfo info(CHmString(fileName).qstring());
     return info.exists() ? OdInt64(info.size()) : -1;
 }

@@ -475,6 +475,8 @@ bool CHmUserIOImpl::TakeQueuedResult(OdResBufPtr& result)
     source->ProcessToken(token.get(), result);
     if (result.isNull())
         result = OdResBuf::newRb(OdResBuf::kRtNone);
+    if (!m_fileNameWanted)
+        HmAnswerWithLetters(result.get(), source);
     // A transparent command or LISP expression that failed is its own
     // business: the prompt asks again.
     if (result->restype() == OdResBuf::kRtError)
@@ -508,6 +510,8 @@ OdResBufPtr CHmUserIOImpl::AcquireInput(const QString& prompt, bool acceptPress,
             if (processed && processed->restype() == OdResBuf::kRtError)
                 processed = OdResBuf::newRb(OdResBuf::kRtNone);
             result = processed;
+            if (!m_fileNameWanted)
+                HmAnswerWithLetters(result.get(), source);
             if (!IsNoValue(result.get())) {
                 if (!prompt.isEmpty() && !m_lastSuppressed)
                     WriteText(prompt);

@@ -495,6 +495,8 @@ private:
     int m_answers = 0;
     // The request that waits takes no pick (a string or a keyword).
     bool m_textOnly = false;
+    // A file name is asked for: its answer keeps bytes that are not UTF-8.
+    bool m_fileNameWanted = false;
     CHmTracker* m_mainTracker = nullptr;
     bool m_mainTrackerActive = false;
     // The next distance request is a scale factor's: its listeners hear of

@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -148,7 +149,9 @@ int CHmUserIOImpl::GetFileNameInput(bool& dialog, const QString& prompt, CHmFile
     // dialog.
     if (!dialog || HmHasQueuedInput(m_document) || !HmFileDialogPossible(m_document)) {
         const QString shown = defaultName.isEmpty() ? prompt : FormatPromptDefaultString(prompt, defaultName);
+        const bool wanted = std::exchange(m_fileNameWanted, true);
         code = GetStringInput(true, shown, defaultName, out, tracker, nullptr);
+        m_fileNameWanted = wanted;
         if (code == kNormal)
             out = HmInputText::CutTrailing(out).trimmed();
         dialog = code == kNormal && HmAsksForFileDialog(out);
@@ -190,7 +193,9 @@ int CHmUserIOImpl::GetCodePageInput(bool& dialog, const QString& prompt, CHmFile
                              CHmString(Tr("CODEPAGE", "Command Option: Codepage conversion.")));
             SetKeywords(0, option);
             QString out;
+            const bool wanted = std::exchange(m_fileNameWanted, true);
             code = GetStringInput(true, shown, defaultName, out, tracker, nullptr);
+            m_fileNameWanted = wanted;
             if (code == kKeyword && out.compare(QLatin1String("_CODEPAGE"), Qt::CaseInsensitive) == 0) {
                 // The code pages by the names drawing files give them.
                 CHmKeywordArray pages;

@@ -1,5 +1,8 @@
 #include "settings/CHmRecentFilesImpl.h"
 
+#include "drawing/HmFileName.h"
+#include "drawing/HmRegularFile.h"
+
 #include "settings/CHmSettingsImpl.h"
 
 #include "kernel/CHmDatabase.h"
@@ -17,9 +20,16 @@ namespace {
 // counts, as it does on the file system.
 QString ComparablePath(const QString& path)
 {
-    const QFileInfo info(path);
-    const QString canonical = info.canonicalFilePath();
-    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+    const QString canonical = HmRegularFile::Canonical(path);
+    return canonical.isEmpty() ? QDir::cleanPath(QFileInfo(path).absoluteFilePath()) : canonical;
+}
+
+// A name holding bytes that are not UTF-8 is kept under its key as shown
+// (the replacement character: the settings file is UTF-8 text) and, beside
+// it, under this key as its bytes in percent form, from which it is read.
+QString BytesKey(const QString& fileKey)
+{
+    return fileKey + QStringLiteral(" Bytes");
 }
 
 } // namespace
@@ -48,7 +58,7 @@ void CHmRecentFilesImpl::Clear()
 void CHmRecentFilesImpl::Add(const CHmString& path)
 {
     const QFileInfo info(path.qstring());
-    if (path.isEmpty() || !info.isFile())
+    if (path.isEmpty() || HmRegularFile::KindOf(path.qstring()) != HmRegularFile::Kind::kRegular)
         return;
     const QString entry = QDir::toNativeSeparators(QDir::cleanPath(info.absoluteFilePath()));
     const QString key = ComparablePath(entry);
@@ -73,7 +83,10 @@ void CHmRecentFilesImpl::Load(CHmSettingsImpl* settings)
         const QString file = settings->GetStringValue(group, GetFileKey(position));
         if (file.isEmpty())
             break;
-        m_files.append(file);
+        // The bytes count only while they still are what the entry shows.
+        const QString bytes = settings->GetStringValue(group, BytesKey(GetFileKey(position)));
+        const QString exact = HmFileName::Decode(QByteArray::fromPercentEncoding(bytes.toLatin1()));
+        m_files.append(!bytes.isEmpty() && HmFileName::Shown(exact) == file ? exact : file);
     }
 }
 
@@ -84,8 +97,13 @@ void CHmRecentFilesImpl::Save(CHmSettingsImpl* settings) const
     const QString group = GetGroupName();
     if (settings->GroupExists(group))
         settings->RemoveGroup(group);
-    for (int index = 0; index < m_files.size(); ++index)
-        settings->SetStringValue(group, GetFileKey(index + 1), m_files.at(index));
+    for (int index = 0; index < m_files.size(); ++index) {
+        const QString& file = m_files.at(index);
+        settings->SetStringValue(group, GetFileKey(index + 1), HmFileName::Shown(file));
+        if (HmFileName::HasUndecodedBytes(file))
+            settings->SetStringValue(group, BytesKey(GetFileKey(index + 1)),
+                                     QString::fromLatin1(HmFileName::Encode(file).toPercentEncoding("/")));
+    }
 }
 
 void CHmRecentFilesImpl::DocumentCreated(CHmDocument* document)

@@ -1,5 +1,8 @@
 #include "ui/CHmDocumentWindowImpl.h"
 
+#include "drawing/HmFileName.h"
+#include "drawing/HmRegularFile.h"
+
 #include "document/CHmDocumentImpl.h"
 #include "input/CHmMainTracker.h"
 #include "input/HmInputVariables.h"
@@ -169,8 +172,7 @@ QString CHmDocumentWindowImpl::TitleText(const QString& path, int fullPathLength
 
 void CHmDocumentWindowImpl::BuildTitle(const QString& path, bool readOnly)
 {
-    const QFileInfo info(path);
-    m_filePath = info.exists() ? info.canonicalFilePath() : info.fileName();
+    m_filePath = HmRegularFile::Exists(path) ? HmRegularFile::Canonical(path) : QFileInfo(path).fileName();
     if (m_filePath.isEmpty())
         m_filePath = path;
     setWindowModified(false);
@@ -185,11 +187,13 @@ void CHmDocumentWindowImpl::BuildTitle(const QString& path, bool readOnly)
         if (!edited.isEmpty())
             title = edited + tr("-in-") + title;
     }
+    // Bytes of the name that are not UTF-8 show as the replacement character.
+    title = HmFileName::Shown(title);
     setWindowTitle(title);
     if (QWidget* frame = parentWidget())
         frame->setWindowTitle(title);
     if (m_label)
-        m_label->setText(QFileInfo(m_filePath).fileName());
+        m_label->setText(HmFileName::Shown(QFileInfo(m_filePath).fileName()));
 }
 
 void CHmDocumentWindowImpl::ShowLayoutTabs(bool show)

@@ -1,5 +1,7 @@
 #include "ui/CHmMainWindow.h"
 
+#include "drawing/HmFileName.h"
+
 #include "document/CHmDocumentImpl.h"
 #include "drawing/OdError.h"
 #include "input/CHmPredefinedShortcut.h"
@@ -110,7 +112,7 @@ QMdiArea* CHmMainWindowImpl::GetWorkspace()
 
 void CHmMainWindowImpl::SetTitle(const CHmString& text)
 {
-    setWindowTitle(QCoreApplication::applicationName() + text.qstring());
+    setWindowTitle(QCoreApplication::applicationName() + HmFileName::Shown(text.qstring()));
 }
 
 void CHmMainWindowImpl::SetCommandWindow(CHmCommandWindow* commandWindow, QWidget* widget)

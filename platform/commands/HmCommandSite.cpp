@@ -1,5 +1,6 @@
 #include "commands/HmCommandSite.h"
 
+#include "drawing/HmRegularFile.h"
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdEdCommandContext.h"
 #include "drawing/OdEdUserIO.h"
@@ -105,7 +106,7 @@ QString HmAskDrawingFile(OdEdUserIO& io, const OdString& prompt, int options, co
 {
     QString name = HmGivenFileName(
         io.getFilePath(prompt, options, caption, OdString(u"dxf"), OdString(), HmDrawingFileFilter()).qString());
-    if (!name.isEmpty() && !QFileInfo::exists(name) && QFileInfo(name).suffix().isEmpty())
+    if (!name.isEmpty() && !HmRegularFile::Exists(name) && QFileInfo(name).suffix().isEmpty())
         name += QStringLiteral(".dxf");
     return name;
 }

@@ -5,6 +5,7 @@
 #include "commands/HmSaveCommands.h"
 #include "commands/HmSaveQuestion.h"
 
+#include "drawing/HmFileName.h"
 #include "drawing/HmRegularFile.h"
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbSelectionSet.h"
@@ -113,6 +114,12 @@ void SetActiveDocument(OdEdCommandContext* context)
     manager->ActivateDocument(document);
 }
 
+// A name as the user reads it in the command window.
+QString Shown(const QString& name)
+{
+    return HmFileName::Shown(QDir::toNativeSeparators(name)).toHtmlEscaped();
+}
+
 // The drawing file to open, asked with the prompt; empty when none was
 // given or it does not exist (which the user is told).
 QString DrawingToOpen(OdEdCommandContext* context, const char* prompt, const char* caption)
@@ -122,9 +129,9 @@ QString DrawingToOpen(OdEdCommandContext* context, const char* prompt, const cha
         return QString();
     const QString name =
         HmAskDrawingFile(*io, OdString(Tr(prompt)), OdEd::kFilePathForOpen, OdString(Tr(caption)));
-    if (!name.isEmpty() && !QFileInfo::exists(name)) {
+    if (!name.isEmpty() && !HmRegularFile::Exists(name)) {
         const QString refusal = HmRegularFile::Refusal(name);
-        Print(refusal.isEmpty() ? Tr("Cannot find %1.").arg(QDir::toNativeSeparators(name).toHtmlEscaped())
+        Print(refusal.isEmpty() ? Tr("Cannot find %1.").arg(Shown(name))
                                 : refusal.toHtmlEscaped());
         return QString();
     }
@@ -173,11 +180,11 @@ void OpenWithCodePage(OdEdCommandContext* context)
         OdDxfTextCodec::setUnnamedCodePage(OdCodePage::description(codePage).toLatin1());
     for (QString name : names) {
         name = HmGivenFileName(name);
-        if (!QFileInfo::exists(name) && QFileInfo(name).suffix().isEmpty())
+        if (!HmRegularFile::Exists(name) && QFileInfo(name).suffix().isEmpty())
             name += QStringLiteral(".dxf");
-        if (!QFileInfo::exists(name)) {
+        if (!HmRegularFile::Exists(name)) {
             const QString refusal = HmRegularFile::Refusal(name);
-            Print(refusal.isEmpty() ? Tr("Cannot find %1.").arg(QDir::toNativeSeparators(name).toHtmlEscaped())
+            Print(refusal.isEmpty() ? Tr("Cannot find %1.").arg(Shown(name))
                                     : refusal.toHtmlEscaped());
             continue;
         }

@@ -3,6 +3,8 @@
 #include "commands/HmCommandModules.h"
 #include "commands/HmCommandSite.h"
 
+#include "drawing/HmFileName.h"
+#include "drawing/HmRegularFile.h"
 #include "drawing/OdEdCommand.h"
 #include "drawing/OdEdCommandContext.h"
 #include "drawing/OdEdCommandStack.h"
@@ -31,7 +33,7 @@ QString Tr(const char* text)
 // The command window renders markup; file names may hold any character.
 QString Shown(const QString& fileName)
 {
-    return QDir::toNativeSeparators(fileName).toHtmlEscaped();
+    return HmFileName::Shown(QDir::toNativeSeparators(fileName)).toHtmlEscaped();
 }
 
 // The document whose drawing the command works on, for the output; the
@@ -102,11 +104,11 @@ int FileTypeOfName(const QString& name, int chosenForm, const CHmFileData& own)
 
 bool SameFile(const QString& one, const QString& other)
 {
-    const QFileInfo a(one);
-    const QFileInfo b(other);
-    if (a.exists() && b.exists())
-        return a.canonicalFilePath() == b.canonicalFilePath();
-    return QDir::cleanPath(a.absoluteFilePath()) == QDir::cleanPath(b.absoluteFilePath());
+    const QString a = HmRegularFile::Canonical(one);
+    const QString b = HmRegularFile::Canonical(other);
+    if (!a.isEmpty() && !b.isEmpty())
+        return a == b;
+    return QDir::cleanPath(QFileInfo(one).absoluteFilePath()) == QDir::cleanPath(QFileInfo(other).absoluteFilePath());
 }
 
 // Writes the drawing under the name, which it carries from then on. The save

@@ -2,6 +2,7 @@
 
 #include "commands/HmSaveCommands.h"
 
+#include "drawing/HmFileName.h"
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdEdCommandContext.h"
 #include "drawing/OdEdUserIO.h"
@@ -129,7 +130,7 @@ QString HmShownDrawingName(CHmDocument* document)
 {
     const QString fileName = document->GetFileName().qstring();
     return fileName.isEmpty() ? QStringLiteral("Drawing%1").arg(document->GetHmNumber())
-                              : QFileInfo(fileName).fileName();
+                              : HmFileName::Shown(QFileInfo(fileName).fileName());
 }
 
 HmSaveAnswer HmAskToSaveChanges(OdEdCommandContext* context, CHmDocument* document)

@@ -1,10 +1,14 @@
 #include "drawing/HmRegularFile.h"
 
+#include "drawing/HmFileName.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include <fcntl.h>
@@ -31,7 +35,7 @@ Kind KindOfMode(mode_t mode)
 
 QString Shown(const QString& path)
 {
-    return QDir::toNativeSeparators(path);
+    return HmFileName::Shown(QDir::toNativeSeparators(path));
 }
 
 QString RefusalOf(const QString& path, Kind kind)
@@ -54,9 +58,72 @@ Kind KindOf(const QString& path)
     if (path.isEmpty() || HasNul(path))
         return Kind::kMissing;
     struct stat facts {};
-    if (::stat(QFile::encodeName(path).constData(), &facts) != 0)
+    if (::stat(HmFileName::Encode(path).constData(), &facts) != 0)
         return Kind::kMissing;
     return KindOfMode(facts.st_mode);
+}
+
+bool Exists(const QString& path)
+{
+    return KindOf(path) != Kind::kMissing;
+}
+
+bool IsLink(const QString& path)
+{
+    struct stat facts {};
+    return !path.isEmpty() && !HasNul(path) && ::lstat(HmFileName::Encode(path).constData(), &facts) == 0
+           && S_ISLNK(facts.st_mode);
+}
+
+QString Canonical(const QString& path)
+{
+    if (path.isEmpty() || HasNul(path))
+        return QString();
+    char* const resolved = ::realpath(HmFileName::Encode(path).constData(), nullptr);
+    if (!resolved)
+        return QString();
+    const QString canonical = HmFileName::Decode(resolved);
+    std::free(resolved);
+    return canonical;
+}
+
+bool Rename(const QString& from, const QString& to, QString* why)
+{
+    if (!HasNul(from) && !HasNul(to)
+        && std::rename(HmFileName::Encode(from).constData(), HmFileName::Encode(to).constData()) == 0)
+        return true;
+    if (why)
+        *why = QString::fromLocal8Bit(std::strerror(errno));
+    return false;
+}
+
+bool Remove(const QString& path)
+{
+    return !path.isEmpty() && !HasNul(path) && ::unlink(HmFileName::Encode(path).constData()) == 0;
+}
+
+bool IsWritable(const QString& path)
+{
+    return !path.isEmpty() && !HasNul(path) && ::access(HmFileName::Encode(path).constData(), W_OK) == 0;
+}
+
+bool SizeAndTime(const QString& path, qint64& size, qint64& changed)
+{
+    size = -1;
+    changed = -1;
+    struct stat facts {};
+    if (path.isEmpty() || HasNul(path) || ::stat(HmFileName::Encode(path).constData(), &facts) != 0)
+        return false;
+    size = qint64(facts.st_size);
+    changed = qint64(facts.st_mtim.tv_sec) * 1000000000 + qint64(facts.st_mtim.tv_nsec);
+    return true;
+}
+
+bool CopyPermissions(const QString& from, const QString& to)
+{
+    struct stat facts {};
+    return !HasNul(from) && !HasNul(to) && ::stat(HmFileName::Encode(from).constData(), &facts) == 0
+           && ::chmod(HmFileName::Encode(to).constData(), facts.st_mode & 07777) == 0;
 }
 
 bool HasNul(const QString& path)
@@ -64,44 +131,20 @@ bool HasNul(const QString& path)
     return path.contains(QChar(u'\0'));
 }
 
-bool HasUndecodedBytes(const QString& path)
+bool ShowsLostBytes(const QString& path)
 {
     return path.contains(QChar(QChar::ReplacementCharacter)) && KindOf(path) == Kind::kMissing;
 }
-
-namespace {
-
-// True when no file has the name as it reads but one has it with each
-// character as a single byte (Latin-1), as a line of a script that is not
-// UTF-8 names it: writing by this name would make another file beside it.
-bool NamesSingleByteFile(const QString& path)
-{
-    bool beyondAscii = false;
-    for (const QChar ch : path) {
-        if (ch.unicode() > 0xFF || ch.isNull())
-            return false;
-        beyondAscii = beyondAscii || ch.unicode() > 0x7F;
-    }
-    if (!beyondAscii || KindOf(path) != Kind::kMissing)
-        return false;
-    struct stat facts {};
-    return ::lstat(path.toLatin1().constData(), &facts) == 0;
-}
-
-} // namespace
 
 QString Refusal(const QString& path)
 {
     if (HasNul(path))
         return Tr("The file name holds a NUL character, which no file name can hold.");
-    if (HasUndecodedBytes(path))
-        return Tr("%1: the name holds bytes that are not UTF-8 (each shown as %2). No file can be opened or "
-                  "written by such a name here; rename the file to use it.")
+    if (ShowsLostBytes(path))
+        return Tr("%1: the name holds bytes that are not UTF-8 (each shown as %2), which were lost before the "
+                  "name got here, so it names no file. Give the name in a script or on the program's command "
+                  "line, or rename the file.")
             .arg(Shown(path), QString(QChar(QChar::ReplacementCharacter)));
-    if (NamesSingleByteFile(path))
-        return Tr("%1: no file has this name in UTF-8, but one has it with each character as a single byte "
-                  "(not UTF-8), which cannot be opened or written here; rename that file to use it.")
-            .arg(Shown(path));
     return RefusalOf(path, KindOf(path));
 }
 
@@ -129,7 +172,7 @@ bool Open(QFile& file, const QString& path, QIODevice::OpenMode mode, QString* w
         if (mode & QIODevice::Append)
             flags |= O_APPEND;
     }
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = HmFileName::Encode(path);
     // A pipe that took the file's place opens at once without a partner and
     // is then refused; a write to one without a reader fails (ENXIO).
     const int fd = OpenDescriptor(AT_FDCWD, native.constData(), flags);

@@ -29,11 +29,24 @@ Kind KindOf(const QString& path);
 // system would cut the name there and reach another file.
 bool HasNul(const QString& path);
 
-// True when the name shows bytes that were not UTF-8 (the replacement
-// character stands in for them) and no file has the name as it reads: the
-// file it came from has other bytes in its name, which no QString holds, and
-// writing by this name would make another file beside it.
-bool HasUndecodedBytes(const QString& path);
+// True when the name shows the replacement character where bytes that were
+// not UTF-8 stood and no file has the name as it reads: the bytes were lost
+// on the way (Qt's file dialog, a paste), and writing by this name would
+// make another file beside the one meant.
+bool ShowsLostBytes(const QString& path);
+
+// Facts and steps by the name's own bytes (HmFileName), which QFile and
+// QFileInfo would not reach when they are not UTF-8.
+bool Exists(const QString& path);            // links followed
+bool IsLink(const QString& path);            // the name itself is a link
+QString Canonical(const QString& path);      // empty when nothing is there
+bool Rename(const QString& from, const QString& to, QString* why = nullptr); // replaces to
+bool Remove(const QString& path);
+bool CopyPermissions(const QString& from, const QString& to);
+bool IsWritable(const QString& path);
+// The size in bytes and the time of the last change in nanoseconds since
+// 1970; false (both -1) when nothing is there.
+bool SizeAndTime(const QString& path, qint64& size, qint64& changed);
 
 // Why the path cannot be used as a file, translated; empty for a regular file
 // or a missing one whose name is sound.

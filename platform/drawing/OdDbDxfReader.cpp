@@ -7,6 +7,7 @@
 // half read.
 
 #include "drawing/OdDbDatabase.h"
+#include "drawing/HmRegularFile.h"
 
 #include "drawing/OdDbAuditInfo.h"
 #include "drawing/OdDbBlockTableRecord.h"
@@ -1893,10 +1894,11 @@ void readDxf(OdDbDatabase* db, const char* data, size_t size, bool recover, OdDb
 
 void OdDbDatabase::readFile(const OdString& fileName, bool recover, OdDbAuditInfo* auditInfo)
 {
-    QFile file(fileName.qString());
-    if (!file.exists())
+    // By the name's own bytes, also where they are not UTF-8.
+    if (!HmRegularFile::Exists(fileName.qString()))
         throw OdError_FileNotFound(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!HmRegularFile::Open(file, fileName.qString(), QIODevice::ReadOnly))
         throw OdError_CantOpenFile(fileName);
     // Read into memory, never mapped: a file another program shortens while
     // it is read then ends early (and is refused as cut short) instead of

@@ -4,6 +4,7 @@
 // what an older version cannot hold, and leaves out erased objects.
 
 #include "drawing/OdDbDatabase.h"
+#include "drawing/HmFileName.h"
 #include "drawing/OdDbDxfWriteThreads.h"
 
 #include "drawing/OdDbBlockTableRecord.h"
@@ -1039,6 +1040,10 @@ void OdDbDatabase::writeFile(const OdString& fileName, OdDb::SaveType type, OdDb
                              int dxfPrecision)
 {
     const OdDb::DwgVersion target = checkedVersion(this, type, version);
+    // QSaveFile would write bytes that are not UTF-8 as the replacement
+    // character's, beside the file named: such a name is refused here.
+    if (HmFileName::HasUndecodedBytes(fileName.qString()))
+        throw OdError_CantOpenFile(fileName);
     // Written in large pieces straight to a temporary file beside the
     // drawing, which replaces it only once all is written.
     QSaveFile file(fileName.qString());

@@ -1,4 +1,5 @@
 #include "drawing/OdDbHostAppServices.h"
+#include "drawing/HmRegularFile.h"
 
 #include "drawing/OdDbAuditInfo.h"
 #include "drawing/OdDbDatabase.h"
@@ -401,9 +402,7 @@ ODDB_REGISTRY_VARS(ODDB_REGISTRY_DEFINE)
 
 OdDbReadAhead::OdDbReadAhead(const OdDbDatabasePtr& db, const OdString& fileName) : m_db(db), m_fileName(fileName)
 {
-    const QFileInfo facts(fileName.qString());
-    m_size = facts.size();
-    m_changed = facts.lastModified();
+    HmRegularFile::SizeAndTime(fileName.qString(), m_size, m_changed);
     m_classes = odrxClassDictionary()->numEntries();
     m_thread = std::thread([this] { run(); });
 }
@@ -444,8 +443,9 @@ bool OdDbReadAhead::isOf(const OdString& fileName) const
 {
     if (m_taken || fileName != m_fileName || odrxClassDictionary()->numEntries() != m_classes)
         return false;
-    const QFileInfo facts(fileName.qString());
-    return facts.size() == m_size && facts.lastModified() == m_changed;
+    qint64 size = -1;
+    qint64 changed = -1;
+    return HmRegularFile::SizeAndTime(fileName.qString(), size, changed) && size == m_size && changed == m_changed;
 }
 
 bool OdDbReadAhead::take(OdDbHostAppServices* services, OdDbDatabasePtr& db)

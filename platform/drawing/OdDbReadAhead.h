@@ -53,7 +53,7 @@ private:
     OdDbDatabasePtr m_db;
     const OdString m_fileName;
     qint64 m_size = -1;
-    QDateTime m_changed;
+    qint64 m_changed = -1; // nanoseconds since 1970
     OdUInt32 m_classes = 0;
     // Hundredths of the file read so far.
     std::atomic<unsigned> m_reached{0};

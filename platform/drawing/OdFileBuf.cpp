@@ -83,7 +83,7 @@ void OdFileBuf::open(const OdString& fileName, Oda::FileShareMode /*shareMode*/,
         throw OdError(eNoFilename);
 
     const QString path = fileName;
-    const bool exists = QFileInfo::exists(path);
+    const bool exists = HmRegularFile::Exists(path);
     if ((creation == Oda::kCreateNew && exists)
         || ((creation == Oda::kOpenExisting || creation == Oda::kTruncateExisting) && !exists))
         throw OdError_CantOpenFile(fileName);

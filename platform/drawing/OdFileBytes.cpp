@@ -1,5 +1,7 @@
 #include "drawing/OdFileBytes.h"
 
+#include "drawing/HmFileName.h"
+
 #include "drawing/OdUsableCores.h"
 
 #include <QFile>
@@ -250,7 +252,7 @@ void odReadFileBytesAhead(const QString& path)
     BytesAhead& ahead = bytesAhead();
     const std::lock_guard<std::mutex> lock(ahead.lock);
     drop(ahead);
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(HmFileName::Encode(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return;
     struct stat facts = {};

@@ -1,5 +1,7 @@
 #include "kernel/CHmDrawingIO.h"
 
+#include "drawing/HmFileName.h"
+#include "drawing/HmRegularFile.h"
 #include "drawing/OdDxfSniff.h"
 #include "drawing/OdRxObjectImpl.h"
 #include "kernel/CHmFindFileDatabaseData.h"
@@ -36,9 +38,9 @@ OdRxObjectPtr CreatePlaceholder(const CHmString&, CHmString&)
 
 OdRxObjectPtr ReadPlaceholder(const CHmString& fileName, const CHmString&, CHmString& error)
 {
-    QFile file(fileName);
-    if (!QFileInfo(fileName).isFile() || !file.open(QIODevice::ReadOnly)) {
-        error = Tr("Cannot open %1.").arg(fileName.qstring());
+    QFile file;
+    if (!HmRegularFile::Open(file, fileName, QIODevice::ReadOnly)) {
+        error = Tr("Cannot open %1.").arg(HmFileName::Shown(fileName.qstring()));
         return OdRxObjectPtr();
     }
     const OdDxfSniffResult kind = odDxfSniff(file.read(64 * 1024));

@@ -4,6 +4,7 @@
 
 #include "app/CHmBatchRun.h"
 #include "app/CHmScriptEngineImpl.h"
+#include "drawing/HmFileName.h"
 #include "drawing/OdError.h"
 #include "kernel/CHmCommandContext.h"
 #include "kernel/CHmDocument.h"
@@ -76,8 +77,9 @@ TEST(ReadScriptFile, TurnsLinesIntoRawTextItems)
         // The rest of a long comment is no command.
         {"longcomment.scr", ";" + longLine.toLatin1() + "\nNEXT\n", {"NEXT\n", "<end>"}, {2}},
         {"utf8.scr", "TEXT Straße ÆØÅ\n", {QStringLiteral("TEXT Straße ÆØÅ\n"), "<end>"}, {1}},
-        // Not UTF-8: read as 8-bit text.
-        {"latin1.scr", "TEXT Caf\xe9 \xc6\n", {QStringLiteral("TEXT Café Æ\n"), "<end>"}, {1}},
+        // Not UTF-8: the bytes are kept, so that a file name reaches its
+        // file; a prompt for text reads them as 8-bit letters (PROBE below).
+        {"latin1.scr", "TEXT Caf\xe9 \xc6\n", {HmFileName::Decode("TEXT Caf\xe9 \xc6\n"), "<end>"}, {1}},
         // Only comments: no list at all.
         {"comments.scr", ";one\n;two\n", {}, {}},
         {"empty.scr", "", {}, {}},

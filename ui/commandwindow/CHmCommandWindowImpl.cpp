@@ -1,5 +1,7 @@
 #include "ui/commandwindow/CHmCommandWindowImpl.h"
 
+#include "drawing/HmFileName.h"
+
 #include "ui/commandwindow/CHmCommandLine.h"
 #include "ui/commandwindow/CHmOptionToolBar.h"
 #include "ui/commandwindow/HmCommandText.h"
@@ -115,7 +117,8 @@ void AppendBlock(QTextCursor& cursor, const QString& html)
     // A new history holds one empty block, which the first line fills.
     if (!cursor.document()->isEmpty())
         cursor.insertBlock();
-    cursor.insertHtml(html);
+    // Bytes of file names that are not UTF-8 show as the replacement character.
+    cursor.insertHtml(HmFileName::Shown(html));
 }
 
 std::function<void(const QString&)>& LineEcho()

@@ -1,5 +1,7 @@
 #include "ui/live/CHmDynamicLists.h"
 
+#include "drawing/HmFileName.h"
+
 #include "command/CHmCommandsHistoryImpl.h"
 #include "document/CHmDocumentImpl.h"
 #include "input/HmInputVariables.h"
@@ -84,7 +86,7 @@ void AddRecentFiles(QMenu* menu)
         for (const CHmString& path : recent->GetFiles()) {
             if (n > kRecentInputCount)
                 break;
-            const QString native = QDir::toNativeSeparators(path.qstring());
+            const QString native = HmFileName::Shown(QDir::toNativeSeparators(path.qstring()));
             menu->addAction(new CHmRecentFileAction(Numbered(n++, native), path.qstring(), menu));
         }
     }

@@ -1,6 +1,7 @@
 #include "NamedPipe.h"
 #include "TestEnvironment.h"
 
+#include "drawing/HmFileName.h"
 #include "drawing/HmRegularFile.h"
 #include "drawing/OdError.h"
 #include "drawing/OdFileBuf.h"
@@ -9,6 +10,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -100,6 +105,37 @@ TEST(HmRegularFile, FileStreamsRefuseWhatIsNoRegularFile)
             EXPECT_THROW(file->open(OdString(path)), OdError_CantOpenFile) << path.toStdString();
         })) << path.toStdString();
     }
+}
+
+// A name whose bytes are not UTF-8 reaches the file of those bytes, and
+// never the one Qt would write for it (the replacement character's bytes).
+TEST(HmRegularFile, ReachesANameThatIsNotUtf8ByItsOwnBytes)
+{
+    const QByteArray folder = QFile::encodeName(OrlixTest::MakeFolder(QStringLiteral("bytes")));
+    const QByteArray bytes = folder + "/caf\xe9.dxf";
+    {
+        QFile file;
+        ASSERT_TRUE(file.open(::open(bytes.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644), QIODevice::WriteOnly,
+                              QFileDevice::AutoCloseHandle));
+        file.write("drawing");
+    }
+    const QString name = HmFileName::Decode(bytes);
+    EXPECT_EQ(HmRegularFile::KindOf(name), Kind::kRegular);
+    EXPECT_TRUE(HmRegularFile::Refusal(name).isEmpty());
+    EXPECT_EQ(HmRegularFile::Canonical(name), name);
+    QFile read;
+    ASSERT_TRUE(HmRegularFile::Open(read, name, QIODevice::ReadOnly));
+    EXPECT_EQ(read.readAll(), QByteArray("drawing"));
+
+    const QString other = HmFileName::Decode(folder + "/na\xefve\xff.dxf");
+    ASSERT_TRUE(HmRegularFile::Rename(name, other));
+    EXPECT_FALSE(HmRegularFile::Exists(name));
+    EXPECT_EQ(::access((folder + "/na\xefve\xff.dxf").constData(), F_OK), 0);
+    // Nothing under the names as Qt would write them.
+    EXPECT_FALSE(QFileInfo::exists(QFile::decodeName(folder) + QStringLiteral("/caf\uFFFD.dxf")));
+    EXPECT_FALSE(QFileInfo::exists(QFile::decodeName(folder) + QStringLiteral("/na\uFFFDve\uFFFD.dxf")));
+    EXPECT_TRUE(HmRegularFile::Remove(other));
+    EXPECT_NE(::access((folder + "/na\xefve\xff.dxf").constData(), F_OK), 0);
 }
 
 } // namespace
