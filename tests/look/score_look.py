@@ -37,13 +37,13 @@ import numpy as np  # noqa: E402
 from ezdxf.addons.drawing import Frontend, RenderContext  # noqa: E402
 from ezdxf.addons.drawing.matplotlib import MatplotlibBackend  # noqa: E402
 from ezdxf.addons.drawing.properties import LayoutProperties  # noqa: E402
+from ink_masks import f1, ink  # noqa: E402
 
 # Fonts a drawing names and the machine lacks are drawn in another face.
 logging.getLogger("matplotlib.font_manager").setLevel(logging.ERROR)
 logging.getLogger("ezdxf").setLevel(logging.ERROR)
 
 WIDTH, HEIGHT = 800, 600
-REACH = 2  # pixels
 
 
 def without_null_handles(text):
@@ -174,37 +174,6 @@ def ezdxf_picture(path, window, width, height):
 
 def read_png(path):
     return (plt.imread(str(path))[:, :, :3] * 255).round().astype(np.uint8)
-
-
-def ink(picture):
-    """Pixels that are not the white paper."""
-    return picture.min(axis=2) < 235
-
-
-def grown(mask, reach=REACH):
-    out = mask.copy()
-    height, width = mask.shape
-    for dy in range(-reach, reach + 1):
-        for dx in range(-reach, reach + 1):
-            if dx * dx + dy * dy > reach * reach + 1:
-                continue
-            shifted = np.zeros_like(mask)
-            shifted[max(0, dy):height + min(0, dy), max(0, dx):width + min(0, dx)] = \
-                mask[max(0, -dy):height + min(0, -dy), max(0, -dx):width + min(0, -dx)]
-            out |= shifted
-    return out
-
-
-def f1(ours, theirs):
-    if not ours.any() and not theirs.any():
-        return 1.0
-    if not ours.any() or not theirs.any():
-        return 0.0
-    precision = (ours & grown(theirs)).sum() / ours.sum()
-    recall = (theirs & grown(ours)).sum() / theirs.sum()
-    if precision + recall == 0:
-        return 0.0
-    return 2 * precision * recall / (precision + recall)
 
 
 def score(renderer, path, keep=None):
