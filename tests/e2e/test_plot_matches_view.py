@@ -1,0 +1,145 @@
+"""The plot preview and the PDF plot of a sheet draw what the view draws of
+it: the sample's "Plan A3" sheet on screen (zoomed to its paper), in the
+preview window, and in the PDF file the print writes (read by poppler's
+pdftoppm) are reduced to ink masks on one frame, the paper's, and scored
+as tests/look scores pictures: F1 of the ink within two pixels."""
+
+import subprocess
+import sys
+from pathlib import Path
+
+import ezdxf
+import numpy as np
+from PIL import Image
+
+from test_plot_look import open_sheet_menu
+
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "look"))
+from ink_masks import f1, ink, reduced  # noqa: E402
+from score_sheets import without_band  # noqa: E402
+
+SHEET = "Plan A3"
+# On the frame the view's crop gives (about 1.2 pixels a millimetre) the
+# preview and the PDF score 0.999 or more against the view; with the sheet's
+# title left out the PDF's page scores 0.89, with the drawing moved by 3 mm
+# 0.51, and a blank page 0. The rest allows for the rounding of a picture
+# drawn at screen size and one drawn at the plot's 10 pixels a millimetre.
+LEAST = 0.95
+
+
+def picture(shot, box):
+    """The RGB pixels of a box (left, top, right, bottom) of a screenshot."""
+    left, top, right, bottom = box
+    rows = [shot.data[(y * shot.width + left) * 4:(y * shot.width + right) * 4] for y in range(top, bottom)]
+    pixels = np.frombuffer(b"".join(rows), dtype=np.uint8).reshape(bottom - top, right - left, 4)
+    return pixels[:, :, [2, 1, 0]]
+
+
+def page_of(shot, rect):
+    """The preview's page in a window's box (left, top, right, bottom):
+    the white area whose extent is the largest, less lines of white a
+    pixel or two wide (the edges of the window's frames); the page's content
+    may cut its white into parts, but its margins hold them together round
+    the edges. None before the page is shown."""
+    from scipy import ndimage
+
+    left, top = rect[0], rect[1]
+    white = ndimage.binary_opening(picture(shot, rect).min(axis=2) >= 250, structure=np.ones((5, 5)))
+    labels, count = ndimage.label(white)
+    if not count:
+        return None
+    boxes = ndimage.find_objects(labels)
+    rows, columns = max(boxes, key=lambda box: (box[0].stop - box[0].start) * (box[1].stop - box[1].start))
+    if rows.stop - rows.start < 50 or columns.stop - columns.start < 50:
+        return None
+    return left + columns.start, top + rows.start, left + columns.stop, top + rows.stop
+
+
+def paper_box(layout):
+    """The paper's corners on the sheet: the plot origin, the lower left
+    corner of the printable area moved by the plot's offset, is the sheet's
+    origin."""
+    dxf = layout.dxf_layout.dxf
+    unit = 25.4 if dxf.plot_paper_units == 0 else 1.0
+    left = -(dxf.left_margin + dxf.plot_origin_x_offset) / unit
+    bottom = -(dxf.bottom_margin + dxf.plot_origin_y_offset) / unit
+    return left, bottom, left + dxf.paper_width / unit, bottom + dxf.paper_height / unit
+
+
+def printable_share(layout):
+    """The printable area's box as shares of the page: left top right
+    bottom, the page's top edge at 0."""
+    dxf = layout.dxf_layout.dxf
+    width, height = dxf.paper_width, dxf.paper_height
+    return (dxf.left_margin / width, dxf.top_margin / height,
+            1 - dxf.right_margin / width, 1 - dxf.bottom_margin / height)
+
+
+def test_the_preview_and_the_pdf_plot_of_the_sample_sheet_draw_what_the_view_draws(orlix):
+    path, _, _ = open_sheet_menu(orlix, SHEET)
+    layout = ezdxf.readfile(str(path)).layouts.get(SHEET)
+    x0, y0, x1, y1 = paper_box(layout)
+    across, down = x1 - x0, y1 - y0
+    orlix.command("ZOOM W %g,%g %g,%g" % (x0, y0, x1, y1))
+    orlix.wait_idle()
+    (left, top, right, bottom), background = orlix.view()
+    # Cross-hairs follow the pointer: it rests on the window's title.
+    wx, wy, ww, _ = orlix.geometry(orlix.main_window)
+    orlix.move(wx + ww // 2, max(0, wy - 10))
+    orlix.wait_idle()
+    # The zoom window fills the view one way, round its middle.
+    scale = min((right - left) / across, (bottom - top) / down)
+    cx, cy = (left + right) / 2.0, (top + bottom) / 2.0
+    paper = (int(round(cx - across * scale / 2)), int(round(cy - down * scale / 2)),
+             int(round(cx + across * scale / 2)), int(round(cy + down * scale / 2)))
+    view = ink(picture(orlix.grab(), paper), background)
+    orlix.save_screenshot("view.png")
+
+    orlix.command("PREVIEW")
+    preview_window = orlix.wait_window("Print Preview")
+    px, py, pw, ph = orlix.geometry(preview_window)
+    rect = (px, py, px + pw, py + ph)
+
+    def shown(shot):
+        page = page_of(shot, rect)
+        return page is not None and ink(picture(shot, page)).any()
+
+    orlix.wait_shot(shown, "the preview to show its page with something on it")
+    orlix.wait_idle()
+    shot = orlix.grab()
+    orlix.save_screenshot("preview.png")
+    page = page_of(shot, rect)
+    assert abs((page[2] - page[0]) / (page[3] - page[1]) - across / down) < 0.02, \
+        "the preview's page is %r, not the sheet's paper" % (page,)
+    previewed = ink(picture(shot, page))
+
+    # Print from the preview (Ctrl+P): the print dialog offers a PDF file
+    # beside the drawing.
+    orlix.focus(preview_window)
+    orlix.key("ctrl+p")
+    orlix.wait_gone(preview_window)
+    orlix.wait_window(r"^Print$")
+    orlix.key("Return")
+    pdf = path.parent / ("sample-%s.pdf" % SHEET)
+    orlix.wait_file(pdf)
+    orlix.wait_no_window(r"^Print$")
+    subprocess.run(["pdftoppm", "-r", "254", "-png", "-singlefile", str(pdf), str(orlix.work / "page")],
+                   check=True)
+    plotted = ink(np.asarray(Image.open(orlix.work / "page.png").convert("RGB")))
+
+    # One frame, no larger than any of the three.
+    height = min(mask.shape[0] for mask in (view, previewed, plotted))
+    width = min(mask.shape[1] for mask in (view, previewed, plotted))
+    view, previewed, plotted = (reduced(mask, height, width) for mask in (view, previewed, plotted))
+    Image.fromarray(np.where(view, 0, 255).astype(np.uint8)).save(orlix.out / "view-mask.png")
+    Image.fromarray(np.where(previewed, 0, 255).astype(np.uint8)).save(orlix.out / "preview-mask.png")
+    Image.fromarray(np.where(plotted, 0, 255).astype(np.uint8)).save(orlix.out / "pdf-mask.png")
+    assert view.any(), "the view shows nothing of the sheet"
+    # The preview outlines the printable area, which the view does not
+    # show: neither mask counts a band along that outline.
+    box = printable_share(layout)
+    scores = {"preview": f1(without_band(previewed, box), without_band(view, box)),
+              "PDF": f1(plotted, view)}
+    print("scores against the view: %r" % scores)
+    for name, value in scores.items():
+        assert value >= LEAST, "the %s draws the sheet otherwise than the view: %.3f" % (name, value)
