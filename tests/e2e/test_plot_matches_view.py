@@ -143,3 +143,46 @@ def test_the_preview_and_the_pdf_plot_of_the_sample_sheet_draw_what_the_view_dra
     print("scores against the view: %r" % scores)
     for name, value in scores.items():
         assert value >= LEAST, "the %s draws the sheet otherwise than the view: %.3f" % (name, value)
+
+
+def test_the_pdf_plot_draws_line_weights_at_their_widths_on_the_paper(orlix):
+    """A sheet whose page set-up prints line weights: the PDF plot draws a
+    line of 2.11 mm as 2.11 mm of ink across, and one of 0.5 mm as 0.5 mm,
+    at the plot's 10 pixels a millimetre (a screen's pixels would make them
+    0.8 and 0.2 mm)."""
+    from orlix_e2e import start_served
+    from test_automation_selection import open_drawing
+
+    doc = ezdxf.new("R2018")
+    sheet = doc.layout("Layout1")
+    # Top, right, bottom, left: the sheet's origin 20 mm from the paper's
+    # left edge and 10 mm from its bottom.
+    sheet.page_setup(size=(297, 210), margins=(10, 10, 10, 20), units="mm")
+    # Print line weights (flag 128); the drawing does not show them on
+    # screen (LWDISPLAY 0).
+    sheet.dxf_layout.dxf.plot_layout_flags |= 128
+    doc.header["$LWDISPLAY"] = 0
+    weights = {50: 60.0, 211: 120.0}  # hundredths of a millimetre: the line's height on the sheet
+    for weight, y in weights.items():
+        sheet.add_line((20, y), (200, y), dxfattribs={"lineweight": weight})
+    path = orlix.work / "weights.dxf"
+    doc.saveas(str(path))
+    client = start_served(orlix)
+    document = open_drawing(client, orlix, path)
+    plot = client.get(document, "Plot")
+    out = orlix.work / "weights.pdf"
+    client.call(plot, "SetLayoutsToPlot", ["Layout1"])
+    assert client.call(plot, "PlotToFile", str(out)) is True
+    orlix.wait_file(out)
+    subprocess.run(["pdftoppm", "-r", "254", "-gray", "-singlefile", str(out), str(orlix.work / "page")],
+                   check=True)
+    page = np.asarray(Image.open(orlix.work / "page.pgm"))
+    assert abs(page.shape[1] - 2970) < 5 and abs(page.shape[0] - 2100) < 5, "the page is %r" % (page.shape,)
+    column = page[:, (20 + 110) * 10] < 128
+    for weight, y in weights.items():
+        row = int(round((210 - 10 - y) * 10))
+        near = column[row - 40:row + 40]
+        assert near.any(), "the line of %d is not on the page" % weight
+        across = int(near.sum())
+        assert abs(across - weight / 10.0) <= 3, "the line of %.2f mm is %.1f mm across" % (
+            weight / 100.0, across / 10.0)

@@ -24,6 +24,7 @@
 #include <QGuiApplication>
 #include <QImage>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -59,6 +60,13 @@ bool PaperOf(const OdDbLayout& layout, OdGePoint2d& corner, double& width, doubl
     layout.getPlotPaperSize(width, height);
     double left = 0.0, bottom = 0.0, right = 0.0, top = 0.0;
     layout.getPlotPaperMargins(left, bottom, right, top);
+    // A sheet without a paper of its own plots on A4 across.
+    if (!(width > 0.0 && height > 0.0) || !std::isfinite(width) || !std::isfinite(height)) {
+        width = 297.0;
+        height = 210.0;
+    }
+    if (std::max(0.0, left) + std::max(0.0, right) >= width || std::max(0.0, bottom) + std::max(0.0, top) >= height)
+        left = bottom = right = top = 0.0;
     double x = 0.0, y = 0.0;
     layout.getPlotOrigin(x, y);
     const double unit = layout.plotPaperUnits() == OdDbPlotSettings::kInches ? 25.4 : 1.0;

@@ -17,7 +17,7 @@ median and the worst of each.
     score_sheets.py --renderer build/tests/look/look_sheet [--write FOLDER] [--keep FOLDER] [DRAWING|FOLDER ...]
 
 --write FOLDER writes sheets made here with ezdxf (texts, fills, wipeouts,
-line types, viewports onto the model, a sheet whose plot is turned a
+line types, line weights, viewports onto the model, a sheet whose plot is turned a
 quarter) into FOLDER first and scores them too. With --keep FOLDER the
 pictures and masks are kept for a person to look at.
 """
@@ -105,8 +105,8 @@ def score(renderer, path, sheet, keep=None):
 
 def write_sheets(folder):
     """A drawing for each thing a sheet shows (texts, fills, wipeouts, line
-    types, viewports onto the model, a plot turned a quarter); gives their
-    paths."""
+    types, line weights, viewports onto the model, a plot turned a quarter);
+    gives their paths."""
     import ezdxf
     from ezdxf.enums import TextEntityAlignment
 
@@ -165,6 +165,12 @@ def write_sheets(folder):
     for k, name in enumerate(("DASHED", "CENTER", "DOT", "DASHDOT", "HIDDEN", "PHANTOM")):
         sheet.add_line((20, 30 + k * 30), (370, 30 + k * 30), dxfattribs={"linetype": name})
     sheet.add_circle((300, 200), 40, dxfattribs={"linetype": "DASHED"})
+    doc, sheet = new("sheet_weights")
+    # Line weights shown on screen, and printed by the page set-up.
+    doc.header["$LWDISPLAY"] = 1
+    sheet.add_lwpolyline([(0, 0), (390, 0), (390, 267), (0, 267)], close=True, dxfattribs={"lineweight": 70})
+    for k, weight in enumerate((13, 25, 50, 100, 140, 211)):
+        sheet.add_line((20, 30 + k * 35), (370, 30 + k * 35), dxfattribs={"lineweight": weight})
     doc, sheet = new("sheet_viewports")
     model(doc)
     frame(sheet, 390, 267)
