@@ -145,14 +145,30 @@ def test_the_preview_and_the_pdf_plot_of_the_sample_sheet_draw_what_the_view_dra
         assert value >= LEAST, "the %s draws the sheet otherwise than the view: %.3f" % (name, value)
 
 
+def plotted_page(orlix, doc, name):
+    """The drawing's Layout1 plotted by automation to a PDF file, and its
+    page as poppler reads it at the plot's 10 pixels a millimetre, in grey."""
+    from orlix_e2e import start_served
+    from test_automation_selection import open_drawing
+
+    path = orlix.work / (name + ".dxf")
+    doc.saveas(str(path))
+    client = start_served(orlix)
+    document = open_drawing(client, orlix, path)
+    plot = client.get(document, "Plot")
+    out = orlix.work / (name + ".pdf")
+    client.call(plot, "SetLayoutsToPlot", ["Layout1"])
+    assert client.call(plot, "PlotToFile", str(out)) is True
+    orlix.wait_file(out)
+    subprocess.run(["pdftoppm", "-r", "254", "-gray", "-singlefile", str(out), str(orlix.work / name)], check=True)
+    return np.asarray(Image.open(orlix.work / (name + ".pgm")))
+
+
 def test_the_pdf_plot_draws_line_weights_at_their_widths_on_the_paper(orlix):
     """A sheet whose page set-up prints line weights: the PDF plot draws a
     line of 2.11 mm as 2.11 mm of ink across, and one of 0.5 mm as 0.5 mm,
     at the plot's 10 pixels a millimetre (a screen's pixels would make them
     0.8 and 0.2 mm)."""
-    from orlix_e2e import start_served
-    from test_automation_selection import open_drawing
-
     doc = ezdxf.new("R2018")
     sheet = doc.layout("Layout1")
     # Top, right, bottom, left: the sheet's origin 20 mm from the paper's
@@ -165,18 +181,7 @@ def test_the_pdf_plot_draws_line_weights_at_their_widths_on_the_paper(orlix):
     weights = {50: 60.0, 211: 120.0}  # hundredths of a millimetre: the line's height on the sheet
     for weight, y in weights.items():
         sheet.add_line((20, y), (200, y), dxfattribs={"lineweight": weight})
-    path = orlix.work / "weights.dxf"
-    doc.saveas(str(path))
-    client = start_served(orlix)
-    document = open_drawing(client, orlix, path)
-    plot = client.get(document, "Plot")
-    out = orlix.work / "weights.pdf"
-    client.call(plot, "SetLayoutsToPlot", ["Layout1"])
-    assert client.call(plot, "PlotToFile", str(out)) is True
-    orlix.wait_file(out)
-    subprocess.run(["pdftoppm", "-r", "254", "-gray", "-singlefile", str(out), str(orlix.work / "page")],
-                   check=True)
-    page = np.asarray(Image.open(orlix.work / "page.pgm"))
+    page = plotted_page(orlix, doc, "weights")
     assert abs(page.shape[1] - 2970) < 5 and abs(page.shape[0] - 2100) < 5, "the page is %r" % (page.shape,)
     column = page[:, (20 + 110) * 10] < 128
     for weight, y in weights.items():
@@ -186,3 +191,36 @@ def test_the_pdf_plot_draws_line_weights_at_their_widths_on_the_paper(orlix):
         across = int(near.sum())
         assert abs(across - weight / 10.0) <= 3, "the line of %.2f mm is %.1f mm across" % (
             weight / 100.0, across / 10.0)
+
+
+def test_the_pdf_plot_leaves_out_the_layers_that_do_not_plot(orlix):
+    """A sheet with a filled square on a layer that plots and one on a
+    layer set not to plot (as a user marks a layer of construction lines),
+    each also in the model a viewport shows: the PDF plot has the first
+    twice and the second nowhere."""
+    doc = ezdxf.new("R2018")
+    doc.layers.add("SHOWN")
+    doc.layers.add("NOPLOT").dxf.plot = 0
+    sheet = doc.layout("Layout1")
+    sheet.page_setup(size=(297, 210), margins=(0, 0, 0, 0), units="mm")
+
+    def square(space, layer, x, y, side):
+        hatch = space.add_hatch(color=7, dxfattribs={"layer": layer})
+        hatch.paths.add_polyline_path([(x, y), (x + side, y), (x + side, y + side), (x, y + side)])
+
+    square(sheet, "SHOWN", 20, 120, 40)
+    square(sheet, "NOPLOT", 80, 120, 40)
+    # The model at 1:1 in a viewport over the paper's lower half.
+    msp = doc.modelspace()
+    square(msp, "SHOWN", 20, 20, 40)
+    square(msp, "NOPLOT", 80, 20, 40)
+    sheet.add_viewport(center=(148.5, 50), size=(280, 90), view_center_point=(148.5, 50), view_height=90)
+    page = plotted_page(orlix, doc, "layers")
+    assert abs(page.shape[1] - 2970) < 5 and abs(page.shape[0] - 2100) < 5, "the page is %r" % (page.shape,)
+
+    def dark(x_mm, y_mm):
+        return page[int((210 - y_mm) * 10), int(x_mm * 10)] < 128
+
+    for y in (140, 40):
+        assert dark(40, y), "the square on the layer that plots is missing at y %d mm" % y
+        assert not dark(100, y), "the square on the layer that does not plot is on paper at y %d mm" % y
