@@ -2,7 +2,11 @@
 reduced to an ink mask (the pixels that are not the paper), and the masks
 are scored by the F1 measure of their ink within two pixels of each other:
 precision is the share of one's ink near the other's, recall the share of
-the other's ink near the first's."""
+the other's ink near the first's. Also the drawings the look scripts score:
+those they write with ezdxf and those they are given."""
+
+import argparse
+from pathlib import Path
 
 import numpy as np
 
@@ -48,3 +52,26 @@ def f1(ours, theirs):
     if precision + recall == 0:
         return 0.0
     return 2 * precision * recall / (precision + recall)
+
+
+def drawings_to_score(description, program, made_here, write):
+    """The command line of a look script (--renderer PROGRAM, --write FOLDER,
+    --keep FOLDER, drawings or folders of them) read: the arguments and the
+    drawings to score, those write() makes first: it gives ezdxf documents
+    by name, saved here into the --write folder."""
+    parser = argparse.ArgumentParser(description=description)
+    parser.add_argument("--renderer", required=True, help="the %s program" % program)
+    parser.add_argument("--write", type=Path, help="write %s here and score them too" % made_here)
+    parser.add_argument("--keep", type=Path, help="keep the pictures of each drawing here")
+    parser.add_argument("drawings", nargs="*", type=Path)
+    args = parser.parse_args()
+    paths = []
+    if args.write:
+        args.write.mkdir(parents=True, exist_ok=True)
+        for name, doc in write().items():
+            path = args.write / (name + ".dxf")
+            doc.saveas(str(path))
+            paths.append(path)
+    for given in args.drawings:
+        paths += sorted(given.glob("*.dxf")) if given.is_dir() else [given]
+    return args, paths

@@ -19,7 +19,6 @@ with ezdxf into FOLDER first and scores them too. With --keep FOLDER both
 pictures and their masks are kept for a person to look at.
 """
 
-import argparse
 import io
 import logging
 import statistics
@@ -37,7 +36,7 @@ import numpy as np  # noqa: E402
 from ezdxf.addons.drawing import Frontend, RenderContext  # noqa: E402
 from ezdxf.addons.drawing.matplotlib import MatplotlibBackend  # noqa: E402
 from ezdxf.addons.drawing.properties import LayoutProperties  # noqa: E402
-from ink_masks import f1, ink  # noqa: E402
+from ink_masks import drawings_to_score, f1, ink  # noqa: E402
 
 # Fonts a drawing names and the machine lacks are drawn in another face.
 logging.getLogger("matplotlib.font_manager").setLevel(logging.ERROR)
@@ -196,12 +195,11 @@ def score(renderer, path, keep=None):
 # --- drawings of every kind, written with ezdxf --------------------------------
 
 
-def write_drawings(folder):
-    """A drawing for each kind of entity and each style ezdxf writes; gives
-    their paths."""
+def write_drawings():
+    """A drawing for each kind of entity and each style ezdxf writes, by
+    name."""
     from ezdxf.enums import TextEntityAlignment
 
-    folder.mkdir(parents=True, exist_ok=True)
     made = {}
 
     def new(name):
@@ -269,26 +267,12 @@ def write_drawings(folder):
         msp.add_blockref("MARK", (k * 20, 0), dxfattribs={"rotation": k * 20, "xscale": 1 + k * 0.2})
     for k, name in enumerate(("DASHED", "CENTER", "DOT", "DASHDOT")):
         msp.add_line((0, 20 + k * 10), (100, 20 + k * 10), dxfattribs={"linetype": name, "ltscale": 0.5})
-    paths = []
-    for name, doc in made.items():
-        path = folder / (name + ".dxf")
-        doc.saveas(str(path))
-        paths.append(path)
-    return paths
+    return made
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--renderer", required=True, help="the look_render program")
-    parser.add_argument("--write", type=Path, help="write ezdxf's drawings of every kind here and score them too")
-    parser.add_argument("--keep", type=Path, help="keep both pictures of each drawing here")
-    parser.add_argument("drawings", nargs="*", type=Path)
-    args = parser.parse_args()
-    paths = []
-    if args.write:
-        paths += write_drawings(args.write)
-    for given in args.drawings:
-        paths += sorted(given.glob("*.dxf")) if given.is_dir() else [given]
+    args, paths = drawings_to_score(__doc__.split("\n\n")[0], "look_render",
+                                    "ezdxf's drawings of every kind", write_drawings)
     scores = []
     for path in paths:
         try:

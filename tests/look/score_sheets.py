@@ -22,7 +22,6 @@ quarter) into FOLDER first and scores them too. With --keep FOLDER the
 pictures and masks are kept for a person to look at.
 """
 
-import argparse
 import statistics
 import subprocess
 import sys
@@ -32,7 +31,7 @@ from pathlib import Path
 import numpy as np
 from PIL import Image
 
-from ink_masks import f1, ink, reduced
+from ink_masks import drawings_to_score, f1, ink, reduced
 
 # The plot's own resolution, 10 pixels a millimetre.
 PDF_DOTS_PER_INCH = 254
@@ -103,14 +102,13 @@ def score(renderer, path, sheet, keep=None):
 # --- sheets made with ezdxf --------------------------------------------------------
 
 
-def write_sheets(folder):
+def write_sheets():
     """A drawing for each thing a sheet shows (texts, fills, wipeouts, line
-    types, line weights, viewports onto the model, a plot turned a quarter);
-    gives their paths."""
+    types, line weights, viewports onto the model, a plot turned a quarter),
+    by name."""
     import ezdxf
     from ezdxf.enums import TextEntityAlignment
 
-    folder.mkdir(parents=True, exist_ok=True)
     made = {}
 
     def new(name, rotation=0, size=(420, 297)):
@@ -187,26 +185,12 @@ def write_sheets(folder):
     frame(sheet, 267, 390)
     sheet.add_viewport(center=(130, 250), size=(220, 180), view_center_point=(100, 60), view_height=150)
     sheet.add_text("UPRIGHT", dxfattribs={"height": 10}).set_placement((20, 20))
-    paths = []
-    for name, doc in made.items():
-        path = folder / (name + ".dxf")
-        doc.saveas(str(path))
-        paths.append(path)
-    return paths
+    return made
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--renderer", required=True, help="the look_sheet program")
-    parser.add_argument("--write", type=Path, help="write sheets made with ezdxf here and score them too")
-    parser.add_argument("--keep", type=Path, help="keep the pictures of each sheet here")
-    parser.add_argument("drawings", nargs="*", type=Path)
-    args = parser.parse_args()
-    paths = []
-    if args.write:
-        paths += write_sheets(args.write)
-    for given in args.drawings:
-        paths += sorted(given.glob("*.dxf")) if given.is_dir() else [given]
+    args, paths = drawings_to_score(__doc__.split("\n\n")[0], "look_sheet",
+                                    "sheets made with ezdxf", write_sheets)
     plots, previews, failed = [], [], 0
     for path in paths:
         try:
