@@ -20,10 +20,11 @@ from score_sheets import without_band  # noqa: E402
 
 SHEET = "Plan A3"
 # On the frame the view's crop gives (about 1.2 pixels a millimetre) the
-# preview and the PDF score 0.999 or more against the view; with the sheet's
-# title left out the PDF's page scores 0.89, with the drawing moved by 3 mm
-# 0.51, and a blank page 0. The rest allows for the rounding of a picture
-# drawn at screen size and one drawn at the plot's 10 pixels a millimetre.
+# preview and the PDF score 1.000 against the view. With the sheet's title
+# left out the PDF's page scores 0.91 and the preview's 0.13; with the
+# drawing moved by 3 mm 0.10 and 0.76; a blank page 0 (within 2 mm, two
+# pixels here, a picture still scores 1). The rest allows for the rounding
+# of a picture drawn at screen size and one drawn at 10 pixels a millimetre.
 LEAST = 0.95
 
 
@@ -136,10 +137,14 @@ def test_the_preview_and_the_pdf_plot_of_the_sample_sheet_draw_what_the_view_dra
     Image.fromarray(np.where(plotted, 0, 255).astype(np.uint8)).save(orlix.out / "pdf-mask.png")
     assert view.any(), "the view shows nothing of the sheet"
     # The preview outlines the printable area, which the view does not
-    # show: neither mask counts a band along that outline.
+    # show, and frames its page, whose edge its crop leaves out: neither
+    # mask counts a band along the outline and along the paper's edge.
     box = printable_share(layout)
-    scores = {"preview": f1(without_band(previewed, box), without_band(view, box)),
-              "PDF": f1(plotted, view)}
+
+    def inside(mask):
+        return without_band(without_band(mask, box), (0, 0, 1, 1))
+
+    scores = {"preview": f1(inside(previewed), inside(view)), "PDF": f1(plotted, view)}
     print("scores against the view: %r" % scores)
     for name, value in scores.items():
         assert value >= LEAST, "the %s draws the sheet otherwise than the view: %.3f" % (name, value)
@@ -224,3 +229,22 @@ def test_the_pdf_plot_leaves_out_the_layers_that_do_not_plot(orlix):
     for y in (140, 40):
         assert dark(40, y), "the square on the layer that plots is missing at y %d mm" % y
         assert not dark(100, y), "the square on the layer that does not plot is on paper at y %d mm" % y
+
+
+def test_a_sheet_without_a_viewport_gets_one_over_the_paper_the_plot_prints(orlix):
+    """The sample's Plan A3 sheet has no viewport: made current, it gets one
+    covering its paper as the plot lays the paper out (A3 across, though the
+    plot turns it a quarter on the device; its corner the margins away from
+    the sheet's origin), not a paper turned upright that runs off the plotted
+    page."""
+    path, _, _ = open_sheet_menu(orlix, SHEET)
+    saved = ezdxf.readfile(str(orlix.save_as("with-viewport.dxf")))
+    layout = saved.layouts.get(SHEET)
+    x0, y0, x1, y1 = paper_box(layout)
+    assert layout.dxf_layout.dxf.plot_rotation == 1, "the sample's sheet is no longer plotted turned"
+    viewports = list(layout.viewports())
+    assert len(viewports) == 1, "the sheet has %d viewports" % len(viewports)
+    viewport = viewports[0].dxf
+    got = (round(viewport.width, 6), round(viewport.height, 6), round(viewport.center.x, 6),
+           round(viewport.center.y, 6))
+    assert got == (round(x1 - x0, 6), round(y1 - y0, 6), round((x0 + x1) / 2, 6), round((y0 + y1) / 2, 6)), got
