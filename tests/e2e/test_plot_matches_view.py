@@ -2,7 +2,9 @@
 it: the sample's "Plan A3" sheet on screen (zoomed to its paper), in the
 preview window, and in the PDF file the print writes (read by poppler's
 pdftoppm) are reduced to ink masks on one frame, the paper's, and scored
-as tests/look scores pictures: F1 of the ink within two pixels."""
+as tests/look scores pictures: F1 of the ink within two pixels. Paper
+shows what paper should: line weights at their widths, no layer set not to
+plot; and a sheet's first viewport covers the paper the plot prints."""
 
 import subprocess
 import sys
