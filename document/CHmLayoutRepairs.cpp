@@ -9,33 +9,40 @@
 #include "drawing/OdDbLayout.h"
 #include "drawing/OdDbViewport.h"
 
-#include <utility>
-
-namespace {
-
-// The paper's width and height as the sheet lies: a turned sheet swaps them.
-bool PaperSize(const OdDbLayout& layout, double& width, double& height)
-{
-    layout.getPlotPaperSize(width, height);
-    if (layout.plotRotation() == OdDbPlotSettings::k90degrees
-        || layout.plotRotation() == OdDbPlotSettings::k270degrees)
-        std::swap(width, height);
-    return width > 0.0 && height > 0.0;
-}
-
-} // namespace
+#include <algorithm>
+#include <cmath>
 
 bool HmLayoutPaperPoints(const OdDbDatabase*, const OdDbObjectId& layoutId, OdArray<OdGePoint2d>& points)
 {
     OdDbLayoutPtr layout = OdDbLayout::cast(layoutId.openObject());
-    double width = 0.0, height = 0.0;
-    if (layout.isNull() || layout->modelType() || !PaperSize(*layout, width, height))
+    if (layout.isNull() || layout->modelType())
         return false;
+    // The paper as the plot lays it out: across or upright as its size
+    // says (the plot's rotation turns the page on the device only), the
+    // sheet's origin at the printable area's lower left corner moved by the
+    // plot origin; sizes in millimetres, the sheet in its paper units.
+    double width = 0.0, height = 0.0;
+    layout->getPlotPaperSize(width, height);
+    if (!(width > 0.0) || !(height > 0.0) || !std::isfinite(width) || !std::isfinite(height))
+        return false;
+    double left = 0.0, bottom = 0.0, right = 0.0, top = 0.0;
+    layout->getPlotPaperMargins(left, bottom, right, top);
+    left = std::isfinite(left) ? std::max(0.0, left) : 0.0;
+    bottom = std::isfinite(bottom) ? std::max(0.0, bottom) : 0.0;
+    right = std::isfinite(right) ? std::max(0.0, right) : 0.0;
+    top = std::isfinite(top) ? std::max(0.0, top) : 0.0;
+    // Margins that leave no printable area count as none, as on the plot.
+    if (left + right >= width || bottom + top >= height)
+        left = bottom = 0.0;
     double originX = 0.0, originY = 0.0;
     layout->getPlotOrigin(originX, originY);
+    if (!std::isfinite(originX) || !std::isfinite(originY))
+        originX = originY = 0.0;
+    const double unit = layout->plotPaperUnits() == OdDbPlotSettings::kInches ? 25.4 : 1.0;
+    const OdGePoint2d corner(-(left + originX) / unit, -(bottom + originY) / unit);
     points.clear();
-    points.push_back(OdGePoint2d(-originX, -originY));
-    points.push_back(OdGePoint2d(width - originX, height - originY));
+    points.push_back(corner);
+    points.push_back(OdGePoint2d(corner.x + width / unit, corner.y + height / unit));
     return true;
 }
 

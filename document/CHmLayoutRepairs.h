@@ -16,9 +16,10 @@ class OdDbDatabase;
 // null id when the layout is not a paper layout or has a viewport already.
 OdDbObjectId HmAddLayoutViewport(const OdString& layoutName, OdDbDatabase* database, bool zoom, int* result);
 
-// The corners of the layout's paper in its own units: the plot origin sits at
-// the sheet's lower left, a turned sheet swaps width and height. False for a
-// layout without a paper size.
+// The corners of the layout's paper in its own units, where the plot puts
+// it: the sheet's origin at the printable area's lower left corner moved by
+// the plot origin, the paper across or upright as its size says whatever the
+// plot's rotation. False for a layout without a paper size.
 bool HmLayoutPaperPoints(const OdDbDatabase* database, const OdDbObjectId& layoutId,
                          OdArray<OdGePoint2d>& points);
 

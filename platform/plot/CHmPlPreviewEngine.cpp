@@ -211,6 +211,10 @@ QImage CHmPlPreviewEngine::RenderPage(double ppm) const
         // paper's, its background the paper's white.
         CHmView view(cache, !model);
         view.SetBackground(Qt::white);
+        // Line weights at their widths on the paper, where the drawing shows
+        // them or the layout says to print them.
+        OdDbLayoutPtr layout = OdDbLayout::cast(m_layoutId.openObject());
+        view.SetPaperWeights(ppm, !layout.isNull() && layout->plotFlag(OdDbPlotSettings::kPrintLineweights));
         const double scale = toPaper.m11();
         const QPointF middle = toPaper.inverted().map(QPointF(paper.width() / 2.0, paper.height() / 2.0));
         if (!view.SetDeviceSize(paper) || !view.SetView(OdGePoint2d(middle.x(), middle.y()), paper.height() / scale))

@@ -644,7 +644,8 @@ void CHmDrawingCache::ReadLayer(Layer& layer)
     OdSmartPtr<OdDbLayerTableRecord> record = OdDbLayerTableRecord::cast(layer.id.openObject().get());
     if (record.isNull())
         return;
-    layer.off = record->isOff();
+    // Paper leaves out the layers that do not plot, as if they were off.
+    layer.off = record->isOff() || (m_paper && !record->isPlottable());
     layer.frozen = record->isFrozen();
     layer.colour = record->color().entityColor();
     layer.linetype = LinetypeIndex(record->linetypeObjectId());

@@ -368,8 +368,8 @@ public:
     OdDbDatabase* Database() const { return m_db; }
     OdDbObjectId BlockId() const { return m_blockId; }
     // A cache for paper (the plot and its preview) draws what the drawing
-    // plots rather than what it shows (wipeout frames); set before the
-    // cache is first filled.
+    // plots rather than what it shows (wipeout frames, layers that do not
+    // plot); set before the cache is first filled.
     void SetForPaper(bool paper) { m_paper = paper; }
     bool IsForPaper() const { return m_paper; }
     uint64_t Generation() const { return m_generation; }

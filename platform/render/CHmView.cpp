@@ -988,6 +988,16 @@ void CHmView::SetHiddenLayers(const OdDbObjectIdArray& layers)
     Forget();
 }
 
+void CHmView::SetPaperWeights(double pixelsPerMillimetre, bool always)
+{
+    if (!(pixelsPerMillimetre > 0.0) || !std::isfinite(pixelsPerMillimetre)
+        || (pixelsPerMillimetre == m_weightScale && always == m_weightsAlways))
+        return;
+    m_weightScale = pixelsPerMillimetre;
+    m_weightsAlways = always;
+    Forget();
+}
+
 void CHmView::SetObjectHidden(const OdDbObjectId& id, bool hidden)
 {
     if (hidden ? m_hiddenObjects.insert(id.stub()).second : m_hiddenObjects.erase(id.stub()) != 0)
@@ -1328,6 +1338,7 @@ void CHmView::DrawViewports(const QRect& region)
                                       viewCentre.y + (-dx * s + dy * c) * modelPerPaper);
         CHmView model(m_modelCache);
         model.SetBackground(m_background);
+        model.SetPaperWeights(m_weightScale, m_weightsAlways);
         OdDbObjectIdArray frozen;
         viewport->getFrozenLayerList(frozen);
         model.SetHiddenLayers(frozen);
@@ -1446,13 +1457,15 @@ void CHmView::Draw(const QRect& region)
         PaintFieldBackgrounds(m_image, region, cache, mapping, hidden, foreground, m_background);
     }
     // Line weights while the drawing shows them (LWDISPLAY): millimetres at
-    // the screen's 96 pixels to the inch, whatever the zoom.
-    const bool weights = cache.Database() && cache.Database()->getLWDISPLAY();
+    // the screen's 96 pixels to the inch, whatever the zoom; on paper at
+    // the paper's pixels to the millimetre.
+    const bool weights = m_weightsAlways || (cache.Database() && cache.Database()->getLWDISPLAY());
+    const double weightScale = m_weightScale;
     const auto weightPixels = [&](const CHmDrawingCache::Primitive& primitive) {
         if (!weights || primitive.kind == CHmDrawingCache::kFill || primitive.kind == CHmDrawingCache::kPoint
             || primitive.kind == CHmDrawingCache::kText)
             return 0.0f;
-        const double pixels = std::round(cache.WeightOf(primitive) / 100.0 * 96.0 / 25.4);
+        const double pixels = std::round(cache.WeightOf(primitive) / 100.0 * weightScale);
         return pixels >= 2.0 ? float(pixels) : 0.0f;
     };
     // Whether any item may have to be blended, on the placed path after

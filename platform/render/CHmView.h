@@ -150,6 +150,13 @@ public:
     // sheet's viewport with layers frozen in it alone).
     void SetHiddenLayers(const OdDbObjectIdArray& layers);
 
+    // Line weights as paper shows them (the plot and its preview): each at
+    // its width in millimetres at the given pixels to the paper's
+    // millimetre, while the drawing shows line weights (LWDISPLAY) or
+    // whatever it says when always. A view of the screen draws them at the
+    // screen's 96 pixels to the inch while the drawing shows them.
+    void SetPaperWeights(double pixelsPerMillimetre, bool always);
+
     // Objects drawn highlighted (dashed), for the selection being made.
     void SetHighlighted(const OdDbObjectIdArray& ids);
     void ClearHighlighted();
@@ -221,6 +228,10 @@ private:
     double m_emptyFieldHeight = 100.0;
     std::unordered_set<OdDbStub*> m_highlighted;
     std::unordered_set<OdDbStub*> m_hiddenLayers;
+    // Line weight pixels per millimetre, and whether weights are drawn
+    // whatever LWDISPLAY says (see SetPaperWeights).
+    double m_weightScale = 96.0 / 25.4;
+    bool m_weightsAlways = false;
     std::unordered_set<OdDbStub*> m_hiddenObjects;
     std::unordered_set<OdDbStub*> m_highlightedObjects;
     std::function<void()> m_listener;

@@ -19,7 +19,6 @@ with ezdxf into FOLDER first and scores them too. With --keep FOLDER both
 pictures and their masks are kept for a person to look at.
 """
 
-import argparse
 import io
 import logging
 import statistics
@@ -37,13 +36,13 @@ import numpy as np  # noqa: E402
 from ezdxf.addons.drawing import Frontend, RenderContext  # noqa: E402
 from ezdxf.addons.drawing.matplotlib import MatplotlibBackend  # noqa: E402
 from ezdxf.addons.drawing.properties import LayoutProperties  # noqa: E402
+from ink_masks import drawings_to_score, f1, ink  # noqa: E402
 
 # Fonts a drawing names and the machine lacks are drawn in another face.
 logging.getLogger("matplotlib.font_manager").setLevel(logging.ERROR)
 logging.getLogger("ezdxf").setLevel(logging.ERROR)
 
 WIDTH, HEIGHT = 800, 600
-REACH = 2  # pixels
 
 
 def without_null_handles(text):
@@ -176,37 +175,6 @@ def read_png(path):
     return (plt.imread(str(path))[:, :, :3] * 255).round().astype(np.uint8)
 
 
-def ink(picture):
-    """Pixels that are not the white paper."""
-    return picture.min(axis=2) < 235
-
-
-def grown(mask, reach=REACH):
-    out = mask.copy()
-    height, width = mask.shape
-    for dy in range(-reach, reach + 1):
-        for dx in range(-reach, reach + 1):
-            if dx * dx + dy * dy > reach * reach + 1:
-                continue
-            shifted = np.zeros_like(mask)
-            shifted[max(0, dy):height + min(0, dy), max(0, dx):width + min(0, dx)] = \
-                mask[max(0, -dy):height + min(0, -dy), max(0, -dx):width + min(0, -dx)]
-            out |= shifted
-    return out
-
-
-def f1(ours, theirs):
-    if not ours.any() and not theirs.any():
-        return 1.0
-    if not ours.any() or not theirs.any():
-        return 0.0
-    precision = (ours & grown(theirs)).sum() / ours.sum()
-    recall = (theirs & grown(ours)).sum() / theirs.sum()
-    if precision + recall == 0:
-        return 0.0
-    return 2 * precision * recall / (precision + recall)
-
-
 def score(renderer, path, keep=None):
     with tempfile.TemporaryDirectory() as folder:
         ours_path = Path(folder) / "ours.png"
@@ -227,12 +195,11 @@ def score(renderer, path, keep=None):
 # --- drawings of every kind, written with ezdxf --------------------------------
 
 
-def write_drawings(folder):
-    """A drawing for each kind of entity and each style ezdxf writes; gives
-    their paths."""
+def write_drawings():
+    """A drawing for each kind of entity and each style ezdxf writes, by
+    name."""
     from ezdxf.enums import TextEntityAlignment
 
-    folder.mkdir(parents=True, exist_ok=True)
     made = {}
 
     def new(name):
@@ -300,26 +267,12 @@ def write_drawings(folder):
         msp.add_blockref("MARK", (k * 20, 0), dxfattribs={"rotation": k * 20, "xscale": 1 + k * 0.2})
     for k, name in enumerate(("DASHED", "CENTER", "DOT", "DASHDOT")):
         msp.add_line((0, 20 + k * 10), (100, 20 + k * 10), dxfattribs={"linetype": name, "ltscale": 0.5})
-    paths = []
-    for name, doc in made.items():
-        path = folder / (name + ".dxf")
-        doc.saveas(str(path))
-        paths.append(path)
-    return paths
+    return made
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--renderer", required=True, help="the look_render program")
-    parser.add_argument("--write", type=Path, help="write ezdxf's drawings of every kind here and score them too")
-    parser.add_argument("--keep", type=Path, help="keep both pictures of each drawing here")
-    parser.add_argument("drawings", nargs="*", type=Path)
-    args = parser.parse_args()
-    paths = []
-    if args.write:
-        paths += write_drawings(args.write)
-    for given in args.drawings:
-        paths += sorted(given.glob("*.dxf")) if given.is_dir() else [given]
+    args, paths = drawings_to_score(__doc__.split("\n\n")[0], "look_render",
+                                    "ezdxf's drawings of every kind", write_drawings)
     scores = []
     for path in paths:
         try:
