@@ -11,7 +11,6 @@
 #include "drawing/OdDbBlockReference.h"
 #include "drawing/OdDbBlockTableRecord.h"
 #include "drawing/OdDbDatabase.h"
-#include "drawing/OdDbDimension.h"
 #include "drawing/OdDbEntity.h"
 #include "drawing/OdDbProxy.h"
 #include "drawing/OdDbSymbolTable.h"
@@ -45,25 +44,6 @@ void ReachedNames(const OdDbObjectId& block, std::set<QString>& names)
     for (OdDbObjectIteratorPtr it = record->newIterator(); !it->done(); it->step())
         if (const OdDbBlockReference* reference = OdDbBlockReference::cast(it->entity().get()).get())
             ReachedNames(reference->blockTableRecord(), names);
-}
-
-// Whether the entity refers to objects of its drawing beyond the layer,
-// line type, text style and block the copier carries over to another
-// drawing: a copy there would point at nothing.
-bool HoldsOtherReferences(const OdDbEntity& entity)
-{
-    if (!OdDbDimension::cast(&entity).isNull() || !OdDbProxyEntity::cast(&entity).isNull())
-        return true;
-    bool data = false;
-    for (const OdDxfGroup& group : entity.groups()) {
-        if (group.code() == 100)
-            data = true;
-        if (data && group.kind() == OdDxfGroup::Kind::Handle && group.toHandle() != 0
-            && ((group.code() >= 320 && group.code() <= 369) || (group.code() >= 390 && group.code() <= 399)
-                || group.code() == 1005))
-            return true;
-    }
-    return false;
 }
 
 } // namespace
@@ -113,6 +93,7 @@ HRESULT CHmCadDatabase::CopyObjects(const CHmDispArgs& args, CHmDispVariant* res
                 return HmCadRefuse(E_INVALIDARG, QStringLiteral("The block %1 is an attached drawing's and takes no entities.")
                                                      .arg(block->getName().qString()));
         }
+        CHmEntityCopier copier(&database, target);
         std::vector<OdDbObjectId> ids;
         std::set<OdDbObjectId> seen;
         for (const CHmCadDbItem* item : items) {
@@ -133,7 +114,8 @@ HRESULT CHmCadDatabase::CopyObjects(const CHmDispArgs& args, CHmDispVariant* res
                 return HmCadRefuse(E_INVALIDARG, QStringLiteral("The %1 %2 is a part of another entity.")
                                                      .arg(entity->dxfName().qString(),
                                                           OdDbHandle(item->Handle()).ascii().qString()));
-            if (target != &database && HoldsOtherReferences(*entity))
+            // A proxy's data may name objects by handle where nobody can read them.
+            if (target != &database && (!OdDbProxyEntity::cast(entity.get()).isNull() || !copier.Carries(*entity)))
                 return HmCadRefuse(E_INVALIDARG,
                                    QStringLiteral("The %1 %2 refers to objects of its drawing that another drawing lacks.")
                                        .arg(entity->dxfName().qString(),
@@ -153,7 +135,6 @@ HRESULT CHmCadDatabase::CopyObjects(const CHmDispArgs& args, CHmDispVariant* res
             ids.push_back(id);
         }
         // The copies, in the order of the objects given.
-        CHmEntityCopier copier(&database, target);
         CHmRefPtr<CHmCadDatabase> targetObject = Of(target);
         std::vector<CHmDispatchPtr> copies, sources;
         for (const OdDbObjectId& id : ids) {
