@@ -3,9 +3,11 @@
 
 #include "drawing/OdDbBlockReference.h"
 #include "drawing/OdDbBlockTableRecord.h"
+#include "drawing/OdDbDictionary.h"
 #include "drawing/OdDbDimension.h"
 #include "drawing/OdDbEntity.h"
 #include "drawing/OdDbMText.h"
+#include "drawing/OdDbProxy.h"
 #include "drawing/OdDbSymbolTable.h"
 #include "drawing/OdDbSymbolTableRecord.h"
 #include "drawing/OdDbText.h"
@@ -139,10 +141,54 @@ OdDbObjectId CHmEntityCopier::Counterpart(const OdDbObjectId& sourceId)
         return Block(sourceId);
     if (!OdDbLayerTableRecord::cast(object.get()).isNull())
         return Layer(sourceId);
+    if (const OdString group = StyleDictionary(*object); !group.isEmpty())
+        return Style(sourceId, *object, group);
     if (OdDbSymbolTableRecord::cast(object.get()).isNull())
         return OdDbObjectId();
     const OdDbObjectId table = TargetTable(object->ownerId());
     return table.isNull() ? OdDbObjectId() : Record(sourceId, table);
+}
+
+OdString CHmEntityCopier::StyleDictionary(const OdDbObject& object) const
+{
+    static const char* const groups[] = {"ACAD_MLEADERSTYLE", "ACAD_TABLESTYLE", "ACAD_MLINESTYLE"};
+    OdDbDictionaryPtr root = OdDbDictionary::cast(m_source->getNamedObjectsDictionaryId().openObject().get());
+    if (root.isNull() || !root->has(object.ownerId()))
+        return OdString();
+    const OdString group = root->nameAt(object.ownerId());
+    for (const char* known : groups)
+        if (group.qString().compare(QLatin1String(known), Qt::CaseInsensitive) == 0)
+            return group;
+    return OdString();
+}
+
+OdDbObjectId CHmEntityCopier::Style(const OdDbObjectId& sourceId, const OdDbObject& style, const OdString& group)
+{
+    if (auto known = m_records.find(sourceId); known != m_records.end())
+        return known->second;
+    OdDbDictionaryPtr from = style.ownerId().safeOpenObject();
+    const OdString name = from->nameAt(sourceId);
+    OdDbObjectId dictionaryId;
+    {
+        OdDbDictionaryPtr root = m_target->getNamedObjectsDictionaryId().safeOpenObject(OdDb::kForWrite);
+        dictionaryId = root->getAt(group);
+        if (dictionaryId.isNull()) {
+            OdDbDictionaryPtr made = OdDbDictionary::createObject();
+            dictionaryId = root->setAt(group, made.get());
+        }
+    }
+    OdDbObjectId id = OdDbDictionary::cast(dictionaryId.openObject().get())->getAt(name);
+    if (id.isNull()) {
+        OdDbObjectPtr copy = OdDbObject::cast(style.clone().get());
+        if (copy.isNull())
+            return OdDbObjectId();
+        // A multileader style's text style and arrow block come along.
+        CarryReferences(*copy);
+        OdDbDictionaryPtr into = dictionaryId.safeOpenObject(OdDb::kForWrite);
+        id = into->setAt(name, copy.get());
+    }
+    m_records[sourceId] = id;
+    return id;
 }
 
 bool CHmEntityCopier::IsReference(const OdDxfGroup& group)
@@ -157,6 +203,9 @@ void CHmEntityCopier::CarryReferences(OdDbObject& copy)
 {
     if (m_source == m_target)
         return;
+    // The target's classes list the kind of object copied, as the source's do.
+    if (const QString kind = copy.dxfName().qString(); m_classes.insert(kind).second)
+        odDbCopyClassRecord(m_source, m_target, OdString(kind));
     // Read before changing: carrying a record may copy others first.
     const OdDxfGroupList groups = copy.groups();
     std::vector<std::pair<size_t, OdDxfGroup>> changes;
@@ -199,7 +248,8 @@ bool CHmEntityCopier::Carries(const OdDbEntity& entity) const
         OdDbObjectPtr object = id.isNull() || id.isErased() ? OdDbObjectPtr() : id.openObject();
         if (object.isNull())
             return false;
-        if (!OdDbBlockTableRecord::cast(object.get()).isNull() || !OdDbLayerTableRecord::cast(object.get()).isNull())
+        if (!OdDbBlockTableRecord::cast(object.get()).isNull() || !OdDbLayerTableRecord::cast(object.get()).isNull()
+            || !StyleDictionary(*object).isEmpty())
             continue;
         if (OdDbSymbolTableRecord::cast(object.get()).isNull() || TargetTable(object->ownerId()).isNull())
             return false;

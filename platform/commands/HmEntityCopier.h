@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <map>
+#include <set>
 
 class OdDbEntity;
 class OdDbObject;
@@ -19,7 +20,8 @@ class OdDxfGroup;
 
 // Copies entities of one drawing into a block of another (or of the same
 // drawing). The records the entities name (layer, line type, text style,
-// dimension style, block, application) are looked up in the target by name;
+// dimension style, block, application, multileader, table and multiline
+// style) are looked up in the target by name;
 // those it lacks are copied once, with the records they name in turn. An
 // anonymous block (a dimension's, say) copied to another drawing is always
 // a new block of its own: its name means nothing across drawings.
@@ -56,6 +58,13 @@ private:
     // The target's counterpart of a source record or block (copied when the
     // target lacks it); null for any other object.
     OdDbObjectId Counterpart(const OdDbObjectId& sourceId);
+    // The name under which the source's root dictionary keeps the styles
+    // the object is one of (multileader, table and multiline styles); empty
+    // for any other object.
+    OdString StyleDictionary(const OdDbObject& object) const;
+    // The target's style of the source style's name in the dictionary of
+    // that name; a copy of the source style when the target lacks it.
+    OdDbObjectId Style(const OdDbObjectId& sourceId, const OdDbObject& style, const OdString& group);
     // The references the copy of a source object holds by handle, turned to
     // the target's counterparts, and the applications its extended data
     // name registered in the target.
@@ -72,6 +81,8 @@ private:
     std::map<OdDbStub*, OdDbObjectId> m_blocks;
     // Source record to target record.
     std::map<OdDbStub*, OdDbObjectId> m_records;
+    // The DXF names whose class the target lists once the first is copied.
+    std::set<QString> m_classes;
 };
 
 // The drawing in a file; null (with the reason told) when it does not read.

@@ -8,6 +8,8 @@ mend."""
 
 import dbus
 import ezdxf
+from ezdxf.math import Vec2
+from ezdxf.render.mleader import ConnectionSide
 
 from orlix_e2e import start_served as served
 from test_automation_entities import objects
@@ -91,6 +93,21 @@ def open_second(orlix, second):
     orlix.wait_title(r"b\.dxf")
 
 
+def inserted_into(orlix, second, first):
+    """Opens the second drawing, inserts the first at 100,50 with the
+    INSERT command typed, and saves it."""
+    orlix.start(second)
+    orlix.command("filedia")
+    orlix.command("0")
+    orlix.command("insert")
+    orlix.command(str(first))
+    orlix.command("100,50")
+    orlix.key("Return")  # scale factor <1>
+    orlix.key("Return")  # rotation angle <0>
+    orlix.wait_title(r"b\.dxf\*")
+    return orlix.save_as("b-inserted.dxf")
+
+
 def test_dimensions_pasted_into_another_drawing_keep_their_style_arrows_and_blocks(orlix):
     first = first_drawing(orlix.work / "a.dxf")
     second = second_drawing(orlix.work / "b.dxf")
@@ -127,16 +144,7 @@ def test_dimensions_of_an_inserted_drawing_keep_their_style_arrows_and_blocks(or
     first = first_drawing(orlix.work / "a.dxf")
     second = second_drawing(orlix.work / "b.dxf")
     own_block, own_lines = own_dimension(second)
-    orlix.start(second)
-    orlix.command("filedia")
-    orlix.command("0")
-    orlix.command("insert")
-    orlix.command(str(first))
-    orlix.command("100,50")
-    orlix.key("Return")  # scale factor <1>
-    orlix.key("Return")  # rotation angle <0>
-    orlix.wait_title(r"b\.dxf\*")
-    saved = orlix.save_as("b-inserted.dxf")
+    saved = inserted_into(orlix, second, first)
 
     doc = ezdxf.readfile(saved)
     assert [e.dxf.name for e in doc.modelspace().query("INSERT")] == ["a"]
@@ -166,3 +174,56 @@ def test_a_client_copies_dimensions_into_another_drawing(orlix):
     doc = ezdxf.readfile(saved)
     copied = [d for d in doc.modelspace().query("DIMENSION") if d.dxf.geometry != own_block]
     check_carried(first, saved, copied, own_block, own_lines)
+
+
+def styled_drawing(path):
+    """A multileader in the style "Callout" (text style "Notes", arrows
+    from the block "Tick"), its class listed, and a multiline in the style
+    "Double"."""
+    doc = ezdxf.new("R2010")
+    doc.blocks.new("Tick").add_line((-0.5, -0.5), (0.5, 0.5))
+    notes = doc.styles.new("Notes", dxfattribs={"font": "DejaVuSans.ttf", "width": 0.8})
+    callout = doc.mleader_styles.duplicate_entry("Standard", "Callout")
+    callout.dxf.char_height = 0.7
+    callout.dxf.text_style_handle = notes.dxf.handle
+    callout.dxf.arrow_head_handle = doc.blocks.get("Tick").block_record_handle
+    leader = doc.modelspace().add_multileader_mtext("Callout")
+    leader.set_content("Door")
+    leader.add_leader_line(ConnectionSide.left, [Vec2(-5, -5)])
+    leader.build(insert=Vec2(5, 0))
+    double = doc.mline_styles.new("Double")
+    double.elements.append(0.5)
+    double.elements.append(-0.5)
+    doc.modelspace().add_mline([(0, 10), (20, 10)], dxfattribs={"style_name": "Double"})
+    doc.saveas(path)
+    # The class of the multileader listed, as other programs list it.
+    lines = path.read_text().split("\n")
+    at = lines.index("CLASSES") + 1
+    lines[at:at] = ["  0", "CLASS", "  1", "MULTILEADER", "  2", "AcDbMLeader", "  3", "ObjectDBX Classes",
+                    " 90", "1025", " 91", "1", "280", "0", "281", "1"]
+    path.write_text("\n".join(lines))
+    return path
+
+
+def test_multileader_and_multiline_styles_come_along_with_an_inserted_drawing(orlix):
+    first = styled_drawing(orlix.work / "a.dxf")
+    ezdxf.new("R2010").saveas(orlix.work / "b.dxf")
+    saved = inserted_into(orlix, orlix.work / "b.dxf", first)
+
+    doc = ezdxf.readfile(saved)
+    block = doc.blocks.get("a")
+    leader = block.query("MULTILEADER")[0]
+    callout = doc.mleader_styles.get("Callout")
+    assert callout is not None and leader.dxf.style_handle == callout.dxf.handle
+    assert callout.dxf.char_height == 0.7
+    assert doc.entitydb[callout.dxf.text_style_handle].dxf.name == "Notes"
+    assert doc.styles.get("Notes").dxf.width == 0.8
+    assert doc.entitydb[callout.dxf.arrow_head_handle].dxf.name == "Tick"
+    line = block.query("MLINE")[0]
+    double = doc.mline_styles.get("Double")
+    assert double is not None and line.dxf.style_handle == double.dxf.handle
+    assert [e.offset for e in double.elements] == [0.5, -0.5]
+    assert ("MULTILEADER", "AcDbMLeader") in doc.classes.classes
+    auditor = doc.audit()
+    assert not auditor.has_errors, [str(e) for e in auditor.errors]
+    assert not auditor.has_fixes, [str(e) for e in auditor.fixes]
