@@ -17,6 +17,7 @@
 #include "drawing/OdDbVertex.h"
 #include "drawing/OdDbViewport.h"
 
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -44,6 +45,15 @@ void ReachedNames(const OdDbObjectId& block, std::set<QString>& names)
     for (OdDbObjectIteratorPtr it = record->newIterator(); !it->done(); it->step())
         if (const OdDbBlockReference* reference = OdDbBlockReference::cast(it->entity().get()).get())
             ReachedNames(reference->blockTableRecord(), names);
+}
+
+bool HoldsBinaryData(const OdDbEntity& entity)
+{
+    if (OdDbProxyEntity::cast(&entity).isNull())
+        return false;
+    const OdDxfGroupList& groups = entity.groups();
+    return std::any_of(groups.begin(), groups.end(),
+                       [](const OdDxfGroup& group) { return group.kind() == OdDxfGroup::Kind::Binary; });
 }
 
 } // namespace
@@ -114,8 +124,8 @@ HRESULT CHmCadDatabase::CopyObjects(const CHmDispArgs& args, CHmDispVariant* res
                 return HmCadRefuse(E_INVALIDARG, QStringLiteral("The %1 %2 is a part of another entity.")
                                                      .arg(entity->dxfName().qString(),
                                                           OdDbHandle(item->Handle()).ascii().qString()));
-            // A proxy's data may name objects by handle where nobody can read them.
-            if (target != &database && (!OdDbProxyEntity::cast(entity.get()).isNull() || !copier.Carries(*entity)))
+            // A proxy's binary data may name objects by handle where nobody can read them.
+            if (target != &database && (HoldsBinaryData(*entity) || !copier.Carries(*entity)))
                 return HmCadRefuse(E_INVALIDARG,
                                    QStringLiteral("The %1 %2 refers to objects of its drawing that another drawing lacks.")
                                        .arg(entity->dxfName().qString(),

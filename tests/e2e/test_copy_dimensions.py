@@ -211,15 +211,39 @@ def test_multileader_and_multiline_styles_come_along_with_an_inserted_drawing(or
     saved = inserted_into(orlix, orlix.work / "b.dxf", first)
 
     doc = ezdxf.readfile(saved)
-    block = doc.blocks.get("a")
-    leader = block.query("MULTILEADER")[0]
+    check_styles(doc, doc.blocks.get("a"))
+
+
+def test_a_client_copies_a_multileader_and_a_multiline_into_another_drawing(orlix):
+    first = styled_drawing(orlix.work / "a.dxf")
+    ezdxf.new("R2010").saveas(orlix.work / "b.dxf")
+    client = served(orlix)
+    documents = client.get("/Application", "Documents")
+    source = client.call(documents, "Open", str(first))
+    orlix.wait_window(r"a\.dxf")
+    target = client.call(documents, "Open", str(orlix.work / "b.dxf"))
+    orlix.wait_window(r"b\.dxf")
+    model = client.get(source, "ModelSpace")
+    entities = [client.call(model, "Item", i) for i in range(client.get(model, "Count"))]
+    client.call(source, "CopyObjects", objects(*entities), dbus.ObjectPath(client.get(target, "ModelSpace")))
+    saved = orlix.work / "b-copied.dxf"
+    client.call(target, "SaveAs", str(saved))
+    client.close()
+    doc = ezdxf.readfile(saved)
+    check_styles(doc, doc.modelspace())
+
+
+def check_styles(doc, space):
+    """The multileader and multiline in the space use A's styles, which
+    name A's text style and arrow block; the audit finds nothing."""
+    leader = space.query("MULTILEADER")[0]
     callout = doc.mleader_styles.get("Callout")
     assert callout is not None and leader.dxf.style_handle == callout.dxf.handle
     assert callout.dxf.char_height == 0.7
     assert doc.entitydb[callout.dxf.text_style_handle].dxf.name == "Notes"
     assert doc.styles.get("Notes").dxf.width == 0.8
     assert doc.entitydb[callout.dxf.arrow_head_handle].dxf.name == "Tick"
-    line = block.query("MLINE")[0]
+    line = space.query("MLINE")[0]
     double = doc.mline_styles.get("Double")
     assert double is not None and line.dxf.style_handle == double.dxf.handle
     assert [e.offset for e in double.elements] == [0.5, -0.5]
