@@ -61,6 +61,14 @@ OdDbObjectId CHmEntityCopier::Block(const OdDbObjectId& sourceBlockId)
     return id;
 }
 
+OdDbObjectId CHmEntityCopier::AnonymousCopy(const OdDbObjectId& sourceBlockId)
+{
+    OdDbBlockTableRecordPtr from = sourceBlockId.safeOpenObject();
+    const OdDbObjectId id = MakeBlock(AnonymousName(from->getName()), from->origin());
+    CopyBlockContents(sourceBlockId, id, OdGeMatrix3d::kIdentity);
+    return id;
+}
+
 OdDbObjectId CHmEntityCopier::MakeBlock(const OdString& name, const OdGePoint3d& origin)
 {
     OdDbSymbolTablePtr blocks = m_target->getBlockTableId().safeOpenObject(OdDb::kForWrite);
@@ -303,8 +311,9 @@ OdDbObjectId CHmEntityCopier::CopyEntity(const OdDbEntity& entity, const OdDbObj
     const OdDbDimension* dimension = dynamic_cast<const OdDbDimension*>(&entity);
     if (dimension && m_source != m_target) {
         dimensionStyle = Record(dimension->dimensionStyle(), m_target->getDimStyleTableId());
+        // Each copy moves its block with it: dimensions that shared one get one each.
         if (const OdDbObjectId from = dimension->dimBlockId(); !from.isNull())
-            dimensionBlock = Block(from);
+            dimensionBlock = AnonymousCopy(from);
     }
     CarryReferences(*copy);
 

@@ -21,9 +21,8 @@ class OdDxfGroup;
 // Copies entities of one drawing into a block of another (or of the same
 // drawing). The records the entities name (layer, line type, text style,
 // dimension style, block, application, multileader, table and multiline
-// style) are looked up in the target by name;
-// those it lacks are copied once, with the records they name in turn. An
-// anonymous block (a dimension's, say) copied to another drawing is always
+// style) are looked up in the target by name; those it lacks are copied
+// once, with the records they name in turn. An anonymous block (a dimension's, say) copied to another drawing is always
 // a new block of its own: its name means nothing across drawings.
 class CHmEntityCopier
 {
@@ -71,6 +70,8 @@ private:
     void CarryReferences(OdDbObject& copy);
     // The handle references of an object's own data and extended data.
     static bool IsReference(const OdDxfGroup& group);
+    // A new anonymous block of the target with the source block's entities.
+    OdDbObjectId AnonymousCopy(const OdDbObjectId& sourceBlockId);
     // A name for a new anonymous block of the target, like the source's.
     OdString AnonymousName(const OdString& sourceName) const;
     OdDbObjectId CopyEntity(const OdDbEntity& entity, const OdDbObjectId& targetBlockId, const OdGeMatrix3d& transform);

@@ -19,7 +19,7 @@ STYLE = {"dimtxt": 0.3, "dimasz": 0.25, "dimexe": 0.1, "dimexo": 0.05, "dimgap":
 
 def first_drawing(path):
     """A linear and an aligned dimension in the style "ARCH": arrows from
-    the block "Tick", the dimension line dashed."""
+    the block "Tick", the dimension line dashed; both drawn by one block."""
     doc = ezdxf.new("R2010")
     tick = doc.blocks.new("Tick")
     tick.add_line((-0.5, -0.5), (0.5, 0.5))
@@ -28,8 +28,13 @@ def first_drawing(path):
     style.set_arrows(blk="Tick")
     style.dxf.dimltype = "DASHED"
     space = doc.modelspace()
-    space.add_linear_dim(base=(0, 3), p1=(0, 0), p2=(10, 0), dimstyle="ARCH").render()
-    space.add_aligned_dim(p1=(0, 5), p2=(6, 13), distance=1, dimstyle="ARCH").render()
+    linear = space.add_linear_dim(base=(0, 3), p1=(0, 0), p2=(10, 0), dimstyle="ARCH")
+    linear.render()
+    aligned = space.add_aligned_dim(p1=(0, 5), p2=(6, 13), distance=1, dimstyle="ARCH")
+    aligned.render()
+    # The aligned dimension shares the linear one's block, as some programs write.
+    aligned.dimension.dxf.geometry = linear.dimension.dxf.geometry
+    aligned.dimension.dxf.dimtype &= ~32
     doc.saveas(path)
     return path
 
