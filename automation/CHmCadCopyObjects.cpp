@@ -11,13 +11,13 @@
 #include "drawing/OdDbBlockReference.h"
 #include "drawing/OdDbBlockTableRecord.h"
 #include "drawing/OdDbDatabase.h"
-#include "drawing/OdDbDimension.h"
 #include "drawing/OdDbEntity.h"
 #include "drawing/OdDbProxy.h"
 #include "drawing/OdDbSymbolTable.h"
 #include "drawing/OdDbVertex.h"
 #include "drawing/OdDbViewport.h"
 
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -47,23 +47,13 @@ void ReachedNames(const OdDbObjectId& block, std::set<QString>& names)
             ReachedNames(reference->blockTableRecord(), names);
 }
 
-// Whether the entity refers to objects of its drawing beyond the layer,
-// line type, text style and block the copier carries over to another
-// drawing: a copy there would point at nothing.
-bool HoldsOtherReferences(const OdDbEntity& entity)
+bool HoldsBinaryData(const OdDbEntity& entity)
 {
-    if (!OdDbDimension::cast(&entity).isNull() || !OdDbProxyEntity::cast(&entity).isNull())
-        return true;
-    bool data = false;
-    for (const OdDxfGroup& group : entity.groups()) {
-        if (group.code() == 100)
-            data = true;
-        if (data && group.kind() == OdDxfGroup::Kind::Handle && group.toHandle() != 0
-            && ((group.code() >= 320 && group.code() <= 369) || (group.code() >= 390 && group.code() <= 399)
-                || group.code() == 1005))
-            return true;
-    }
-    return false;
+    if (OdDbProxyEntity::cast(&entity).isNull())
+        return false;
+    const OdDxfGroupList& groups = entity.groups();
+    return std::any_of(groups.begin(), groups.end(),
+                       [](const OdDxfGroup& group) { return group.kind() == OdDxfGroup::Kind::Binary; });
 }
 
 } // namespace
@@ -113,6 +103,7 @@ HRESULT CHmCadDatabase::CopyObjects(const CHmDispArgs& args, CHmDispVariant* res
                 return HmCadRefuse(E_INVALIDARG, QStringLiteral("The block %1 is an attached drawing's and takes no entities.")
                                                      .arg(block->getName().qString()));
         }
+        CHmEntityCopier copier(&database, target);
         std::vector<OdDbObjectId> ids;
         std::set<OdDbObjectId> seen;
         for (const CHmCadDbItem* item : items) {
@@ -133,7 +124,8 @@ HRESULT CHmCadDatabase::CopyObjects(const CHmDispArgs& args, CHmDispVariant* res
                 return HmCadRefuse(E_INVALIDARG, QStringLiteral("The %1 %2 is a part of another entity.")
                                                      .arg(entity->dxfName().qString(),
                                                           OdDbHandle(item->Handle()).ascii().qString()));
-            if (target != &database && HoldsOtherReferences(*entity))
+            // A proxy's binary data may name objects by handle where nobody can read them.
+            if (target != &database && (HoldsBinaryData(*entity) || !copier.Carries(*entity)))
                 return HmCadRefuse(E_INVALIDARG,
                                    QStringLiteral("The %1 %2 refers to objects of its drawing that another drawing lacks.")
                                        .arg(entity->dxfName().qString(),
@@ -153,7 +145,6 @@ HRESULT CHmCadDatabase::CopyObjects(const CHmDispArgs& args, CHmDispVariant* res
             ids.push_back(id);
         }
         // The copies, in the order of the objects given.
-        CHmEntityCopier copier(&database, target);
         CHmRefPtr<CHmCadDatabase> targetObject = Of(target);
         std::vector<CHmDispatchPtr> copies, sources;
         for (const OdDbObjectId& id : ids) {

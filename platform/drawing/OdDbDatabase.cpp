@@ -253,6 +253,30 @@ OdDbObjectId OdDbDatabaseImpl::recordId(Table table, const char* name) const
     return static_cast<OdDbSymbolTable*>(tableStub->object())->getAt(OdString(name));
 }
 
+OdDxfGroupList OdDbDatabaseImpl::defaultClasses()
+{
+    struct Class
+    {
+        const char* dxfName;
+        const char* cppName;
+    };
+    static const Class kClasses[] = {
+        {"ACDBDICTIONARYWDFLT", "AcDbDictionaryWithDefault"},
+        {"ACDBPLACEHOLDER", "AcDbPlaceHolder"},
+        {"LAYOUT", "AcDbLayout"},
+    };
+    OdDxfGroupList groups;
+    for (const Class& c : kClasses) {
+        groups.push_back(OdDxfGroup::fromString(0, QStringLiteral("CLASS")));
+        groups.push_back(OdDxfGroup::fromString(1, QString::fromLatin1(c.dxfName)));
+        groups.push_back(OdDxfGroup::fromString(2, QString::fromLatin1(c.cppName)));
+        groups.push_back(OdDxfGroup::fromString(3, QStringLiteral("Drawing Library Classes")));
+        for (const int code : {90, 91, 280, 281})
+            groups.push_back(OdDxfGroup::fromInteger(code, OdDxfGroup::kindForCode(code), 0));
+    }
+    return groups;
+}
+
 const OdDbDatabaseImpl::RawSection* OdDbDatabaseImpl::rawSection(const QString& name) const
 {
     for (const RawSection& section : m_rawSections)

@@ -163,6 +163,9 @@ public:
     // The C++ class name the CLASSES section gives for a DXF name.
     QString classNameFor(const QString& dxfName) const;
     const RawSection* rawSection(const QString& name) const;
+    // The CLASSES section of a drawing that lists none of its own: the
+    // classes of this library that files list.
+    static OdDxfGroupList defaultClasses();
     std::shared_ptr<OdDxfStringPool> m_strings;
     // The groups of objects read from a file, while they stay unchanged.
     OdDxfGroupPack m_packedGroups;

@@ -410,37 +410,13 @@ double DxfOut::userTimerElapsed(double start) const
 void DxfOut::writeClasses()
 {
     section("CLASSES");
-    if (const OdDbDatabaseImpl::RawSection* raw = m_impl->rawSection(QStringLiteral("CLASSES"))) {
-        for (const OdDxfGroup& g : raw->groups) {
-            // Instance counts came with 2004.
-            if (g.code() == 91 && m_version < OdDb::vAC1018)
-                continue;
-            m_w.write(g);
-        }
-    } else {
-        // The classes of this library that files list.
-        struct Class
-        {
-            const char* dxfName;
-            const char* cppName;
-            bool entity;
-        };
-        static const Class kClasses[] = {
-            {"ACDBDICTIONARYWDFLT", "AcDbDictionaryWithDefault", false},
-            {"ACDBPLACEHOLDER", "AcDbPlaceHolder", false},
-            {"LAYOUT", "AcDbLayout", false},
-        };
-        for (const Class& c : kClasses) {
-            m_w.writeString(0, u"CLASS");
-            m_w.writeString(1, QString::fromLatin1(c.dxfName));
-            m_w.writeString(2, QString::fromLatin1(c.cppName));
-            m_w.writeString(3, u"Drawing Library Classes");
-            m_w.writeInt(90, 0);
-            if (m_version >= OdDb::vAC1018)
-                m_w.writeInt(91, 0);
-            m_w.writeInt(280, 0);
-            m_w.writeInt(281, c.entity ? 1 : 0);
-        }
+    const OdDbDatabaseImpl::RawSection* raw = m_impl->rawSection(QStringLiteral("CLASSES"));
+    const OdDxfGroupList defaults = raw ? OdDxfGroupList() : OdDbDatabaseImpl::defaultClasses();
+    for (const OdDxfGroup& g : raw ? raw->groups : defaults) {
+        // Instance counts came with 2004.
+        if (g.code() == 91 && m_version < OdDb::vAC1018)
+            continue;
+        m_w.write(g);
     }
     endSection();
 }

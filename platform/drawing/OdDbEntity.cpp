@@ -644,6 +644,13 @@ OdString OdDbProxyObject::dxfName() const
     return m_dxfName.isEmpty() ? OdString("ACAD_PROXY_OBJECT") : OdString(m_dxfName);
 }
 
+void OdDbProxyObject::copyFrom(const OdRxObject* source)
+{
+    OdDbObject::copyFrom(source);
+    if (const OdDbProxyObject* other = dynamic_cast<const OdDbProxyObject*>(source))
+        m_dxfName = other->m_dxfName;
+}
+
 OdString OdDbProxyObject::originalClassName() const
 {
     OdDbDatabase* db = database();
@@ -653,6 +660,40 @@ OdString OdDbProxyObject::originalClassName() const
 OdString OdDbProxyEntity::dxfName() const
 {
     return m_dxfName.isEmpty() ? OdString("ACAD_PROXY_ENTITY") : OdString(m_dxfName);
+}
+
+void OdDbProxyEntity::copyFrom(const OdRxObject* source)
+{
+    OdDbEntity::copyFrom(source);
+    if (const OdDbProxyEntity* other = dynamic_cast<const OdDbProxyEntity*>(source))
+        m_dxfName = other->m_dxfName;
+}
+
+void odDbCopyClassRecord(const OdDbDatabase* source, OdDbDatabase* target, const OdString& dxfName)
+{
+    const QString name = dxfName.qString();
+    if (!source || !target || source == target || name.isEmpty())
+        return;
+    OdDbDatabaseImpl* into = OdDbDatabaseImpl::get(target);
+    const OdDbDatabaseImpl::RawSection* from = OdDbDatabaseImpl::get(source)->rawSection(QStringLiteral("CLASSES"));
+    if (!from || !into->classNameFor(name).isEmpty())
+        return;
+    // The source's record: its "0 CLASS" group up to the next.
+    const OdDxfGroupList& groups = from->groups;
+    size_t begin = groups.size();
+    for (size_t i = 1; i < groups.size() && begin == groups.size(); ++i)
+        if (groups[i].code() == 1 && groups[i].toString() == name && groups[i - 1].code() == 0)
+            begin = i - 1;
+    if (begin == groups.size())
+        return;
+    size_t end = begin + 1;
+    while (end < groups.size() && groups[end].code() != 0)
+        ++end;
+    if (!into->rawSection(QStringLiteral("CLASSES")))
+        into->m_rawSections.push_back({QStringLiteral("CLASSES"), OdDbDatabaseImpl::defaultClasses()});
+    for (OdDbDatabaseImpl::RawSection& section : into->m_rawSections)
+        if (section.name == QLatin1String("CLASSES"))
+            section.groups.insert(section.groups.end(), groups.begin() + begin, groups.begin() + end);
 }
 
 OdString OdDbProxyEntity::originalClassName() const

@@ -16,6 +16,8 @@ public:
     // The C++ class name the file's CLASSES section gives, when it does.
     OdString originalClassName() const;
     OdString dxfName() const override;
+    // A copy keeps the type name with the groups.
+    void copyFrom(const OdRxObject* source) override;
 
 private:
     QString m_dxfName;
@@ -31,8 +33,14 @@ public:
     void setOriginalDxfName(const QString& name) { m_dxfName = name; }
     OdString originalClassName() const;
     OdString dxfName() const override;
+    void copyFrom(const OdRxObject* source) override;
 
 private:
     QString m_dxfName;
 };
 typedef OdSmartPtr<OdDbProxyEntity> OdDbProxyEntityPtr;
+
+// Lists in the target drawing's classes the class the source drawing gives
+// for the DXF name of an object copied from it, when the target lists none:
+// a reader learns there what kind of object the name stands for.
+void odDbCopyClassRecord(const OdDbDatabase* source, OdDbDatabase* target, const OdString& dxfName);
