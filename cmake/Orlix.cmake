@@ -2,6 +2,19 @@
 # a misspelt keyword is an error rather than a silently ignored argument.
 
 include(CMakeParseArguments)
+include(${CMAKE_CURRENT_LIST_DIR}/CompiledAlone.cmake)
+
+# Sources of the list in CompiledAlone.cmake are left out of the batches the
+# unity build compiles together.
+function(orlix_compile_alone)
+  foreach(source IN LISTS ARGN)
+    get_filename_component(path "${source}" ABSOLUTE)
+    file(RELATIVE_PATH relative "${ORLIX_SOURCE_ROOT}" "${path}")
+    if(relative IN_LIST ORLIX_COMPILED_ALONE)
+      set_source_files_properties("${source}" PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+endfunction()
 
 function(orlix_add_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;PUBLIC_DEPENDS;QT" ${ARGN})
@@ -17,6 +30,7 @@ function(orlix_add_library name)
     set(sources "${placeholder}")
   endif()
   add_library(${name} STATIC ${sources})
+  orlix_compile_alone(${sources})
   target_include_directories(${name} PUBLIC "${ORLIX_SOURCE_ROOT}" "${ORLIX_SOURCE_ROOT}/platform")
   target_compile_options(${name} PRIVATE ${ORLIX_WARNINGS})
   foreach(component IN LISTS ARG_QT)
@@ -45,6 +59,7 @@ function(orlix_add_test name)
     message(FATAL_ERROR "orlix_add_test(${name}): unknown arguments ${ARG_UNPARSED_ARGUMENTS}")
   endif()
   add_executable(${name} ${ARG_SOURCES})
+  orlix_compile_alone(${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${ORLIX_WARNINGS})
   target_link_libraries(${name} PRIVATE orlix_test_support ${ARG_DEPENDS})
   # Optimised less than the program: the code under test is in the

@@ -32,6 +32,8 @@ IDLE_TIMEOUT = 120.0
 FILE_TIMEOUT = 120.0
 # Processor time an idle program may take in a quiet spell (a caret's blink).
 IDLE_PROCESSOR = 0.03
+# The longest pause between two looks at the screen while waiting.
+POLL_LONGEST = 0.25
 
 
 class ScenarioError(AssertionError):
@@ -45,7 +47,10 @@ def wait_until(predicate, what, timeout=WAIT_TIMEOUT):
 
 
 def _wait(predicate, timeout, what, interval=0.05):
-    """Polls predicate until it returns something true; fails after timeout."""
+    """Polls predicate until it returns something true; fails after timeout.
+    The polls start quick and slow down to a few a second: most waits end
+    at once, and a long one (a large drawing, a loaded machine) should not
+    spend the processor the program needs on screenshots."""
     deadline = time.monotonic() + timeout
     while True:
         value = predicate()
@@ -54,6 +59,7 @@ def _wait(predicate, timeout, what, interval=0.05):
         if time.monotonic() > deadline:
             raise ScenarioError("timed out after %.0f s waiting for %s" % (timeout, what))
         time.sleep(interval)
+        interval = min(interval * 1.5, POLL_LONGEST)
 
 
 class VirtualScreen:
@@ -643,8 +649,10 @@ class Session:
         still_since = time.monotonic()
         used = self._processor_seconds()
         deadline = time.monotonic() + timeout
+        pause = 0.05
         while time.monotonic() < deadline:
-            time.sleep(0.1)
+            time.sleep(pause)
+            pause = min(pause * 1.5, quiet / 3, POLL_LONGEST)
             now = look()
             if now != last:
                 last = now
