@@ -19,11 +19,13 @@ set(ORLIX_COMPILED_ALONE
   automation/CHmCadDocument.cpp
   automation/CHmCadMenuGroups.cpp
   automation/CHmCadPreferencesProfiles.cpp
+  automation/CHmCadSelectionSets.cpp
   automation/CHmCadUtility.cpp
   automation/CHmCadUtilityMore.cpp
   command/CHmMacroParser.cpp
   command/CHmTokenUserIO.cpp
   command/HmFileNameRequest.cpp
+  command/actions/CHmActionMacroImpl.cpp
   command/actions/CHmActionMacroManagerImpl.cpp
   command/actions/CHmActionRecorderChanges.cpp
   command/actions/CHmActionRecorderImpl.cpp
