@@ -171,7 +171,9 @@ template <class Char> int StringOf(ZebApi api, int blanks, const QString& prompt
 
 int Slot_InitGetW(ZebApi api, int flags, const zeb_wchar* keywords)
 {
-    return Ask(api, [&](CHmUserIOImpl& io, CZEBWrapper&) { return io.InitGet(uint32_t(flags), CHmString(Text(keywords))); });
+    return Ask(api, [&](CHmUserIOImpl& io, CZEBWrapper&) {
+        return io.InitGet(uint32_t(flags), CHmString(Text(keywords)));
+    });
 }
 int Slot_InitGetA(ZebApi api, int flags, const char* keywords)
 {

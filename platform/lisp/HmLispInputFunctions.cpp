@@ -166,12 +166,14 @@ Value GetString(Interpreter& lisp, const Args& args)
 // One of the keywords initget set up, as its string; nil for Enter.
 Value GetKword(Interpreter& lisp, const Args& args)
 {
-    return Ask(lisp, Asked::Keyword, PromptArg(args), nullptr,
-               [](const CHmUserIO::AskedValue& answer) { return answer.text.qstring().isEmpty() ? Value() : MakeString(answer.text.qstring()); });
+    return Ask(lisp, Asked::Keyword, PromptArg(args), nullptr, [](const CHmUserIO::AskedValue& answer) {
+        const QString& text = answer.text.qstring();
+        return text.isEmpty() ? Value() : MakeString(text);
+    });
 }
 
-// (initget [bits] [keywords]): either may be left out; the bits may follow
-// the keywords' place only as the first argument.
+// (initget [bits] [keywords]): the conditions and keywords of the next
+// request; either may be left out. Answers nil.
 Value InitGet(Interpreter& lisp, const Args& args)
 {
     int32_t bits = 0;
