@@ -13,28 +13,15 @@
 #include "input/CHmUserIOImpl.h"
 #include "kernel/CHmSystemServices.h"
 
-#include <QStringList>
 
-#include <cmath>
 
-// The module's text is shown as written: escaped before the prompt's own
-// markup (bold, the options line) is put around its last line.
 QString ZebInput::PreparePrompt(const CHmUserIOImpl& io, const QString& given)
 {
-    QString text = (given.isEmpty() ? QStringLiteral("\n") : given).toHtmlEscaped();
-    while (text.startsWith(QLatin1Char('\n')))
-        text.remove(0, 1);
-    while (text.endsWith(QLatin1Char('\n')))
-        text.chop(1);
-    const int cut = text.lastIndexOf(QLatin1Char('\n'));
-    const QString head = cut < 0 ? QString() : text.left(cut);
-    const QString last = cut < 0 ? text : text.mid(cut + 1);
-    return last.isEmpty() ? head : head + io.FormatPlainPrompt(last);
+    return io.PrepareGivenPrompt(given);
 }
 
 namespace {
 
-using ZebInput::PreparePrompt;
 using ZebSystem::Text;
 
 constexpr int kNormal = ZEB_RTNORM;
@@ -66,21 +53,25 @@ int EmptyKeywordIsNone(const CHmUserIOImpl& io, int code)
     return code == kKeyword && io.GetLastInputText().qstring().isEmpty() ? kNone : code;
 }
 
+using Kind = CHmUserIO::AskKind;
+
+// The request the user-input object runs for the module: its answer and
+// value as the request gives them.
+int AskOf(CHmUserIOImpl& io, Kind kind, const QString& prompt, const OdGePoint3d* base,
+          CHmUserIO::AskedValue& value)
+{
+    return io.AskValue(kind, CHmString(prompt), base, value);
+}
+
 int AngleOf(ZebApi api, bool orientation, const double base[3], const QString& prompt, double* angle)
 {
     return Ask(api, [&](CHmUserIOImpl& io, CZEBWrapper&) {
         const OdGePoint3d from = base ? ZebCoords::PointOf(base) : OdGePoint3d();
-        double value = 0.0;
-        const QString shown = PreparePrompt(io, prompt);
-        const int code = orientation
-                             ? io.GetOrientationInput(shown, nullptr, base ? &from : nullptr, value, nullptr,
-                                                      QString(), nullptr)
-                             : io.GetAngleInput(shown, nullptr, base ? &from : nullptr, value, nullptr, QString(),
-                                                nullptr);
-        if (value < 0.0)
-            value += 2.0 * M_PI;
+        CHmUserIO::AskedValue value;
+        const int code =
+            AskOf(io, orientation ? Kind::Orientation : Kind::Angle, prompt, base ? &from : nullptr, value);
         if (angle)
-            *angle = value;
+            *angle = value.real;
         return EmptyKeywordIsNone(io, code);
     });
 }
@@ -89,11 +80,10 @@ int DistanceOf(ZebApi api, const double base[3], const QString& prompt, double* 
 {
     return Ask(api, [&](CHmUserIOImpl& io, CZEBWrapper&) {
         const OdGePoint3d from = base ? ZebCoords::PointOf(base) : OdGePoint3d();
-        double value = 0.0;
-        const int code = io.GetDistanceInput(PreparePrompt(io, prompt), nullptr, base ? &from : nullptr, value,
-                                             nullptr, nullptr, QString(), nullptr);
+        CHmUserIO::AskedValue value;
+        const int code = AskOf(io, Kind::Distance, prompt, base ? &from : nullptr, value);
         if (distance)
-            *distance = value;
+            *distance = value.real;
         return EmptyKeywordIsNone(io, code);
     });
 }
@@ -103,11 +93,11 @@ int CornerOf(ZebApi api, const double base[3], const QString& prompt, double poi
     return Ask(api, [&](CHmUserIOImpl& io, CZEBWrapper&) {
         if (!base)
             return kError;
-        OdGePoint3d value;
-        const int code = io.GetPointInput(PreparePrompt(io, prompt), nullptr, ZebCoords::PointOf(base), value,
-                                          nullptr, QString(), nullptr);
+        const OdGePoint3d from = ZebCoords::PointOf(base);
+        CHmUserIO::AskedValue value;
+        const int code = AskOf(io, Kind::Corner, prompt, &from, value);
         if (point)
-            ZebCoords::Store(value, point);
+            ZebCoords::Store(value.point, point);
         return code;
     });
 }
@@ -115,16 +105,13 @@ int CornerOf(ZebApi api, const double base[3], const QString& prompt, double poi
 // Points cross in the user system; the request works in the world.
 int PointOf(ZebApi api, const double base[3], const QString& prompt, double point[3])
 {
-    return Ask(api, [&](CHmUserIOImpl& io, CZEBWrapper& wrapper) {
+    return Ask(api, [&](CHmUserIOImpl& io, CZEBWrapper&) {
         const ZebCoords::Ucs ucs = ZebCoords::Ucs::Of(io.Database());
         const OdGePoint3d from = base ? ucs.ToWorld(ZebCoords::PointOf(base)) : OdGePoint3d();
-        OdGePoint3d value;
-        const int code = EmptyKeywordIsNone(
-            io, io.GetPointRequest(PreparePrompt(io, prompt), nullptr, base ? &from : nullptr, value, nullptr,
-                                   QString(), nullptr));
+        CHmUserIO::AskedValue value;
+        const int code = EmptyKeywordIsNone(io, AskOf(io, Kind::Point, prompt, base ? &from : nullptr, value));
         if (code != kNone && point)
-            ZebCoords::Store(ucs.FromWorld(value), point);
-        (void)wrapper;
+            ZebCoords::Store(ucs.FromWorld(value.point), point);
         return code;
     });
 }
@@ -132,11 +119,11 @@ int PointOf(ZebApi api, const double base[3], const QString& prompt, double poin
 int IntOf(ZebApi api, const QString& prompt, int* value)
 {
     return Ask(api, [&](CHmUserIOImpl& io, CZEBWrapper&) {
-        int own = value ? *value : 0;
-        const int code =
-            io.GetIntegerInput(PreparePrompt(io, prompt), nullptr, own, nullptr, nullptr, QString(), nullptr);
+        CHmUserIO::AskedValue own;
+        own.integer = value ? *value : 0;
+        const int code = AskOf(io, Kind::Integer, prompt, nullptr, own);
         if (value)
-            *value = own;
+            *value = own.integer;
         return EmptyKeywordIsNone(io, code);
     });
 }
@@ -144,11 +131,10 @@ int IntOf(ZebApi api, const QString& prompt, int* value)
 int RealOf(ZebApi api, const QString& prompt, double* value)
 {
     return Ask(api, [&](CHmUserIOImpl& io, CZEBWrapper&) {
-        double own = 0.0;
-        const int code = EmptyKeywordIsNone(
-            io, io.GetRealInput(PreparePrompt(io, prompt), nullptr, own, nullptr, nullptr, QString(), nullptr));
+        CHmUserIO::AskedValue own;
+        const int code = EmptyKeywordIsNone(io, AskOf(io, Kind::Real, prompt, nullptr, own));
         if (code != kNone && value)
-            *value = own;
+            *value = own.real;
         return code;
     });
 }
@@ -158,8 +144,9 @@ int RealOf(ZebApi api, const QString& prompt, double* value)
 template <class Char> int KeywordOf(ZebApi api, const QString& prompt, Char* buffer, int size, bool wideForm)
 {
     return Ask(api, [&](CHmUserIOImpl& io, CZEBWrapper&) {
-        QString text;
-        int code = io.GetKeywordInput(PreparePrompt(io, prompt), QString(), text, nullptr, nullptr);
+        CHmUserIO::AskedValue answer;
+        int code = AskOf(io, Kind::Keyword, prompt, nullptr, answer);
+        const QString& text = answer.text.qstring();
         if (code == kKeyword || (wideForm && code == kNormal))
             code = text.isEmpty() ? kNone : kNormal;
         ZebSystem::CopyOut(text, buffer, size);
@@ -170,8 +157,9 @@ template <class Char> int KeywordOf(ZebApi api, const QString& prompt, Char* buf
 template <class Char> int StringOf(ZebApi api, int blanks, const QString& prompt, Char* buffer, int size)
 {
     return Ask(api, [&](CHmUserIOImpl& io, CZEBWrapper&) {
-        QString text;
-        int code = io.GetStringInput(blanks != 0, PreparePrompt(io, prompt), QString(), text, nullptr, nullptr);
+        CHmUserIO::AskedValue answer;
+        int code = AskOf(io, blanks != 0 ? Kind::Text : Kind::String, prompt, nullptr, answer);
+        const QString& text = answer.text.qstring();
         if (code == kKeyword && text.isEmpty())
             code = kNormal;
         ZebSystem::CopyOut(text, buffer, size);
@@ -181,20 +169,10 @@ template <class Char> int StringOf(ZebApi api, int blanks, const QString& prompt
 
 } // namespace
 
-// Keywords after an underscore are the global (language-independent) ones;
-// without one, each keyword is its own global name.
 int Slot_InitGetW(ZebApi api, int flags, const zeb_wchar* keywords)
 {
     return Ask(api, [&](CHmUserIOImpl& io, CZEBWrapper&) {
-        QString text = Text(keywords);
-        text.replace(QLatin1Char(','), QLatin1Char(' '));
-        const int underscore = text.indexOf(QLatin1Char('_'));
-        const QString leading = underscore < 0 ? text : text.left(underscore);
-        const QString trailing = underscore < 0 ? text : text.mid(underscore + 1);
-        io.SetKeywordLists(uint32_t(flags), trailing.split(QLatin1Char(' '), Qt::SkipEmptyParts),
-                           leading.split(QLatin1Char(' '), Qt::SkipEmptyParts));
-        io.SetLastInputText(QString());
-        return kNormal;
+        return io.InitGet(uint32_t(flags), CHmString(Text(keywords)));
     });
 }
 int Slot_InitGetA(ZebApi api, int flags, const char* keywords)

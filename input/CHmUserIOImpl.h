@@ -316,6 +316,12 @@ public:
                 OdArray<OdGePoint3d>& points, bool& picked, OdGeMatrix3d& transform, OdDbObjectIdArray& containers,
                 uint32_t allowed, uint32_t removeFlags, CHmTrackerList* further);
     int PickEntity(const CHmString& prompt, bool nested, PickedEntity& out) override;
+    // The values add-on modules and LISP programs ask (CHmUserIOAsk.cpp).
+    int AskValue(AskKind kind, const CHmString& prompt, const OdGePoint3d* base, AskedValue& out) override;
+    int InitGet(uint32_t flags, const CHmString& keywords) override;
+    // A program's prompt text as a request shows it: escaped, its last line
+    // set up as the prompt.
+    QString PrepareGivenPrompt(const QString& given) const;
     // A selection made of a selection engine's ids (each different, none
     // null), sharing their array.
     OdDbSelectionSetPtr SelectionOf(const OdDbObjectIdArray& ids) const;

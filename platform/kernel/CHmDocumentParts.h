@@ -304,6 +304,39 @@ public:
         (void)out;
         return -5001;
     }
+
+    // A value asked on the command line or in the view, as add-on modules
+    // and LISP programs ask it: the prompt as given (escaped, its last line
+    // set up as the prompt), a rubber band from the base point where one is
+    // given (a corner needs one). The request's own answer: 5100 with the
+    // value, -5005 for a keyword or Enter (the last input text holds the
+    // keyword, empty for Enter), 5000 for no value, -5002 cancelled, -5001
+    // failed. Points are in the world; angles are from 0 to 2 pi.
+    enum class AskKind { Point, Corner, Distance, Angle, Orientation, Integer, Real, Keyword, String, Text };
+    struct AskedValue
+    {
+        OdGePoint3d point;
+        double real = 0.0;
+        int integer = 0;
+        CHmString text;
+    };
+    virtual int AskValue(AskKind kind, const CHmString& prompt, const OdGePoint3d* base, AskedValue& out)
+    {
+        (void)kind;
+        (void)prompt;
+        (void)base;
+        (void)out;
+        return -5001;
+    }
+    // The conditions (no Enter, no zero, ...) and keywords of the next
+    // request; keywords after an underscore are the global ones, without
+    // one each keyword is its own global name. 5100, -5001 without input.
+    virtual int InitGet(uint32_t flags, const CHmString& keywords)
+    {
+        (void)flags;
+        (void)keywords;
+        return -5001;
+    }
 };
 
 // ---- main window ---------------------------------------------------------------------------

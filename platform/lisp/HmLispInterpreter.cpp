@@ -96,6 +96,7 @@ Interpreter::Interpreter()
     RegisterStringFunctions(*this);
     RegisterHostFunctions(*this);
     RegisterPickFunctions(*this);
+    RegisterInputFunctions(*this);
     RegisterDialogFunctions(*this);
     RegisterDrawingFunctions(*this);
 }

@@ -117,6 +117,7 @@ void RegisterCoreForms(Interpreter& lisp);
 void RegisterNumberFunctions(Interpreter& lisp);
 void RegisterListFunctions(Interpreter& lisp);
 void RegisterPickFunctions(Interpreter& lisp);
+void RegisterInputFunctions(Interpreter& lisp);
 void RegisterStringFunctions(Interpreter& lisp);
 void RegisterHostFunctions(Interpreter& lisp);
 void RegisterDialogFunctions(Interpreter& lisp);
