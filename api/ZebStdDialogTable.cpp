@@ -6,6 +6,7 @@
 // wait for ever; it ends at once as cancelled, and the command line says so.
 
 #include "api/ZebStdDialogTable.h"
+#include "api/ZebStdDialogSupport.h"
 
 #include "api/CZEBWrapper.h"
 #include "api/ZebSlotSupport.h"
@@ -21,37 +22,15 @@
 #include <QPointer>
 #include <QWidget>
 
+using ZebStdDialog::CanAsk;
+using ZebStdDialog::MainWindow;
+
 namespace {
 
 enum FileFlags
 {
     kSaveFile = 1
 };
-
-QWidget* MainWindow()
-{
-    CHmSystemServices* services = GetHmSystemServices();
-    CHmMainFrame* frame = services ? services->GetMainFrame() : nullptr;
-    return frame ? frame->GetWidget() : nullptr;
-}
-
-// Whether someone can answer a dialog now. Without a main window (tools,
-// tests) the dialog is shown all the same.
-bool CanAsk(CZEBWrapper& wrapper)
-{
-    QWidget* main = MainWindow();
-    if (!main)
-        return true;
-    const QString platform = QGuiApplication::platformName();
-    if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal") && main->isVisible())
-        return true;
-    if (CHmSystemServices* services = GetHmSystemServices())
-        services->PrintLine(CHmString(QCoreApplication::translate(
-                                "CHmAPIImpl", "The dialog cannot be shown without the program's window; it ends as "
-                                              "cancelled.")),
-                            wrapper.GetDocument());
-    return false;
-}
 
 // Runs the picker on the initial index; 5100 with the chosen index (the
 // nearest index of a true colour, which trueColor tells apart), -5002 when
