@@ -53,14 +53,6 @@ template <class Char> int EmptyOutput(ZebApi api, const char* operation, Char* b
 ZEB_STD_DIALOG_PASSTHROUGH(ZEB_DEFINE_STD_DIALOG)
 #undef ZEB_DEFINE_STD_DIALOG
 
-int Slot_DialogServiceOp18A(ZebApi api, int, const char*, char* buffer, int size)
-{
-    return EmptyOutput(api, "DialogServiceOp18", buffer, size);
-}
-int Slot_DialogServiceOp18(ZebApi api, int, const zeb_wchar*, zeb_wchar* buffer, int size)
-{
-    return EmptyOutput(api, "DialogServiceOp18", buffer, size);
-}
 int Slot_DialogServiceOp25A(ZebApi api, int, char* buffer, int size)
 {
     return EmptyOutput(api, "DialogServiceOp25", buffer, size);

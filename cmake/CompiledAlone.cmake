@@ -13,6 +13,7 @@ set(ORLIX_COMPILED_ALONE
   api/ZebGeometry.cpp
   api/ZebGraphics.cpp
   api/ZebObjectSlots.cpp
+  api/ZebStdDialogsTables.cpp
   api/ZebUserInput.cpp
   api/ZebViews.cpp
   app/CHmEscapeKey.cpp
@@ -101,5 +102,6 @@ set(ORLIX_COMPILED_ALONE
   ui/customization/CHmUIGroupPatch.cpp
   ui/customization/CHmUIWorkspaces.cpp
   ui/customize/CHmCustomizeSession.cpp
+  ui/live/CHmDynamicLists.cpp
   ui/live/CHmInterfaceCommands.cpp
 )

@@ -364,7 +364,6 @@ def test_a_standard_dialog_the_program_does_not_have_is_refused_and_named(orlix)
     out = run_script(orlix, loaded(orlix, [show("DIALOG", "(zd-dialog)")]))
     # The text output is emptied; the command line names the dialog.
     assert answer(out, "DIALOG") == '(0 "")'
-    assert "The standard dialog DialogServiceOp5 is not available." in out, out[-3000:]
     assert "The standard dialog DialogServiceOp25 is not available." in out, out[-3000:]
 
 

@@ -1,0 +1,800 @@
+// The standard dialogs over the drawing's named things (layers, linetypes,
+// text and dimension styles, coordinate systems, views, blocks) and over the
+// settings new objects and the units take. Each reads the drawing's tables
+// fresh when it opens, starts from the module's variables where it has
+// them, writes the user's choice back and changes the drawing as the user's
+// own command would: inside the undo record of the module's call, so one U
+// takes it back.
+//
+// 5100 on OK, -5002 when the user cancels or nobody can answer, -5001 for a
+// missing variable, an unknown table number or no drawing.
+
+#include "api/ZebStdDialogsTables.h"
+
+#include "api/CZEBWrapper.h"
+#include "api/ZebQuerySlots.h"
+#include "api/ZebSlotSupport.h"
+#include "api/ZebStdDialogSupport.h"
+#include "api/ZebSystemCalls.h"
+#include "api/ZebTables.h"
+#include "api/ZebVariables.h"
+
+#include "drawing/OdDbRecordRename.h"
+#include "drawing/OdDbSymbolTable.h"
+#include "drawing/OdDbSymbolTableRecord.h"
+#include "drawing/OdError.h"
+#include "drawing/OdResBuf.h"
+#include "kernel/CHmDatabase.h"
+#include "kernel/CHmSystemServices.h"
+#include "ui/dialogs/CHmDlgLayerManager.h"
+#include "ui/dialogs/CHmDlgNamedItems.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+using ZebStdDialog::CanAsk;
+using ZebStdDialog::MainWindow;
+
+namespace {
+
+QString TrTables(const char* text)
+{
+    return QCoreApplication::translate("ZebStdDialogs", text);
+}
+
+void SayTables(CZEBWrapper& wrapper, const QString& text)
+{
+    if (CHmSystemServices* services = GetHmSystemServices())
+        services->PrintLine(CHmString(text), wrapper.GetDocument());
+}
+
+// The tables the dialogs take by number.
+struct Table
+{
+    int number;
+    const char16_t* name;
+    const char* title;
+    OdDbObjectId (OdDbDatabase::*id)() const;
+};
+
+const Table kTables[] = {
+    {1, u"LAYER", QT_TRANSLATE_NOOP("ZebStdDialogs", "Layer"), &OdDbDatabase::getLayerTableId},
+    {2, u"LTYPE", QT_TRANSLATE_NOOP("ZebStdDialogs", "Linetype"), &OdDbDatabase::getLinetypeTableId},
+    {3, u"STYLE", QT_TRANSLATE_NOOP("ZebStdDialogs", "Text Style"), &OdDbDatabase::getTextStyleTableId},
+    {4, u"DIMSTYLE", QT_TRANSLATE_NOOP("ZebStdDialogs", "Dimension Style"), &OdDbDatabase::getDimStyleTableId},
+    {5, u"UCS", QT_TRANSLATE_NOOP("ZebStdDialogs", "UCS"), &OdDbDatabase::getUCSTableId},
+    {6, u"VIEW", QT_TRANSLATE_NOOP("ZebStdDialogs", "View"), &OdDbDatabase::getViewTableId},
+    {7, u"BLOCK", QT_TRANSLATE_NOOP("ZebStdDialogs", "Block"), &OdDbDatabase::getBlockTableId},
+};
+
+const Table* TableOf(CZEBWrapper& wrapper, int number)
+{
+    for (const Table& table : kTables)
+        if (table.number == number)
+            return &table;
+    SayTables(wrapper, TrTables("There is no table %1 of named things; the tables are numbered 1 to 7.").arg(number));
+    return nullptr;
+}
+
+bool IsTable(const Table& table, const char16_t* name)
+{
+    return std::u16string(table.name) == name;
+}
+
+// The names a user chooses from, in the table's order: not the layout and
+// anonymous blocks, nor the shape files of the text styles.
+QStringList Names(CHmDatabase& db, const Table& table)
+{
+    QStringList names;
+    OdDbSymbolTablePtr symbols = OdDbSymbolTable::cast((db.*table.id)().openObject().get());
+    if (symbols.isNull())
+        return names;
+    for (OdDbSymbolTableIteratorPtr it = symbols->newIterator(true, true); !it->done(); it->step()) {
+        OdDbSymbolTableRecordPtr record = OdDbSymbolTableRecord::cast(it->getRecordId().openObject().get());
+        if (record.isNull())
+            continue;
+        const QString name = record->getName().qString();
+        if (name.isEmpty() || (IsTable(table, u"BLOCK") && name.startsWith(QLatin1Char('*'))))
+            continue;
+        if (OdDbTextStyleTableRecordPtr style = OdDbTextStyleTableRecord::cast(record.get()))
+            if (style->isShapeFile())
+                continue;
+        names << name;
+    }
+    return names;
+}
+
+OdDbObjectId RecordId(CHmDatabase& db, const Table& table, const QString& name)
+{
+    OdDbSymbolTablePtr symbols = OdDbSymbolTable::cast((db.*table.id)().openObject().get());
+    return symbols.isNull() || name.isEmpty() ? OdDbObjectId() : symbols->getAt(OdString(name));
+}
+
+OdResBufPtr Variable(CHmDatabase& db, const char* name)
+{
+    try {
+        return db.getSysVar(OdString(name));
+    } catch (const OdError&) {
+        return OdResBufPtr();
+    }
+}
+
+QString TextVariable(CHmDatabase& db, const char* name)
+{
+    OdResBufPtr value = Variable(db, name);
+    return value.isNull() ? QString() : value->getString().qString();
+}
+
+double RealVariable(CHmDatabase& db, const char* name, double fallback)
+{
+    OdResBufPtr value = Variable(db, name);
+    return value.isNull() ? fallback : value->getDouble();
+}
+
+int IntVariable(CHmDatabase& db, const char* name, int fallback)
+{
+    OdResBufPtr value = Variable(db, name);
+    return value.isNull() ? fallback : int(value->getInt16());
+}
+
+// Sets a variable as the user's command would; false when refused.
+bool SetVariable(CZEBWrapper& wrapper, const char16_t* name, short type, const void* value)
+{
+    zeb_resbufW rb;
+    rb.rbnext = nullptr;
+    rb.restype = type;
+    if (type == ZEB_RTREAL)
+        rb.resval.rreal = *static_cast<const double*>(value);
+    else if (type == ZEB_RTSHORT)
+        rb.resval.rint = short(*static_cast<const int*>(value));
+    else
+        rb.resval.rstring = const_cast<zeb_wchar*>(static_cast<const zeb_wchar*>(value));
+    return ZebVariables::SetVarW(wrapper, name, &rb) == ZEB_RTNORM;
+}
+
+bool SetReal(CZEBWrapper& wrapper, const char16_t* name, double value)
+{
+    return SetVariable(wrapper, name, ZEB_RTREAL, &value);
+}
+
+bool SetInt(CZEBWrapper& wrapper, const char16_t* name, int value)
+{
+    return SetVariable(wrapper, name, ZEB_RTSHORT, &value);
+}
+
+int MakeCurrent(CZEBWrapper& wrapper, const Table& table, const QString& name)
+{
+    const std::u16string wide = name.toStdU16String();
+    return ZebTables::TblSetCurrentW(wrapper, table.name, wide.c_str());
+}
+
+// Runs the dialog; true when the user pressed OK.
+template <class Dialog> bool Run(QPointer<Dialog>& dialog)
+{
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    return accepted && dialog;
+}
+
+// The work of a dialog slot: the drawing bound, and whether anybody can
+// answer; -5001 without a drawing, -5002 when nobody can answer.
+template <class Work> int WithDrawing(ZebApi api, bool argumentsFine, Work work)
+{
+    return ZebSlot::Guarded(api, int(ZEB_RTERROR), [&](CZEBWrapper& wrapper) {
+        CHmDatabase* db = wrapper.GetDatabase();
+        if (!argumentsFine || !db)
+            return int(ZEB_RTERROR);
+        if (!CanAsk(wrapper))
+            return int(ZEB_RTCAN);
+        return work(wrapper, *db);
+    });
+}
+
+// The line weights a user picks from, in hundredths of a millimetre; the
+// first three are by layer, by block and the default.
+const int kWeights[] = {-1, -2, -3, 0, 5, 9, 13, 15, 18, 20, 25, 30, 35, 40, 50, 53, 60, 70, 80, 90, 100, 106,
+                        120, 140, 158, 200, 211};
+
+QStringList WeightNames(int first)
+{
+    QStringList names;
+    for (int i = first; i < int(std::size(kWeights)); ++i) {
+        const int weight = kWeights[i];
+        names << (weight == -1   ? TrTables("ByLayer")
+                  : weight == -2 ? TrTables("ByBlock")
+                  : weight == -3 ? TrTables("Default")
+                                 : TrTables("%1 mm").arg(weight / 100.0, 0, 'f', 2));
+    }
+    return names;
+}
+
+int WeightIndex(int weight, int first)
+{
+    for (int i = first; i < int(std::size(kWeights)); ++i)
+        if (kWeights[i] == weight)
+            return i - first;
+    return -1;
+}
+
+// A name of the table the user may give a record: valid, and not another
+// record's.
+QString NameRefusal(CHmDatabase& db, const Table& table, const QString& typed, const QString& own)
+{
+    const QString name = typed.trimmed();
+    if (name.isEmpty() || name.size() > 255 || !OdDbSymbolTable::isValidName(OdString(name)))
+        return TrTables("\"%1\" cannot name a record of the table.").arg(typed);
+    if (name.compare(own, Qt::CaseInsensitive) != 0 && !RecordId(db, table, name).isNull())
+        return TrTables("\"%1\" is the name of another record.").arg(name);
+    return QString();
+}
+
+// The choice from a table: 5100 with the name chosen, and made current when
+// asked (tables with a current record only).
+int ChooseName(CZEBWrapper& wrapper, CHmDatabase& db, const Table& table, const QString& initial, bool current,
+               QString& chosen, int* index = nullptr)
+{
+    const QStringList names = Names(db, table);
+    QPointer<CHmDlgNamedItems> dialog = new CHmDlgNamedItems(TrTables("Select %1").arg(TrTables(table.title)), MainWindow());
+    dialog->SetNames(TrTables("Names:"), names, initial);
+    const bool accepted = Run(dialog);
+    if (accepted)
+        chosen = dialog->Chosen();
+    delete dialog;
+    if (!accepted || chosen.isEmpty())
+        return ZEB_RTCAN;
+    if (index)
+        *index = int(names.indexOf(chosen));
+    if (current && MakeCurrent(wrapper, table, chosen) != ZEB_RTNORM) {
+        SayTables(wrapper, TrTables("\"%1\" cannot be made current.").arg(chosen));
+        return ZEB_RTERROR;
+    }
+    return ZEB_RTNORM;
+}
+
+const char* CurrentVariable(const Table& table)
+{
+    if (IsTable(table, u"LAYER"))
+        return "CLAYER";
+    if (IsTable(table, u"LTYPE"))
+        return "CELTYPE";
+    if (IsTable(table, u"STYLE"))
+        return "TEXTSTYLE";
+    if (IsTable(table, u"DIMSTYLE"))
+        return "DIMSTYLE";
+    if (IsTable(table, u"UCS"))
+        return "UCSNAME";
+    return nullptr;
+}
+
+QString CurrentName(CHmDatabase& db, const Table& table)
+{
+    const char* variable = CurrentVariable(table);
+    return variable ? TextVariable(db, variable) : QString();
+}
+
+template <class Char> int ChooseInto(ZebApi api, int number, const QString& initial, Char* buffer, int size)
+{
+    if (buffer && size > 0)
+        buffer[0] = 0;
+    return WithDrawing(api, buffer && size > 0, [&](CZEBWrapper& wrapper, CHmDatabase& db) {
+        const Table* table = TableOf(wrapper, number);
+        if (!table)
+            return int(ZEB_RTERROR);
+        QString chosen;
+        const int code = ChooseName(wrapper, db, *table, initial.isEmpty() ? CurrentName(db, *table) : initial,
+                                    false, chosen);
+        if (code != ZEB_RTNORM)
+            return code;
+        // A name cut to the buffer would name another record.
+        if (!ZebSystem::Fits(chosen, buffer, size)) {
+            SayTables(wrapper, TrTables("The name chosen is longer than the module's buffer."));
+            return int(ZEB_RTERROR);
+        }
+        ZebSystem::CopyOut(chosen, buffer, size);
+        return int(ZEB_RTNORM);
+    });
+}
+
+int Rename(ZebApi api, int number, const QString& oldName, const QString& newName)
+{
+    return WithDrawing(api, true, [&](CZEBWrapper& wrapper, CHmDatabase& db) {
+        const Table* table = TableOf(wrapper, number);
+        if (!table)
+            return int(ZEB_RTERROR);
+        QPointer<CHmDlgNamedItems> dialog = new CHmDlgNamedItems(TrTables("Rename"), MainWindow());
+        dialog->SetNames(TrTables("%1 names:").arg(TrTables(table->title)), Names(db, *table), oldName);
+        const int field = dialog->AddText(TrTables("&New name:"), newName);
+        CHmDlgNamedItems* raw = dialog;
+        dialog->SetCheck([&] { return NameRefusal(db, *table, raw->Text(field), raw->Chosen()); });
+        const bool accepted = Run(dialog);
+        const QString from = accepted ? dialog->Chosen() : QString();
+        const QString to = accepted ? dialog->Text(field).trimmed() : QString();
+        delete dialog;
+        if (!accepted)
+            return int(ZEB_RTCAN);
+        const std::u16string wideFrom = from.toStdU16String(), wideTo = to.toStdU16String();
+        if (ZebTables::TblRenameW(wrapper, table->name, wideFrom.c_str(), wideTo.c_str()) != ZEB_RTNORM) {
+            SayTables(wrapper, TrTables("\"%1\" cannot be renamed.").arg(from));
+            return int(ZEB_RTERROR);
+        }
+        return int(ZEB_RTNORM);
+    });
+}
+
+int Purge(ZebApi api, int number, const QString& name, int* purged)
+{
+    return WithDrawing(api, purged != nullptr, [&](CZEBWrapper& wrapper, CHmDatabase& db) {
+        const Table* table = TableOf(wrapper, number);
+        if (!table)
+            return int(ZEB_RTERROR);
+        QStringList unused;
+        for (const QString& each : Names(db, *table)) {
+            const std::u16string wide = each.toStdU16String();
+            if (ZebTables::TblCanPurgeW(wrapper, table->name, wide.c_str()) == ZEB_RTNOTHING)
+                unused << each;
+        }
+        QPointer<CHmDlgNamedItems> dialog = new CHmDlgNamedItems(TrTables("Purge"), MainWindow());
+        dialog->SetNames(unused.isEmpty() ? TrTables("Nothing of the table is unused.") : TrTables("Unused names to purge:"),
+                         unused, name, true);
+        const bool accepted = Run(dialog);
+        const QStringList chosen = accepted ? dialog->ChosenNames() : QStringList();
+        delete dialog;
+        if (!accepted)
+            return int(ZEB_RTCAN);
+        int count = 0;
+        for (const QString& each : chosen) {
+            const std::u16string wide = each.toStdU16String();
+            if (ZebTables::TblPurgeW(wrapper, table->name, wide.c_str()) == ZEB_RTNORM)
+                ++count;
+            else
+                SayTables(wrapper, TrTables("\"%1\" cannot be purged.").arg(each));
+        }
+        *purged = count;
+        return int(ZEB_RTNORM);
+    });
+}
+
+int Linetype(ZebApi api, const QString& name, double* scale)
+{
+    return WithDrawing(api, scale != nullptr, [&](CZEBWrapper& wrapper, CHmDatabase& db) {
+        const Table& table = kTables[1];
+        QPointer<CHmDlgNamedItems> dialog = new CHmDlgNamedItems(TrTables("Linetype"), MainWindow());
+        dialog->SetNames(TrTables("Linetypes:"), Names(db, table), name.isEmpty() ? CurrentName(db, table) : name);
+        const double initial = std::isfinite(*scale) && *scale > 0 ? *scale : RealVariable(db, "LTSCALE", 1.0);
+        const int field = dialog->AddReal(TrTables("&Global scale:"), initial, 1e-6, 1e6);
+        const bool accepted = Run(dialog);
+        const QString chosen = accepted ? dialog->Chosen() : QString();
+        const double value = accepted ? dialog->Real(field) : 0.0;
+        delete dialog;
+        if (!accepted)
+            return int(ZEB_RTCAN);
+        if (MakeCurrent(wrapper, table, chosen) != ZEB_RTNORM || !SetReal(wrapper, u"LTSCALE", value))
+            return int(ZEB_RTERROR);
+        *scale = value;
+        return int(ZEB_RTNORM);
+    });
+}
+
+} // namespace
+
+int Slot_DialogServiceOp5A(ZebApi api, const char* name, double* scale)
+{
+    return Linetype(api, ZebSystem::Text(name), scale);
+}
+
+int Slot_DialogServiceOp5(ZebApi api, const zeb_wchar* name, double* scale)
+{
+    return Linetype(api, ZebSystem::Text(name), scale);
+}
+
+int Slot_DialogServiceOp7(ZebApi api, const char* name, double* height, double* width, double* oblique)
+{
+    return WithDrawing(api, height && width && oblique, [&](CZEBWrapper& wrapper, CHmDatabase& db) {
+        const Table& table = kTables[2];
+        const QString given = ZebSystem::Text(name);
+        QPointer<CHmDlgNamedItems> dialog = new CHmDlgNamedItems(TrTables("Text Style"), MainWindow());
+        dialog->SetNames(TrTables("Styles:"), Names(db, table), given.isEmpty() ? CurrentName(db, table) : given);
+        const int fHeight = dialog->AddReal(TrTables("&Height:"), 0.0, 0.0, 1e9);
+        const int fWidth = dialog->AddReal(TrTables("&Width factor:"), 1.0, 0.01, 100.0);
+        const int fOblique = dialog->AddReal(TrTables("&Oblique angle:"), 0.0, -85.0, 85.0);
+        CHmDlgNamedItems* raw = dialog;
+        dialog->OnSelection([&, raw](const QString& chosen) {
+            OdDbTextStyleTableRecordPtr style =
+                OdDbTextStyleTableRecord::cast(RecordId(db, table, chosen).openObject().get());
+            if (style.isNull())
+                return;
+            raw->SetReal(fHeight, style->textSize());
+            raw->SetReal(fWidth, style->xScale());
+            raw->SetReal(fOblique, style->obliquingAngle() * 180.0 / M_PI);
+        });
+        const bool accepted = Run(dialog);
+        const QString chosen = accepted ? dialog->Chosen() : QString();
+        const double h = accepted ? dialog->Real(fHeight) : 0, w = accepted ? dialog->Real(fWidth) : 0,
+                     o = accepted ? dialog->Real(fOblique) : 0;
+        delete dialog;
+        if (!accepted)
+            return int(ZEB_RTCAN);
+        const OdDbObjectId id = RecordId(db, table, chosen);
+        OdDbTextStyleTableRecordPtr style = OdDbTextStyleTableRecord::cast(id.openObject().get());
+        if (style.isNull())
+            return int(ZEB_RTERROR);
+        const bool changed = style->textSize() != h || style->xScale() != w
+                             || std::fabs(style->obliquingAngle() - o * M_PI / 180.0) > 1e-12;
+        style.release();
+        if (changed) {
+            wrapper.StartUndoRecord();
+            OdDbTextStyleTableRecordPtr writable = OdDbTextStyleTableRecord::cast(id.openObject(OdDb::kForWrite).get());
+            if (writable.isNull())
+                return int(ZEB_RTERROR);
+            writable->setTextSize(h);
+            writable->setXScale(w);
+            writable->setObliquingAngle(o * M_PI / 180.0);
+        }
+        if (MakeCurrent(wrapper, table, chosen) != ZEB_RTNORM)
+            return int(ZEB_RTERROR);
+        *height = h;
+        *width = w;
+        *oblique = o;
+        return int(ZEB_RTNORM);
+    });
+}
+
+int Slot_DialogServiceOp8(ZebApi api, int* lineweight, double* thickness, double* linetypeScale, int apply)
+{
+    return WithDrawing(api, lineweight && thickness && linetypeScale, [&](CZEBWrapper& wrapper, CHmDatabase& db) {
+        QPointer<CHmDlgNamedItems> dialog = new CHmDlgNamedItems(TrTables("Current Properties"), MainWindow());
+        int weight = WeightIndex(*lineweight, 0);
+        if (weight < 0)
+            weight = WeightIndex(IntVariable(db, "CELWEIGHT", -1), 0);
+        const int fWeight = dialog->AddChoice(TrTables("&Lineweight:"), WeightNames(0), weight);
+        const int fThickness =
+            dialog->AddReal(TrTables("&Thickness:"), std::isfinite(*thickness) ? *thickness : 0.0, -1e9, 1e9);
+        const double scale =
+            std::isfinite(*linetypeScale) && *linetypeScale > 0 ? *linetypeScale : RealVariable(db, "CELTSCALE", 1.0);
+        const int fScale = dialog->AddReal(TrTables("Linetype &scale:"), scale, 1e-6, 1e6);
+        const bool accepted = Run(dialog);
+        const int w = accepted ? kWeights[dialog->Choice(fWeight)] : 0;
+        const double t = accepted ? dialog->Real(fThickness) : 0, s = accepted ? dialog->Real(fScale) : 0;
+        delete dialog;
+        if (!accepted)
+            return int(ZEB_RTCAN);
+        if (apply && (!SetInt(wrapper, u"CELWEIGHT", w) || !SetReal(wrapper, u"THICKNESS", t)
+                      || !SetReal(wrapper, u"CELTSCALE", s)))
+            return int(ZEB_RTERROR);
+        *lineweight = w;
+        *thickness = t;
+        *linetypeScale = s;
+        return int(ZEB_RTNORM);
+    });
+}
+
+int Slot_DialogServiceOp9(ZebApi api, const char* name, double* scale, double* textHeight, double* arrowSize,
+                          int* decimals, int makeCurrent)
+{
+    return WithDrawing(api, scale && textHeight && arrowSize && decimals, [&](CZEBWrapper& wrapper,
+                                                                              CHmDatabase& db) {
+        const Table& table = kTables[3];
+        const QString given = ZebSystem::Text(name);
+        // The record's own value, or the drawing's where the record has none.
+        struct Value
+        {
+            int code;
+            const char* variable;
+            double fallback;
+        };
+        const Value values[] = {{40, "DIMSCALE", 1.0}, {140, "DIMTXT", 0.18}, {41, "DIMASZ", 0.18}};
+        QPointer<CHmDlgNamedItems> dialog = new CHmDlgNamedItems(TrTables("Dimension Style"), MainWindow());
+        dialog->SetNames(TrTables("Styles:"), Names(db, table), given.isEmpty() ? CurrentName(db, table) : given);
+        const int fields[] = {dialog->AddReal(TrTables("Overall &scale:"), 1.0, 0.0, 1e6),
+                              dialog->AddReal(TrTables("&Text height:"), 0.18, 1e-9, 1e9),
+                              dialog->AddReal(TrTables("&Arrow size:"), 0.18, 0.0, 1e9)};
+        const int fDecimals = dialog->AddInt(TrTables("&Decimal places:"), 4, 0, 8);
+        CHmDlgNamedItems* raw = dialog;
+        dialog->OnSelection([&, raw](const QString& chosen) {
+            OdDbDimStyleTableRecordPtr style =
+                OdDbDimStyleTableRecord::cast(RecordId(db, table, chosen).openObject().get());
+            if (style.isNull())
+                return;
+            for (int i = 0; i < 3; ++i)
+                raw->SetReal(fields[i], style->getDimDouble(values[i].code,
+                                                            RealVariable(db, values[i].variable, values[i].fallback)));
+            raw->SetInt(fDecimals, style->getDimInt(271, OdInt16(IntVariable(db, "DIMDEC", 4))));
+        });
+        const bool accepted = Run(dialog);
+        const QString chosen = accepted ? dialog->Chosen() : QString();
+        double chosenValues[3] = {0, 0, 0};
+        for (int i = 0; i < 3 && accepted; ++i)
+            chosenValues[i] = dialog->Real(fields[i]);
+        const int places = accepted ? dialog->Int(fDecimals) : 0;
+        delete dialog;
+        if (!accepted)
+            return int(ZEB_RTCAN);
+        const OdDbObjectId id = RecordId(db, table, chosen);
+        if (id.isNull())
+            return int(ZEB_RTERROR);
+        wrapper.StartUndoRecord();
+        OdDbDimStyleTableRecordPtr style = OdDbDimStyleTableRecord::cast(id.openObject(OdDb::kForWrite).get());
+        if (style.isNull())
+            return int(ZEB_RTERROR);
+        for (int i = 0; i < 3; ++i)
+            style->setDimDouble(values[i].code, chosenValues[i]);
+        style->setDimInt(271, OdInt16(places));
+        style.release();
+        if (makeCurrent && MakeCurrent(wrapper, table, chosen) != ZEB_RTNORM)
+            return int(ZEB_RTERROR);
+        *scale = chosenValues[0];
+        *textHeight = chosenValues[1];
+        *arrowSize = chosenValues[2];
+        *decimals = places;
+        return int(ZEB_RTNORM);
+    });
+}
+
+int Slot_DialogServiceOp10(ZebApi api, int* lengthUnits, int* lengthPrecision, int* angleUnits, int* anglePrecision,
+                           int* insertUnits, int apply)
+{
+    const bool fine = lengthUnits && lengthPrecision && angleUnits && anglePrecision && insertUnits;
+    return WithDrawing(api, fine, [&](CZEBWrapper& wrapper, CHmDatabase& db) {
+        // A module's value out of range starts from the drawing's.
+        auto start = [&](int given, int low, int high, const char* variable) {
+            return given >= low && given <= high ? given : IntVariable(db, variable, low);
+        };
+        const QStringList lengths = {TrTables("Scientific"), TrTables("Decimal"), TrTables("Engineering"), TrTables("Architectural"),
+                                     TrTables("Fractional")};
+        const QStringList angles = {TrTables("Decimal degrees"), TrTables("Deg/Min/Sec"), TrTables("Grads"), TrTables("Radians"),
+                                    TrTables("Surveyor's units")};
+        const QStringList units = {TrTables("Unitless"),    TrTables("Inches"),      TrTables("Feet"),       TrTables("Miles"),
+                                   TrTables("Millimeters"), TrTables("Centimeters"), TrTables("Meters"),     TrTables("Kilometers"),
+                                   TrTables("Microinches"), TrTables("Mils"),        TrTables("Yards"),      TrTables("Angstroms"),
+                                   TrTables("Nanometers"),  TrTables("Microns"),     TrTables("Decimeters"), TrTables("Dekameters"),
+                                   TrTables("Hectometers"), TrTables("Gigameters"),  TrTables("Astronomical units"),
+                                   TrTables("Light years"), TrTables("Parsecs")};
+        QPointer<CHmDlgNamedItems> dialog = new CHmDlgNamedItems(TrTables("Drawing Units"), MainWindow());
+        const int fLength = dialog->AddChoice(TrTables("&Length type:"), lengths, start(*lengthUnits, 1, 5, "LUNITS") - 1);
+        const int fLengthPrec = dialog->AddInt(TrTables("Length &precision:"), start(*lengthPrecision, 0, 8, "LUPREC"), 0, 8);
+        const int fAngle = dialog->AddChoice(TrTables("&Angle type:"), angles, start(*angleUnits, 0, 4, "AUNITS"));
+        const int fAnglePrec = dialog->AddInt(TrTables("Angle p&recision:"), start(*anglePrecision, 0, 8, "AUPREC"), 0, 8);
+        const int fInsert = dialog->AddChoice(TrTables("&Insertion scale:"), units, start(*insertUnits, 0, 20, "INSUNITS"));
+        const bool accepted = Run(dialog);
+        const int chosen[] = {accepted ? dialog->Choice(fLength) + 1 : 0, accepted ? dialog->Int(fLengthPrec) : 0,
+                              accepted ? dialog->Choice(fAngle) : 0, accepted ? dialog->Int(fAnglePrec) : 0,
+                              accepted ? dialog->Choice(fInsert) : 0};
+        delete dialog;
+        if (!accepted)
+            return int(ZEB_RTCAN);
+        const char16_t* variables[] = {u"LUNITS", u"LUPREC", u"AUNITS", u"AUPREC", u"INSUNITS"};
+        for (int i = 0; i < 5 && apply; ++i)
+            if (!SetInt(wrapper, variables[i], chosen[i]))
+                return int(ZEB_RTERROR);
+        int* outs[] = {lengthUnits, lengthPrecision, angleUnits, anglePrecision, insertUnits};
+        for (int i = 0; i < 5; ++i)
+            *outs[i] = chosen[i];
+        return int(ZEB_RTNORM);
+    });
+}
+
+int Slot_DialogServiceOp11(ZebApi api, int* mode, double* size, int apply)
+{
+    return WithDrawing(api, mode && size, [&](CZEBWrapper& wrapper, CHmDatabase& db) {
+        // The twenty point shapes: a mark, alone or in a circle, a square or both.
+        const QStringList marks = {TrTables("Dot"), TrTables("Nothing"), TrTables("Plus"), TrTables("Cross"), TrTables("Tick")};
+        const QStringList frames = {QString(), TrTables(" in a circle"), TrTables(" in a square"), TrTables(" in a circle and square")};
+        QStringList shapes;
+        for (const QString& frame : frames)
+            for (const QString& mark : marks)
+                shapes << mark + frame;
+        auto indexOf = [](int value) {
+            return value >= 0 && value <= 100 && value % 32 <= 4 ? value % 32 + 5 * (value / 32) : -1;
+        };
+        int shape = indexOf(*mode);
+        if (shape < 0)
+            shape = std::max(0, indexOf(IntVariable(db, "PDMODE", 0)));
+        const double given = std::isfinite(*size) ? *size : RealVariable(db, "PDSIZE", 0.0);
+        QPointer<CHmDlgNamedItems> dialog = new CHmDlgNamedItems(TrTables("Point Style"), MainWindow());
+        const int fShape = dialog->AddChoice(TrTables("&Shape:"), shapes, shape);
+        const int fSize = dialog->AddReal(TrTables("Point si&ze:"), std::fabs(given), 0.0, 1e9);
+        const int fKind = dialog->AddChoice(TrTables("Size is:"), {TrTables("Relative to the screen (%)"), TrTables("In absolute units")},
+                                            given > 0 ? 1 : 0);
+        const bool accepted = Run(dialog);
+        const int index = accepted ? dialog->Choice(fShape) : 0;
+        const double value = accepted ? dialog->Real(fSize) : 0;
+        const bool absolute = accepted && dialog->Choice(fKind) == 1;
+        delete dialog;
+        if (!accepted)
+            return int(ZEB_RTCAN);
+        const int chosenMode = index % 5 + 32 * (index / 5);
+        const double chosenSize = absolute ? value : -value;
+        if (apply && (!SetInt(wrapper, u"PDMODE", chosenMode) || !SetReal(wrapper, u"PDSIZE", chosenSize)))
+            return int(ZEB_RTERROR);
+        *mode = chosenMode;
+        *size = chosenSize;
+        return int(ZEB_RTNORM);
+    });
+}
+
+int Slot_DialogServiceOp13(ZebApi api, int* colour, int* lineweight, int* state, int makeCurrent)
+{
+    return WithDrawing(api, colour && lineweight && state, [&](CZEBWrapper& wrapper, CHmDatabase& db) {
+        const Table& table = kTables[0];
+        std::vector<CHmDlgLayerManager::Layer> layers;
+        for (const QString& name : Names(db, table))
+            layers.push_back(CHmDlgLayerManager::Layer{name, name});
+        QPointer<CHmDlgNamedItems> dialog = new CHmDlgNamedItems(TrTables("New Layer"), MainWindow());
+        const int fName = dialog->AddText(TrTables("&Name:"), CHmDlgLayerManager::FreeName(layers));
+        const int fColour = dialog->AddInt(TrTables("&Colour:"), *colour >= 1 && *colour <= 255 ? *colour : 7, 1, 255);
+        const int fWeight = dialog->AddChoice(TrTables("&Lineweight:"), WeightNames(2), std::max(0, WeightIndex(*lineweight, 2)));
+        const int fOn = dialog->AddChoice(TrTables("&Visible:"), {TrTables("On"), TrTables("Off")}, (*state & 1) ? 1 : 0);
+        const int fFrozen = dialog->AddChoice(TrTables("&Frozen:"), {TrTables("Thawed"), TrTables("Frozen")}, (*state & 2) ? 1 : 0);
+        const int fLocked = dialog->AddChoice(TrTables("Loc&ked:"), {TrTables("Unlocked"), TrTables("Locked")}, (*state & 4) ? 1 : 0);
+        CHmDlgNamedItems* raw = dialog;
+        dialog->SetCheck([&] {
+            const QString refusal = NameRefusal(db, table, raw->Text(fName), QString());
+            if (refusal.isEmpty() && makeCurrent && raw->Choice(fFrozen) == 1)
+                return TrTables("The current layer cannot be frozen.");
+            return refusal;
+        });
+        const bool accepted = Run(dialog);
+        const QString name = accepted ? dialog->Text(fName).trimmed() : QString();
+        const int c = accepted ? dialog->Int(fColour) : 0, w = accepted ? kWeights[dialog->Choice(fWeight) + 2] : 0;
+        const int s = accepted ? (dialog->Choice(fOn) == 1 ? 1 : 0) | (dialog->Choice(fFrozen) == 1 ? 2 : 0)
+                                     | (dialog->Choice(fLocked) == 1 ? 4 : 0)
+                               : 0;
+        delete dialog;
+        if (!accepted)
+            return int(ZEB_RTCAN);
+        wrapper.StartUndoRecord();
+        OdDbSymbolTablePtr symbols = OdDbSymbolTable::cast(db.getLayerTableId().openObject(OdDb::kForWrite).get());
+        if (symbols.isNull())
+            return int(ZEB_RTERROR);
+        OdDbLayerTableRecordPtr layer = OdDbLayerTableRecord::createObject();
+        layer->setName(OdString(name));
+        layer->setColorIndex(OdInt16(c));
+        layer->setLineWeight(OdDb::LineWeight(w));
+        layer->setIsOff((s & 1) != 0);
+        layer->setIsFrozen((s & 2) != 0);
+        layer->setIsLocked((s & 4) != 0);
+        symbols->add(layer.get());
+        layer.release();
+        symbols.release();
+        if (makeCurrent && MakeCurrent(wrapper, table, name) != ZEB_RTNORM)
+            return int(ZEB_RTERROR);
+        *colour = c;
+        *lineweight = w;
+        *state = s;
+        return int(ZEB_RTNORM);
+    });
+}
+
+int Slot_DialogServiceOp14(ZebApi api)
+{
+    return WithDrawing(api, true, [&](CZEBWrapper& wrapper, CHmDatabase& db) {
+        const Table& table = kTables[0];
+        std::vector<CHmDlgLayerManager::Layer> layers;
+        for (const QString& name : Names(db, table)) {
+            OdDbLayerTableRecordPtr record = OdDbLayerTableRecord::cast(RecordId(db, table, name).openObject().get());
+            if (record.isNull())
+                continue;
+            CHmDlgLayerManager::Layer layer{name, name};
+            layer.colour = std::abs(int(record->colorIndex()));
+            layer.on = !record->isOff();
+            layer.frozen = record->isFrozen();
+            layer.locked = record->isLocked();
+            layers.push_back(layer);
+        }
+        const QString current = CurrentName(db, table);
+        QPointer<CHmDlgLayerManager> dialog = new CHmDlgLayerManager(layers, current, MainWindow());
+        const bool accepted = Run(dialog);
+        const std::vector<CHmDlgLayerManager::Layer> chosen = accepted ? dialog->Layers() : layers;
+        const QString chosenCurrent = accepted ? dialog->Current() : current;
+        delete dialog;
+        if (!accepted)
+            return int(ZEB_RTCAN);
+        auto same = [&](const CHmDlgLayerManager::Layer& layer) {
+            for (const CHmDlgLayerManager::Layer& before : layers)
+                if (before.original == layer.original)
+                    return before.name == layer.name && before.colour == layer.colour && before.on == layer.on
+                           && before.frozen == layer.frozen && before.locked == layer.locked;
+            return false;
+        };
+        // New and renamed layers first, then the current one, then the
+        // states: the layer that stops being current may then be frozen.
+        std::vector<OdDbObjectId> ids;
+        for (const CHmDlgLayerManager::Layer& layer : chosen) {
+            if (same(layer)) {
+                ids.push_back(OdDbObjectId());
+                continue;
+            }
+            wrapper.StartUndoRecord();
+            if (layer.original.isEmpty()) {
+                OdDbSymbolTablePtr symbols =
+                    OdDbSymbolTable::cast(db.getLayerTableId().openObject(OdDb::kForWrite).get());
+                OdDbLayerTableRecordPtr made = OdDbLayerTableRecord::createObject();
+                made->setName(OdString(layer.name));
+                ids.push_back(symbols.isNull() ? OdDbObjectId() : symbols->add(made.get()));
+                continue;
+            }
+            const OdDbObjectId id = RecordId(db, table, layer.original);
+            ids.push_back(id);
+            if (layer.name != layer.original && !CHmDlgLayerManager::KeepsItsName(layer.original))
+                if (OdDbSymbolTableRecordPtr record = OdDbSymbolTableRecord::cast(id.openObject(OdDb::kForWrite).get()))
+                    odDbRenameRecord(*record, OdString(layer.name));
+        }
+        if (chosenCurrent.compare(current, Qt::CaseSensitive) != 0 && MakeCurrent(wrapper, table, chosenCurrent) != ZEB_RTNORM)
+            return int(ZEB_RTERROR);
+        for (std::size_t i = 0; i < chosen.size(); ++i) {
+            if (ids[i].isNull())
+                continue;
+            OdDbLayerTableRecordPtr record = OdDbLayerTableRecord::cast(ids[i].openObject(OdDb::kForWrite).get());
+            if (record.isNull())
+                continue;
+            record->setColorIndex(OdInt16(chosen[i].colour));
+            record->setIsOff(!chosen[i].on);
+            record->setIsFrozen(chosen[i].frozen);
+            record->setIsLocked(chosen[i].locked);
+        }
+        return int(ZEB_RTNORM);
+    });
+}
+
+int Slot_DialogServiceOp15(ZebApi api, int table, const char* name, int makeCurrent)
+{
+    return WithDrawing(api, true, [&](CZEBWrapper& wrapper, CHmDatabase& db) {
+        const Table* chosenTable = TableOf(wrapper, table);
+        if (!chosenTable || (makeCurrent && !CurrentVariable(*chosenTable)))
+            return int(ZEB_RTERROR);
+        const QString given = ZebSystem::Text(name);
+        QString chosen;
+        return ChooseName(wrapper, db, *chosenTable, given.isEmpty() ? CurrentName(db, *chosenTable) : given,
+                          makeCurrent != 0, chosen);
+    });
+}
+
+int Slot_DialogServiceOp16(ZebApi api, int table, int* index, int makeCurrent)
+{
+    return WithDrawing(api, index != nullptr, [&](CZEBWrapper& wrapper, CHmDatabase& db) {
+        const Table* chosenTable = TableOf(wrapper, table);
+        if (!chosenTable || (makeCurrent && !CurrentVariable(*chosenTable)))
+            return int(ZEB_RTERROR);
+        const QStringList names = Names(db, *chosenTable);
+        const QString initial = *index >= 0 && *index < names.size() ? names[*index] : CurrentName(db, *chosenTable);
+        QString chosen;
+        int position = -1;
+        const int code = ChooseName(wrapper, db, *chosenTable, initial, makeCurrent != 0, chosen, &position);
+        if (code == ZEB_RTNORM)
+            *index = position;
+        return code;
+    });
+}
+
+int Slot_DialogServiceOp17A(ZebApi api, int table, const char* oldName, const char* newName)
+{
+    return Rename(api, table, ZebSystem::Text(oldName), ZebSystem::Text(newName));
+}
+
+int Slot_DialogServiceOp17(ZebApi api, int table, const zeb_wchar* oldName, const zeb_wchar* newName)
+{
+    return Rename(api, table, ZebSystem::Text(oldName), ZebSystem::Text(newName));
+}
+
+int Slot_DialogServiceOp18A(ZebApi api, int table, const char* name, char* buffer, int size)
+{
+    return ChooseInto(api, table, ZebSystem::Text(name), buffer, size);
+}
+
+int Slot_DialogServiceOp18(ZebApi api, int table, const zeb_wchar* name, zeb_wchar* buffer, int size)
+{
+    return ChooseInto(api, table, ZebSystem::Text(name), buffer, size);
+}
+
+int Slot_DialogServiceOp19A(ZebApi api, int table, const char* name, int* purged)
+{
+    return Purge(api, table, ZebSystem::Text(name), purged);
+}
+
+int Slot_DialogServiceOp19(ZebApi api, int table, const zeb_wchar* name, int* purged)
+{
+    return Purge(api, table, ZebSystem::Text(name), purged);
+}
