@@ -193,6 +193,23 @@ template <class Work> int WithDrawing(ZebApi api, bool argumentsFine, Work work)
     });
 }
 
+// The same over a table the caller names by number: an unknown number is
+// -5001 with a message, before anything is asked.
+template <class Work> int WithTable(ZebApi api, int number, bool argumentsFine, Work work)
+{
+    return ZebSlot::Guarded(api, int(ZEB_RTERROR), [&](CZEBWrapper& wrapper) {
+        CHmDatabase* db = wrapper.GetDatabase();
+        if (!argumentsFine || !db)
+            return int(ZEB_RTERROR);
+        const Table* table = TableOf(wrapper, number);
+        if (!table)
+            return int(ZEB_RTERROR);
+        if (!CanAsk(wrapper))
+            return int(ZEB_RTCAN);
+        return work(wrapper, *db, *table);
+    });
+}
+
 // The line weights a user picks from, in hundredths of a millimetre; the
 // first three are by layer, by block and the default.
 const int kWeights[] = {-1, -2, -3, 0, 5, 9, 13, 15, 18, 20, 25, 30, 35, 40, 50, 53, 60, 70, 80, 90, 100, 106,
@@ -279,12 +296,9 @@ template <class Char> int ChooseInto(ZebApi api, int number, const QString& init
 {
     if (buffer && size > 0)
         buffer[0] = 0;
-    return WithDrawing(api, buffer && size > 0, [&](CZEBWrapper& wrapper, CHmDatabase& db) {
-        const Table* table = TableOf(wrapper, number);
-        if (!table)
-            return int(ZEB_RTERROR);
+    return WithTable(api, number, buffer && size > 0, [&](CZEBWrapper& wrapper, CHmDatabase& db, const Table& table) {
         QString chosen;
-        const int code = ChooseName(wrapper, db, *table, initial.isEmpty() ? CurrentName(db, *table) : initial,
+        const int code = ChooseName(wrapper, db, table, initial.isEmpty() ? CurrentName(db, table) : initial,
                                     false, chosen);
         if (code != ZEB_RTNORM)
             return code;
@@ -300,10 +314,8 @@ template <class Char> int ChooseInto(ZebApi api, int number, const QString& init
 
 int Rename(ZebApi api, int number, const QString& oldName, const QString& newName)
 {
-    return WithDrawing(api, true, [&](CZEBWrapper& wrapper, CHmDatabase& db) {
-        const Table* table = TableOf(wrapper, number);
-        if (!table)
-            return int(ZEB_RTERROR);
+    return WithTable(api, number, true, [&](CZEBWrapper& wrapper, CHmDatabase& db, const Table& chosenTable) {
+        const Table* table = &chosenTable;
         QPointer<CHmDlgNamedItems> dialog = new CHmDlgNamedItems(TrTables("Rename"), MainWindow());
         dialog->SetNames(TrTables("%1 names:").arg(TrTables(table->title)), Names(db, *table), oldName);
         const int field = dialog->AddText(TrTables("&New name:"), newName);
@@ -326,10 +338,9 @@ int Rename(ZebApi api, int number, const QString& oldName, const QString& newNam
 
 int Purge(ZebApi api, int number, const QString& name, int* purged)
 {
-    return WithDrawing(api, purged != nullptr, [&](CZEBWrapper& wrapper, CHmDatabase& db) {
-        const Table* table = TableOf(wrapper, number);
-        if (!table)
-            return int(ZEB_RTERROR);
+    return WithTable(api, number, purged != nullptr, [&](CZEBWrapper& wrapper, CHmDatabase& db,
+                                                         const Table& chosenTable) {
+        const Table* table = &chosenTable;
         QStringList unused;
         for (const QString& each : Names(db, *table)) {
             const std::u16string wide = each.toStdU16String();
@@ -741,28 +752,28 @@ int Slot_DialogServiceOp14(ZebApi api)
 
 int Slot_DialogServiceOp15(ZebApi api, int table, const char* name, int makeCurrent)
 {
-    return WithDrawing(api, true, [&](CZEBWrapper& wrapper, CHmDatabase& db) {
-        const Table* chosenTable = TableOf(wrapper, table);
-        if (!chosenTable || (makeCurrent && !CurrentVariable(*chosenTable)))
+    return WithTable(api, table, true, [&](CZEBWrapper& wrapper, CHmDatabase& db, const Table& chosen) {
+        const Table* chosenTable = &chosen;
+        if (makeCurrent && !CurrentVariable(*chosenTable))
             return int(ZEB_RTERROR);
         const QString given = ZebSystem::Text(name);
-        QString chosen;
+        QString name;
         return ChooseName(wrapper, db, *chosenTable, given.isEmpty() ? CurrentName(db, *chosenTable) : given,
-                          makeCurrent != 0, chosen);
+                          makeCurrent != 0, name);
     });
 }
 
 int Slot_DialogServiceOp16(ZebApi api, int table, int* index, int makeCurrent)
 {
-    return WithDrawing(api, index != nullptr, [&](CZEBWrapper& wrapper, CHmDatabase& db) {
-        const Table* chosenTable = TableOf(wrapper, table);
-        if (!chosenTable || (makeCurrent && !CurrentVariable(*chosenTable)))
+    return WithTable(api, table, index != nullptr, [&](CZEBWrapper& wrapper, CHmDatabase& db, const Table& chosen) {
+        const Table* chosenTable = &chosen;
+        if (makeCurrent && !CurrentVariable(*chosenTable))
             return int(ZEB_RTERROR);
         const QStringList names = Names(db, *chosenTable);
         const QString initial = *index >= 0 && *index < names.size() ? names[*index] : CurrentName(db, *chosenTable);
-        QString chosen;
+        QString name;
         int position = -1;
-        const int code = ChooseName(wrapper, db, *chosenTable, initial, makeCurrent != 0, chosen, &position);
+        const int code = ChooseName(wrapper, db, *chosenTable, initial, makeCurrent != 0, name, &position);
         if (code == ZEB_RTNORM)
             *index = position;
         return code;

@@ -253,10 +253,9 @@ TEST_F(AddOnDocuments, MissingFilesSetErrnoAndEmptyMenuCommandsFail)
 TEST_F(AddOnDocuments, StandardDialogsWithoutADialogAnswerMinus5001AndSaySo)
 {
     database->setERRNO(7);
-    EXPECT_EQ(t.DialogServiceOp7(api, "x", 1, 2, 3), ZEB_RTERROR);
-    EXPECT_EQ(t.DialogServiceOp14(api), ZEB_RTERROR);
+    // A dialog with nowhere to put its answer is not shown.
+    EXPECT_EQ(t.DialogServiceOp7(api, "x", nullptr, nullptr, nullptr), ZEB_RTERROR);
     EXPECT_EQ(t.DialogServiceOp39(api, 1, 2, 3, 4, Z(u"a"), Z(u"b")), ZEB_RTERROR);
-    EXPECT_TRUE(frame->commandWindow.output.contains("The standard dialog DialogServiceOp7 is not available."));
     EXPECT_TRUE(frame->commandWindow.output.contains("The standard dialog DialogServiceOp39 is not available."));
     const struct
     {

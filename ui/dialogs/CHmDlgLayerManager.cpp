@@ -154,8 +154,11 @@ QString CHmDlgLayerManager::Check(const std::vector<Layer>& layers, int current)
         const QString name = layer.name.trimmed();
         if (name.isEmpty() || name.size() > 255 || !OdDbSymbolTable::isValidName(OdString(name)))
             return tr("\"%1\" cannot name a layer.").arg(layer.name);
-        for (int j = 0; j < i; ++j)
-            if (layers[j].name.trimmed().compare(name, Qt::CaseInsensitive) == 0)
+        // A name stays its layer's until OK: names are not swapped.
+        for (int j = 0; j < int(layers.size()); ++j)
+            if (j != i
+                && ((j < i && layers[j].name.trimmed().compare(name, Qt::CaseInsensitive) == 0)
+                    || layers[j].original.compare(name, Qt::CaseInsensitive) == 0))
                 return tr("Two layers cannot both be called \"%1\".").arg(name);
         if (layer.colour < 1 || layer.colour > 255)
             return tr("The colour of \"%1\" takes a number from 1 to 255.").arg(name);
