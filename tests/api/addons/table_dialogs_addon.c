@@ -53,28 +53,19 @@ static const char* Narrow(const Args* args, int i, char* out)
     return out;
 }
 
-static int CodeAndReals(int result, const double* values, int count)
+/* (code value...): the reals, or the integers when reals is NULL. */
+static int CodeAndValues(int result, const double* reals, const int* ints, int count)
 {
     struct zeb_resbufW* list = T->BuildListW(A, ZEB_RTLONG, Flag(result), 0);
     struct zeb_resbufW* last = list;
     int i;
     for (i = 0; i < count; ++i) {
-        last->rbnext = T->NewRbW(A, ZEB_RTREAL);
+        last->rbnext = T->NewRbW(A, reals ? ZEB_RTREAL : ZEB_RTLONG);
         last = last->rbnext;
-        last->resval.rreal = values[i];
-    }
-    return Answer(list);
-}
-
-static int CodeAndInts(int result, const int* values, int count)
-{
-    struct zeb_resbufW* list = T->BuildListW(A, ZEB_RTLONG, Flag(result), 0);
-    struct zeb_resbufW* last = list;
-    int i;
-    for (i = 0; i < count; ++i) {
-        last->rbnext = T->NewRbW(A, ZEB_RTLONG);
-        last = last->rbnext;
-        last->resval.rlong = values[i];
+        if (reals)
+            last->resval.rreal = reals[i];
+        else
+            last->resval.rlong = ints[i];
     }
     return Answer(list);
 }
@@ -89,11 +80,11 @@ static int Run(long code, Args* args)
     case F_LINETYPE:
         reals[0] = Real(args, 1);
         result = T->DialogServiceOp5(A, Str(args, 0), &reals[0]);
-        return CodeAndReals(result, reals, 1);
+        return CodeAndValues(result, reals, NULL, 1);
     case F_TEXTSTYLE:
         reals[0] = reals[1] = reals[2] = -1;
         result = T->DialogServiceOp7(A, Narrow(args, 0, narrow), &reals[0], &reals[1], &reals[2]);
-        return CodeAndReals(result, reals, 3);
+        return CodeAndValues(result, reals, NULL, 3);
     case F_CURRENT:
         ints[0] = Int(args, 0);
         reals[0] = Real(args, 1);
@@ -112,7 +103,7 @@ static int Run(long code, Args* args)
         for (i = 0; i < 5; ++i)
             ints[i] = Int(args, i);
         result = T->DialogServiceOp10(A, &ints[0], &ints[1], &ints[2], &ints[3], &ints[4], Int(args, 5));
-        return CodeAndInts(result, ints, 5);
+        return CodeAndValues(result, NULL, ints, 5);
     case F_POINTS:
         ints[0] = Int(args, 0);
         reals[0] = Real(args, 1);
@@ -122,13 +113,13 @@ static int Run(long code, Args* args)
         for (i = 0; i < 3; ++i)
             ints[i] = Int(args, i);
         result = T->DialogServiceOp13(A, &ints[0], &ints[1], &ints[2], Int(args, 3));
-        return CodeAndInts(result, ints, 3);
+        return CodeAndValues(result, NULL, ints, 3);
     case F_LAYERS: return Code(T->DialogServiceOp14(A));
     case F_SETCURRENT: return Code(T->DialogServiceOp15(A, Int(args, 0), Narrow(args, 1, narrow), Int(args, 2)));
     case F_BYINDEX:
         ints[0] = Int(args, 1);
         result = T->DialogServiceOp16(A, Int(args, 0), &ints[0], Int(args, 2));
-        return CodeAndInts(result, ints, 1);
+        return CodeAndValues(result, NULL, ints, 1);
     case F_RENAME: return Code(T->DialogServiceOp17(A, Int(args, 0), Str(args, 1), Str(args, 2)));
     case F_CHOOSE:
         text[0] = 'x';
@@ -143,7 +134,7 @@ static int Run(long code, Args* args)
     case F_PURGE:
         ints[0] = -1;
         result = T->DialogServiceOp19(A, Int(args, 0), Str(args, 1), &ints[0]);
-        return CodeAndInts(result, ints, 1);
+        return CodeAndValues(result, NULL, ints, 1);
     default: return T->RetNil(A);
     }
 }
