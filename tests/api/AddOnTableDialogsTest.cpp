@@ -130,6 +130,10 @@ TEST(TableDialogs, TheLayerManagerChecksNamesAndTheCurrentLayer)
     Layer renamed{QStringLiteral("Doors"), QStringLiteral("Walls")};
     Layer doors{QStringLiteral("Walls"), QStringLiteral("Doors")};
     EXPECT_FALSE(CHmDlgLayerManager::Check({zero, renamed, doors}, 0).isEmpty());
+    // A layer of an attached drawing keeps its name, which no user could type.
+    const Layer attached{QStringLiteral("site|Walls"), QStringLiteral("site|Walls")};
+    EXPECT_TRUE(CHmDlgLayerManager::Check({zero, attached}, 0).isEmpty());
+    EXPECT_TRUE(CHmDlgLayerManager::KeepsItsName(attached.original));
     EXPECT_EQ(CHmDlgLayerManager::Check({zero, bad}, 0), QStringLiteral("\"a<b\" cannot name a layer."));
     EXPECT_FALSE(CHmDlgLayerManager::Check({zero, grey}, 0).isEmpty());
     EXPECT_EQ(CHmDlgLayerManager::FreeName({zero, Layer{QStringLiteral("layer1"), QString()}}),

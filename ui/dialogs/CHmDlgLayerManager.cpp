@@ -152,7 +152,10 @@ QString CHmDlgLayerManager::Check(const std::vector<Layer>& layers, int current)
     for (int i = 0; i < int(layers.size()); ++i) {
         const Layer& layer = layers[i];
         const QString name = layer.name.trimmed();
-        if (name.isEmpty() || name.size() > 255 || !OdDbSymbolTable::isValidName(OdString(name)))
+        // Only a name the user typed is checked: a layer of an attached
+        // drawing keeps the name it came with.
+        const bool typed = layer.original.isEmpty() || name != layer.original;
+        if (typed && (name.isEmpty() || name.size() > 255 || !OdDbSymbolTable::isValidName(OdString(name))))
             return tr("\"%1\" cannot name a layer.").arg(layer.name);
         // A name stays its layer's until OK: names are not swapped.
         for (int j = 0; j < int(layers.size()); ++j)

@@ -36,8 +36,11 @@ public:
 
     const std::vector<Layer>& Layers() const { return m_layers; }
     QString Current() const;
-    // The layer 0 keeps its name.
-    static bool KeepsItsName(const QString& original) { return original == QLatin1String("0"); }
+    // The layer 0 and the layers of attached drawings keep their names.
+    static bool KeepsItsName(const QString& original)
+    {
+        return original == QLatin1String("0") || original.contains(QLatin1Char('|'));
+    }
     // The refusal for these layers with that one current, or empty.
     static QString Check(const std::vector<Layer>& layers, int current);
     // A name no layer of these has: "Layer1", "Layer2", ...
