@@ -143,25 +143,27 @@ def test_a_new_layer_and_the_layer_manager_change_the_layers_as_one_step_each(or
     assert said == "(1 4 -3 0)", said
     # 14: the current layer cannot be frozen: refused, the dialog stays.
     assert in_dialog(orlix, "FREEZE", "(zt-layers)", r"^Layer Manager$", "alt+f", "Return", "Escape") == "-5002"
-    # Walls turned off and locked, a new layer made current.
-    said = in_dialog(orlix, "MANAGE", "(zt-layers)", r"^Layer Manager$", ("Wa",), "alt+o", "alt+l", "alt+n",
-                     ("Lights",), "alt+c", "Return")
+    # Walls turned off, locked, renamed and coloured; a new layer made current.
+    said = in_dialog(orlix, "MANAGE", "(zt-layers)", r"^Layer Manager$", ("Wa",), "alt+o", "alt+l", "alt+m",
+                     ("Murs",), "alt+r", ("2",), "alt+n", ("Lights",), "alt+c", "Return")
     assert said == "1"
     saved = ezdxf.readfile(orlix.save_as("layers.dxf"))
-    walls = saved.layers.get("Walls")
-    assert walls.is_off() and walls.is_locked() and walls.color == 1
+    walls = saved.layers.get("Murs")
+    assert walls.is_off() and walls.is_locked() and walls.color == 2
+    assert "Walls" not in {layer.dxf.name for layer in saved.layers}
+    assert sorted(line.dxf.layer for line in saved.modelspace()) == ["Doors", "Murs"]
     assert saved.layers.get("Pipes").color == 4
     assert "Lights" in {layer.dxf.name for layer in saved.layers}
     assert saved.header["$CLAYER"] == "Lights"
     # One U takes the whole of the manager's change back.
-    said = in_dialog(orlix, "AGAIN", "(zt-layers)", r"^Layer Manager$", ("Wa",), "alt+o", "alt+n", ("Fans",),
+    said = in_dialog(orlix, "AGAIN", "(zt-layers)", r"^Layer Manager$", ("Mu",), "alt+o", "alt+n", ("Fans",),
                      "alt+c", "Return")
     assert said == "1"
-    assert ask(orlix, "CHANGED", '(list (getvar "CLAYER") (cdr (assoc 62 (tblsearch "LAYER" "Walls"))))') == \
-        '("Fans" 1)'
+    assert ask(orlix, "CHANGED", '(list (getvar "CLAYER") (cdr (assoc 62 (tblsearch "LAYER" "Murs"))))') == \
+        '("Fans" 2)'
     orlix.command("_U")
-    assert ask(orlix, "UNDONE", '(list (getvar "CLAYER") (cdr (assoc 62 (tblsearch "LAYER" "Walls"))) '
-                                '(tblsearch "LAYER" "Fans"))') == '("Lights" -1 nil)'
+    assert ask(orlix, "UNDONE", '(list (getvar "CLAYER") (cdr (assoc 62 (tblsearch "LAYER" "Murs"))) '
+                                '(tblsearch "LAYER" "Fans"))') == '("Lights" -2 nil)'
 
 
 def test_a_run_nobody_can_answer_cancels_each_dialog_at_once(orlix):

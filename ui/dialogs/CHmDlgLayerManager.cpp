@@ -38,8 +38,8 @@ CHmDlgLayerManager::CHmDlgLayerManager(const std::vector<Layer>& layers, const Q
     m_on = new QCheckBox(tr("&On"), this);
     m_frozen = new QCheckBox(tr("&Frozen"), this);
     m_locked = new QCheckBox(tr("&Locked"), this);
-    form->addRow(tr("Name:"), m_name);
-    form->addRow(tr("Colour:"), m_colour);
+    form->addRow(tr("Na&me:"), m_name);
+    form->addRow(tr("Colou&r:"), m_colour);
     form->addRow(m_on);
     form->addRow(m_frozen);
     form->addRow(m_locked);
