@@ -179,34 +179,51 @@ template <class Dialog> bool Run(QPointer<Dialog>& dialog)
     return accepted && dialog;
 }
 
-// The work of a dialog slot: the drawing bound, and whether anybody can
-// answer; -5001 without a drawing, -5002 when nobody can answer.
-template <class Work> int WithDrawing(ZebApi api, bool argumentsFine, Work work)
+const char* CurrentVariable(const Table& table)
 {
-    return ZebSlot::Guarded(api, int(ZEB_RTERROR), [&](CZEBWrapper& wrapper) {
-        CHmDatabase* db = wrapper.GetDatabase();
-        if (!argumentsFine || !db)
-            return int(ZEB_RTERROR);
-        if (!CanAsk(wrapper))
-            return int(ZEB_RTCAN);
-        return work(wrapper, *db);
-    });
+    if (IsTable(table, u"LAYER"))
+        return "CLAYER";
+    if (IsTable(table, u"LTYPE"))
+        return "CELTYPE";
+    if (IsTable(table, u"STYLE"))
+        return "TEXTSTYLE";
+    if (IsTable(table, u"DIMSTYLE"))
+        return "DIMSTYLE";
+    if (IsTable(table, u"UCS"))
+        return "UCSNAME";
+    return nullptr;
 }
 
-// The same over a table the caller names by number: an unknown number is
-// -5001 with a message, before anything is asked.
-template <class Work> int WithTable(ZebApi api, int number, bool argumentsFine, Work work)
+// The work of a dialog slot: the drawing bound, and whether anybody can
+// answer; -5001 without a drawing, -5002 when nobody can answer. Over a
+// table the caller names by number, an unknown number (or one without a
+// current record where it is to be made current) is -5001 with a message,
+// before anything is asked. The module's ERRNO stays as its last other call
+// left it.
+template <class Work>
+int WithTable(ZebApi api, const int* number, bool argumentsFine, bool makeCurrent, Work work);
+
+template <class Work> int WithDrawing(ZebApi api, bool argumentsFine, Work work)
+{
+    return WithTable(api, nullptr, argumentsFine, false,
+                     [&](CZEBWrapper& wrapper, CHmDatabase& db, const Table*) { return work(wrapper, db); });
+}
+
+template <class Work> int WithTable(ZebApi api, const int* number, bool argumentsFine, bool makeCurrent, Work work)
 {
     return ZebSlot::Guarded(api, int(ZEB_RTERROR), [&](CZEBWrapper& wrapper) {
         CHmDatabase* db = wrapper.GetDatabase();
         if (!argumentsFine || !db)
             return int(ZEB_RTERROR);
-        const Table* table = TableOf(wrapper, number);
-        if (!table)
+        const Table* table = number ? TableOf(wrapper, *number) : nullptr;
+        if (number && (!table || (makeCurrent && !CurrentVariable(*table))))
             return int(ZEB_RTERROR);
         if (!CanAsk(wrapper))
             return int(ZEB_RTCAN);
-        return work(wrapper, *db, *table);
+        const OdInt16 errno_ = db->getERRNO();
+        const int result = work(wrapper, *db, table);
+        db->setERRNO(errno_);
+        return result;
     });
 }
 
@@ -271,21 +288,6 @@ int ChooseName(CZEBWrapper& wrapper, CHmDatabase& db, const Table& table, const 
     return ZEB_RTNORM;
 }
 
-const char* CurrentVariable(const Table& table)
-{
-    if (IsTable(table, u"LAYER"))
-        return "CLAYER";
-    if (IsTable(table, u"LTYPE"))
-        return "CELTYPE";
-    if (IsTable(table, u"STYLE"))
-        return "TEXTSTYLE";
-    if (IsTable(table, u"DIMSTYLE"))
-        return "DIMSTYLE";
-    if (IsTable(table, u"UCS"))
-        return "UCSNAME";
-    return nullptr;
-}
-
 QString CurrentName(CHmDatabase& db, const Table& table)
 {
     const char* variable = CurrentVariable(table);
@@ -296,7 +298,9 @@ template <class Char> int ChooseInto(ZebApi api, int number, const QString& init
 {
     if (buffer && size > 0)
         buffer[0] = 0;
-    return WithTable(api, number, buffer && size > 0, [&](CZEBWrapper& wrapper, CHmDatabase& db, const Table& table) {
+    return WithTable(api, &number, buffer && size > 0, false, [&](CZEBWrapper& wrapper, CHmDatabase& db,
+                                                                  const Table* chosenTable) {
+        const Table& table = *chosenTable;
         QString chosen;
         const int code = ChooseName(wrapper, db, table, initial.isEmpty() ? CurrentName(db, table) : initial,
                                     false, chosen);
@@ -314,8 +318,7 @@ template <class Char> int ChooseInto(ZebApi api, int number, const QString& init
 
 int Rename(ZebApi api, int number, const QString& oldName, const QString& newName)
 {
-    return WithTable(api, number, true, [&](CZEBWrapper& wrapper, CHmDatabase& db, const Table& chosenTable) {
-        const Table* table = &chosenTable;
+    return WithTable(api, &number, true, false, [&](CZEBWrapper& wrapper, CHmDatabase& db, const Table* table) {
         QPointer<CHmDlgNamedItems> dialog = new CHmDlgNamedItems(TrTables("Rename"), MainWindow());
         dialog->SetNames(TrTables("%1 names:").arg(TrTables(table->title)), Names(db, *table), oldName);
         const int field = dialog->AddText(TrTables("&New name:"), newName);
@@ -338,9 +341,8 @@ int Rename(ZebApi api, int number, const QString& oldName, const QString& newNam
 
 int Purge(ZebApi api, int number, const QString& name, int* purged)
 {
-    return WithTable(api, number, purged != nullptr, [&](CZEBWrapper& wrapper, CHmDatabase& db,
-                                                         const Table& chosenTable) {
-        const Table* table = &chosenTable;
+    return WithTable(api, &number, purged != nullptr, false, [&](CZEBWrapper& wrapper, CHmDatabase& db,
+                                                                const Table* table) {
         QStringList unused;
         for (const QString& each : Names(db, *table)) {
             const std::u16string wide = each.toStdU16String();
@@ -752,10 +754,8 @@ int Slot_DialogServiceOp14(ZebApi api)
 
 int Slot_DialogServiceOp15(ZebApi api, int table, const char* name, int makeCurrent)
 {
-    return WithTable(api, table, true, [&](CZEBWrapper& wrapper, CHmDatabase& db, const Table& chosen) {
-        const Table* chosenTable = &chosen;
-        if (makeCurrent && !CurrentVariable(*chosenTable))
-            return int(ZEB_RTERROR);
+    return WithTable(api, &table, true, makeCurrent != 0, [&](CZEBWrapper& wrapper, CHmDatabase& db,
+                                                             const Table* chosenTable) {
         const QString given = ZebSystem::Text(name);
         QString name;
         return ChooseName(wrapper, db, *chosenTable, given.isEmpty() ? CurrentName(db, *chosenTable) : given,
@@ -765,10 +765,8 @@ int Slot_DialogServiceOp15(ZebApi api, int table, const char* name, int makeCurr
 
 int Slot_DialogServiceOp16(ZebApi api, int table, int* index, int makeCurrent)
 {
-    return WithTable(api, table, index != nullptr, [&](CZEBWrapper& wrapper, CHmDatabase& db, const Table& chosen) {
-        const Table* chosenTable = &chosen;
-        if (makeCurrent && !CurrentVariable(*chosenTable))
-            return int(ZEB_RTERROR);
+    return WithTable(api, &table, index != nullptr, makeCurrent != 0, [&](CZEBWrapper& wrapper, CHmDatabase& db,
+                                                                         const Table* chosenTable) {
         const QStringList names = Names(db, *chosenTable);
         const QString initial = *index >= 0 && *index < names.size() ? names[*index] : CurrentName(db, *chosenTable);
         QString name;
