@@ -16,9 +16,12 @@
 //   5      | "Linetype", made current        | linetype name (empty: the current), in/out global scale (LTSCALE)
 //   6      | "Select Color", colour indexes  | in/out colour index
 //   7      | "Text Style", made current      | ANSI style name, out height, width factor, oblique angle (degrees)
-//   8      | "Current Properties"            | in/out line weight (CELWEIGHT), thickness, linetype scale (CELTSCALE), apply
-//   9      | "Dimension Style"               | ANSI style name, out overall scale, text height, arrow size, decimals, current
-//   10     | "Drawing Units"                 | in/out LUNITS, LUPREC, AUNITS, AUPREC, INSUNITS (out of range: the drawing's), apply
+//   8      | "Current Properties"            | in/out line weight (CELWEIGHT), thickness, linetype scale
+//          |                                 | (CELTSCALE), apply
+//   9      | "Dimension Style"               | ANSI style name, out overall scale, text height, arrow size,
+//          |                                 | decimals, current
+//   10     | "Drawing Units"                 | in/out LUNITS, LUPREC, AUNITS, AUPREC, INSUNITS (out of range:
+//          |                                 | the drawing's), apply
 //   11     | "Point Style"                   | in/out PDMODE, PDSIZE (negative: % of the screen), apply
 //   12     | "Lineweight Settings"           | initial weight, out weight (hundredths of a mm)
 //   13     | "New Layer"                     | in/out colour, line weight, state (1 off, 2 frozen, 4 locked), current

@@ -41,12 +41,12 @@ using ZebStdDialog::MainWindow;
 
 namespace {
 
-QString TrTables(const char* text)
+QString Tr(const char* text)
 {
     return QCoreApplication::translate("ZebStdDialogs", text);
 }
 
-void SayTables(CZEBWrapper& wrapper, const QString& text)
+void Say(CZEBWrapper& wrapper, const QString& text)
 {
     if (CHmSystemServices* services = GetHmSystemServices())
         services->PrintLine(CHmString(text), wrapper.GetDocument());
@@ -76,7 +76,7 @@ const Table* TableOf(CZEBWrapper& wrapper, int number)
     for (const Table& table : kTables)
         if (table.number == number)
             return &table;
-    SayTables(wrapper, TrTables("There is no table %1 of named things; the tables are numbered 1 to 7.").arg(number));
+    Say(wrapper, Tr("There is no table %1 of named things; the tables are numbered 1 to 7.").arg(number));
     return nullptr;
 }
 
@@ -237,10 +237,10 @@ QStringList WeightNames(int first)
     QStringList names;
     for (int i = first; i < int(std::size(kWeights)); ++i) {
         const int weight = kWeights[i];
-        names << (weight == -1   ? TrTables("ByLayer")
-                  : weight == -2 ? TrTables("ByBlock")
-                  : weight == -3 ? TrTables("Default")
-                                 : TrTables("%1 mm").arg(weight / 100.0, 0, 'f', 2));
+        names << (weight == -1   ? Tr("ByLayer")
+                  : weight == -2 ? Tr("ByBlock")
+                  : weight == -3 ? Tr("Default")
+                                 : Tr("%1 mm").arg(weight / 100.0, 0, 'f', 2));
     }
     return names;
 }
@@ -259,9 +259,9 @@ QString NameRefusal(CHmDatabase& db, const Table& table, const QString& typed, c
 {
     const QString name = typed.trimmed();
     if (name.isEmpty() || name.size() > 255 || !OdDbSymbolTable::isValidName(OdString(name)))
-        return TrTables("\"%1\" cannot name a record of the table.").arg(typed);
+        return Tr("\"%1\" cannot name a record of the table.").arg(typed);
     if (name.compare(own, Qt::CaseInsensitive) != 0 && !RecordId(db, table, name).isNull())
-        return TrTables("\"%1\" is the name of another record.").arg(name);
+        return Tr("\"%1\" is the name of another record.").arg(name);
     return QString();
 }
 
@@ -271,8 +271,8 @@ int ChooseName(CZEBWrapper& wrapper, CHmDatabase& db, const Table& table, const 
                QString& chosen, int* index = nullptr)
 {
     const QStringList names = Names(db, table);
-    QPointer<CHmDlgNamedItems> dialog = new CHmDlgNamedItems(TrTables("Select %1").arg(TrTables(table.title)), MainWindow());
-    dialog->SetNames(TrTables("Names:"), names, initial);
+    QPointer<CHmDlgNamedItems> dialog = new CHmDlgNamedItems(Tr("Select %1").arg(Tr(table.title)), MainWindow());
+    dialog->SetNames(Tr("Names:"), names, initial);
     const bool accepted = Run(dialog);
     if (accepted)
         chosen = dialog->Chosen();
@@ -282,7 +282,7 @@ int ChooseName(CZEBWrapper& wrapper, CHmDatabase& db, const Table& table, const 
     if (index)
         *index = int(names.indexOf(chosen));
     if (current && MakeCurrent(wrapper, table, chosen) != ZEB_RTNORM) {
-        SayTables(wrapper, TrTables("\"%1\" cannot be made current.").arg(chosen));
+        Say(wrapper, Tr("\"%1\" cannot be made current.").arg(chosen));
         return ZEB_RTERROR;
     }
     return ZEB_RTNORM;
@@ -308,7 +308,7 @@ template <class Char> int ChooseInto(ZebApi api, int number, const QString& init
             return code;
         // A name cut to the buffer would name another record.
         if (!ZebSystem::Fits(chosen, buffer, size)) {
-            SayTables(wrapper, TrTables("The name chosen is longer than the module's buffer."));
+            Say(wrapper, Tr("The name chosen is longer than the module's buffer."));
             return int(ZEB_RTERROR);
         }
         ZebSystem::CopyOut(chosen, buffer, size);
@@ -319,9 +319,9 @@ template <class Char> int ChooseInto(ZebApi api, int number, const QString& init
 int Rename(ZebApi api, int number, const QString& oldName, const QString& newName)
 {
     return WithTable(api, &number, true, false, [&](CZEBWrapper& wrapper, CHmDatabase& db, const Table* table) {
-        QPointer<CHmDlgNamedItems> dialog = new CHmDlgNamedItems(TrTables("Rename"), MainWindow());
-        dialog->SetNames(TrTables("%1 names:").arg(TrTables(table->title)), Names(db, *table), oldName);
-        const int field = dialog->AddText(TrTables("&New name:"), newName);
+        QPointer<CHmDlgNamedItems> dialog = new CHmDlgNamedItems(Tr("Rename"), MainWindow());
+        dialog->SetNames(Tr("%1 names:").arg(Tr(table->title)), Names(db, *table), oldName);
+        const int field = dialog->AddText(Tr("&New name:"), newName);
         CHmDlgNamedItems* raw = dialog;
         dialog->SetCheck([&] { return NameRefusal(db, *table, raw->Text(field), raw->Chosen()); });
         const bool accepted = Run(dialog);
@@ -332,7 +332,7 @@ int Rename(ZebApi api, int number, const QString& oldName, const QString& newNam
             return int(ZEB_RTCAN);
         const std::u16string wideFrom = from.toStdU16String(), wideTo = to.toStdU16String();
         if (ZebTables::TblRenameW(wrapper, table->name, wideFrom.c_str(), wideTo.c_str()) != ZEB_RTNORM) {
-            SayTables(wrapper, TrTables("\"%1\" cannot be renamed.").arg(from));
+            Say(wrapper, Tr("\"%1\" cannot be renamed.").arg(from));
             return int(ZEB_RTERROR);
         }
         return int(ZEB_RTNORM);
@@ -349,8 +349,8 @@ int Purge(ZebApi api, int number, const QString& name, int* purged)
             if (ZebTables::TblCanPurgeW(wrapper, table->name, wide.c_str()) == ZEB_RTNOTHING)
                 unused << each;
         }
-        QPointer<CHmDlgNamedItems> dialog = new CHmDlgNamedItems(TrTables("Purge"), MainWindow());
-        dialog->SetNames(unused.isEmpty() ? TrTables("Nothing of the table is unused.") : TrTables("Unused names to purge:"),
+        QPointer<CHmDlgNamedItems> dialog = new CHmDlgNamedItems(Tr("Purge"), MainWindow());
+        dialog->SetNames(unused.isEmpty() ? Tr("Nothing of the table is unused.") : Tr("Unused names to purge:"),
                          unused, name, true);
         const bool accepted = Run(dialog);
         const QStringList chosen = accepted ? dialog->ChosenNames() : QStringList();
@@ -363,7 +363,7 @@ int Purge(ZebApi api, int number, const QString& name, int* purged)
             if (ZebTables::TblPurgeW(wrapper, table->name, wide.c_str()) == ZEB_RTNORM)
                 ++count;
             else
-                SayTables(wrapper, TrTables("\"%1\" cannot be purged.").arg(each));
+                Say(wrapper, Tr("\"%1\" cannot be purged.").arg(each));
         }
         *purged = count;
         return int(ZEB_RTNORM);
@@ -374,10 +374,10 @@ int Linetype(ZebApi api, const QString& name, double* scale)
 {
     return WithDrawing(api, scale != nullptr, [&](CZEBWrapper& wrapper, CHmDatabase& db) {
         const Table& table = kTables[1];
-        QPointer<CHmDlgNamedItems> dialog = new CHmDlgNamedItems(TrTables("Linetype"), MainWindow());
-        dialog->SetNames(TrTables("Linetypes:"), Names(db, table), name.isEmpty() ? CurrentName(db, table) : name);
+        QPointer<CHmDlgNamedItems> dialog = new CHmDlgNamedItems(Tr("Linetype"), MainWindow());
+        dialog->SetNames(Tr("Linetypes:"), Names(db, table), name.isEmpty() ? CurrentName(db, table) : name);
         const double initial = std::isfinite(*scale) && *scale > 0 ? *scale : RealVariable(db, "LTSCALE", 1.0);
-        const int field = dialog->AddReal(TrTables("&Global scale:"), initial, 1e-6, 1e6);
+        const int field = dialog->AddReal(Tr("&Global scale:"), initial, 1e-6, 1e6);
         const bool accepted = Run(dialog);
         const QString chosen = accepted ? dialog->Chosen() : QString();
         const double value = accepted ? dialog->Real(field) : 0.0;
@@ -408,11 +408,11 @@ int Slot_DialogServiceOp7(ZebApi api, const char* name, double* height, double* 
     return WithDrawing(api, height && width && oblique, [&](CZEBWrapper& wrapper, CHmDatabase& db) {
         const Table& table = kTables[2];
         const QString given = ZebSystem::Text(name);
-        QPointer<CHmDlgNamedItems> dialog = new CHmDlgNamedItems(TrTables("Text Style"), MainWindow());
-        dialog->SetNames(TrTables("Styles:"), Names(db, table), given.isEmpty() ? CurrentName(db, table) : given);
-        const int fHeight = dialog->AddReal(TrTables("&Height:"), 0.0, 0.0, 1e9);
-        const int fWidth = dialog->AddReal(TrTables("&Width factor:"), 1.0, 0.01, 100.0);
-        const int fOblique = dialog->AddReal(TrTables("&Oblique angle:"), 0.0, -85.0, 85.0);
+        QPointer<CHmDlgNamedItems> dialog = new CHmDlgNamedItems(Tr("Text Style"), MainWindow());
+        dialog->SetNames(Tr("Styles:"), Names(db, table), given.isEmpty() ? CurrentName(db, table) : given);
+        const int fHeight = dialog->AddReal(Tr("&Height:"), 0.0, 0.0, 1e9);
+        const int fWidth = dialog->AddReal(Tr("&Width factor:"), 1.0, 0.01, 100.0);
+        const int fOblique = dialog->AddReal(Tr("&Oblique angle:"), 0.0, -85.0, 85.0);
         CHmDlgNamedItems* raw = dialog;
         dialog->OnSelection([&, raw](const QString& chosen) {
             OdDbTextStyleTableRecordPtr style =
@@ -458,16 +458,16 @@ int Slot_DialogServiceOp7(ZebApi api, const char* name, double* height, double* 
 int Slot_DialogServiceOp8(ZebApi api, int* lineweight, double* thickness, double* linetypeScale, int apply)
 {
     return WithDrawing(api, lineweight && thickness && linetypeScale, [&](CZEBWrapper& wrapper, CHmDatabase& db) {
-        QPointer<CHmDlgNamedItems> dialog = new CHmDlgNamedItems(TrTables("Current Properties"), MainWindow());
+        QPointer<CHmDlgNamedItems> dialog = new CHmDlgNamedItems(Tr("Current Properties"), MainWindow());
         int weight = WeightIndex(*lineweight, 0);
         if (weight < 0)
             weight = WeightIndex(IntVariable(db, "CELWEIGHT", -1), 0);
-        const int fWeight = dialog->AddChoice(TrTables("&Lineweight:"), WeightNames(0), weight);
+        const int fWeight = dialog->AddChoice(Tr("&Lineweight:"), WeightNames(0), weight);
         const int fThickness =
-            dialog->AddReal(TrTables("&Thickness:"), std::isfinite(*thickness) ? *thickness : 0.0, -1e9, 1e9);
+            dialog->AddReal(Tr("&Thickness:"), std::isfinite(*thickness) ? *thickness : 0.0, -1e9, 1e9);
         const double scale =
             std::isfinite(*linetypeScale) && *linetypeScale > 0 ? *linetypeScale : RealVariable(db, "CELTSCALE", 1.0);
-        const int fScale = dialog->AddReal(TrTables("Linetype &scale:"), scale, 1e-6, 1e6);
+        const int fScale = dialog->AddReal(Tr("Linetype &scale:"), scale, 1e-6, 1e6);
         const bool accepted = Run(dialog);
         const int w = accepted ? kWeights[dialog->Choice(fWeight)] : 0;
         const double t = accepted ? dialog->Real(fThickness) : 0, s = accepted ? dialog->Real(fScale) : 0;
@@ -499,12 +499,12 @@ int Slot_DialogServiceOp9(ZebApi api, const char* name, double* scale, double* t
             double fallback;
         };
         const Value values[] = {{40, "DIMSCALE", 1.0}, {140, "DIMTXT", 0.18}, {41, "DIMASZ", 0.18}};
-        QPointer<CHmDlgNamedItems> dialog = new CHmDlgNamedItems(TrTables("Dimension Style"), MainWindow());
-        dialog->SetNames(TrTables("Styles:"), Names(db, table), given.isEmpty() ? CurrentName(db, table) : given);
-        const int fields[] = {dialog->AddReal(TrTables("Overall &scale:"), 1.0, 0.0, 1e6),
-                              dialog->AddReal(TrTables("&Text height:"), 0.18, 1e-9, 1e9),
-                              dialog->AddReal(TrTables("&Arrow size:"), 0.18, 0.0, 1e9)};
-        const int fDecimals = dialog->AddInt(TrTables("&Decimal places:"), 4, 0, 8);
+        QPointer<CHmDlgNamedItems> dialog = new CHmDlgNamedItems(Tr("Dimension Style"), MainWindow());
+        dialog->SetNames(Tr("Styles:"), Names(db, table), given.isEmpty() ? CurrentName(db, table) : given);
+        const int fields[] = {dialog->AddReal(Tr("Overall &scale:"), 1.0, 0.0, 1e6),
+                              dialog->AddReal(Tr("&Text height:"), 0.18, 1e-9, 1e9),
+                              dialog->AddReal(Tr("&Arrow size:"), 0.18, 0.0, 1e9)};
+        const int fDecimals = dialog->AddInt(Tr("&Decimal places:"), 4, 0, 8);
         CHmDlgNamedItems* raw = dialog;
         dialog->OnSelection([&, raw](const QString& chosen) {
             OdDbDimStyleTableRecordPtr style =
@@ -555,22 +555,22 @@ int Slot_DialogServiceOp10(ZebApi api, int* lengthUnits, int* lengthPrecision, i
         auto start = [&](int given, int low, int high, const char* variable) {
             return given >= low && given <= high ? given : IntVariable(db, variable, low);
         };
-        const QStringList lengths = {TrTables("Scientific"), TrTables("Decimal"), TrTables("Engineering"), TrTables("Architectural"),
-                                     TrTables("Fractional")};
-        const QStringList angles = {TrTables("Decimal degrees"), TrTables("Deg/Min/Sec"), TrTables("Grads"), TrTables("Radians"),
-                                    TrTables("Surveyor's units")};
-        const QStringList units = {TrTables("Unitless"),    TrTables("Inches"),      TrTables("Feet"),       TrTables("Miles"),
-                                   TrTables("Millimeters"), TrTables("Centimeters"), TrTables("Meters"),     TrTables("Kilometers"),
-                                   TrTables("Microinches"), TrTables("Mils"),        TrTables("Yards"),      TrTables("Angstroms"),
-                                   TrTables("Nanometers"),  TrTables("Microns"),     TrTables("Decimeters"), TrTables("Dekameters"),
-                                   TrTables("Hectometers"), TrTables("Gigameters"),  TrTables("Astronomical units"),
-                                   TrTables("Light years"), TrTables("Parsecs")};
-        QPointer<CHmDlgNamedItems> dialog = new CHmDlgNamedItems(TrTables("Drawing Units"), MainWindow());
-        const int fLength = dialog->AddChoice(TrTables("&Length type:"), lengths, start(*lengthUnits, 1, 5, "LUNITS") - 1);
-        const int fLengthPrec = dialog->AddInt(TrTables("Length &precision:"), start(*lengthPrecision, 0, 8, "LUPREC"), 0, 8);
-        const int fAngle = dialog->AddChoice(TrTables("&Angle type:"), angles, start(*angleUnits, 0, 4, "AUNITS"));
-        const int fAnglePrec = dialog->AddInt(TrTables("Angle p&recision:"), start(*anglePrecision, 0, 8, "AUPREC"), 0, 8);
-        const int fInsert = dialog->AddChoice(TrTables("&Insertion scale:"), units, start(*insertUnits, 0, 20, "INSUNITS"));
+        const QStringList lengths = {Tr("Scientific"), Tr("Decimal"), Tr("Engineering"), Tr("Architectural"),
+                                     Tr("Fractional")};
+        const QStringList angles = {Tr("Decimal degrees"), Tr("Deg/Min/Sec"), Tr("Grads"), Tr("Radians"),
+                                    Tr("Surveyor's units")};
+        const QStringList units = {Tr("Unitless"),    Tr("Inches"),      Tr("Feet"),       Tr("Miles"),
+                                   Tr("Millimeters"), Tr("Centimeters"), Tr("Meters"),     Tr("Kilometers"),
+                                   Tr("Microinches"), Tr("Mils"),        Tr("Yards"),      Tr("Angstroms"),
+                                   Tr("Nanometers"),  Tr("Microns"),     Tr("Decimeters"), Tr("Dekameters"),
+                                   Tr("Hectometers"), Tr("Gigameters"),  Tr("Astronomical units"),
+                                   Tr("Light years"), Tr("Parsecs")};
+        QPointer<CHmDlgNamedItems> dialog = new CHmDlgNamedItems(Tr("Drawing Units"), MainWindow());
+        const int fLength = dialog->AddChoice(Tr("&Length type:"), lengths, start(*lengthUnits, 1, 5, "LUNITS") - 1);
+        const int fLengthPrec = dialog->AddInt(Tr("Length &precision:"), start(*lengthPrecision, 0, 8, "LUPREC"), 0, 8);
+        const int fAngle = dialog->AddChoice(Tr("&Angle type:"), angles, start(*angleUnits, 0, 4, "AUNITS"));
+        const int fAnglePrec = dialog->AddInt(Tr("Angle p&recision:"), start(*anglePrecision, 0, 8, "AUPREC"), 0, 8);
+        const int fInsert = dialog->AddChoice(Tr("&Insertion scale:"), units, start(*insertUnits, 0, 20, "INSUNITS"));
         const bool accepted = Run(dialog);
         const int chosen[] = {accepted ? dialog->Choice(fLength) + 1 : 0, accepted ? dialog->Int(fLengthPrec) : 0,
                               accepted ? dialog->Choice(fAngle) : 0, accepted ? dialog->Int(fAnglePrec) : 0,
@@ -593,8 +593,8 @@ int Slot_DialogServiceOp11(ZebApi api, int* mode, double* size, int apply)
 {
     return WithDrawing(api, mode && size, [&](CZEBWrapper& wrapper, CHmDatabase& db) {
         // The twenty point shapes: a mark, alone or in a circle, a square or both.
-        const QStringList marks = {TrTables("Dot"), TrTables("Nothing"), TrTables("Plus"), TrTables("Cross"), TrTables("Tick")};
-        const QStringList frames = {QString(), TrTables(" in a circle"), TrTables(" in a square"), TrTables(" in a circle and square")};
+        const QStringList marks = {Tr("Dot"), Tr("Nothing"), Tr("Plus"), Tr("Cross"), Tr("Tick")};
+        const QStringList frames = {QString(), Tr(" in a circle"), Tr(" in a square"), Tr(" in a circle and square")};
         QStringList shapes;
         for (const QString& frame : frames)
             for (const QString& mark : marks)
@@ -606,10 +606,10 @@ int Slot_DialogServiceOp11(ZebApi api, int* mode, double* size, int apply)
         if (shape < 0)
             shape = std::max(0, indexOf(IntVariable(db, "PDMODE", 0)));
         const double given = std::isfinite(*size) ? *size : RealVariable(db, "PDSIZE", 0.0);
-        QPointer<CHmDlgNamedItems> dialog = new CHmDlgNamedItems(TrTables("Point Style"), MainWindow());
-        const int fShape = dialog->AddChoice(TrTables("&Shape:"), shapes, shape);
-        const int fSize = dialog->AddReal(TrTables("Point si&ze:"), std::fabs(given), 0.0, 1e9);
-        const int fKind = dialog->AddChoice(TrTables("Size is:"), {TrTables("Relative to the screen (%)"), TrTables("In absolute units")},
+        QPointer<CHmDlgNamedItems> dialog = new CHmDlgNamedItems(Tr("Point Style"), MainWindow());
+        const int fShape = dialog->AddChoice(Tr("&Shape:"), shapes, shape);
+        const int fSize = dialog->AddReal(Tr("Point si&ze:"), std::fabs(given), 0.0, 1e9);
+        const int fKind = dialog->AddChoice(Tr("Size is:"), {Tr("Relative to the screen (%)"), Tr("In absolute units")},
                                             given > 0 ? 1 : 0);
         const bool accepted = Run(dialog);
         const int index = accepted ? dialog->Choice(fShape) : 0;
@@ -635,18 +635,19 @@ int Slot_DialogServiceOp13(ZebApi api, int* colour, int* lineweight, int* state,
         std::vector<CHmDlgLayerManager::Layer> layers;
         for (const QString& name : Names(db, table))
             layers.push_back(CHmDlgLayerManager::Layer{name, name});
-        QPointer<CHmDlgNamedItems> dialog = new CHmDlgNamedItems(TrTables("New Layer"), MainWindow());
-        const int fName = dialog->AddText(TrTables("&Name:"), CHmDlgLayerManager::FreeName(layers));
-        const int fColour = dialog->AddInt(TrTables("&Colour:"), *colour >= 1 && *colour <= 255 ? *colour : 7, 1, 255);
-        const int fWeight = dialog->AddChoice(TrTables("&Lineweight:"), WeightNames(2), std::max(0, WeightIndex(*lineweight, 2)));
-        const int fOn = dialog->AddChoice(TrTables("&Visible:"), {TrTables("On"), TrTables("Off")}, (*state & 1) ? 1 : 0);
-        const int fFrozen = dialog->AddChoice(TrTables("&Frozen:"), {TrTables("Thawed"), TrTables("Frozen")}, (*state & 2) ? 1 : 0);
-        const int fLocked = dialog->AddChoice(TrTables("Loc&ked:"), {TrTables("Unlocked"), TrTables("Locked")}, (*state & 4) ? 1 : 0);
+        QPointer<CHmDlgNamedItems> dialog = new CHmDlgNamedItems(Tr("New Layer"), MainWindow());
+        const int fName = dialog->AddText(Tr("&Name:"), CHmDlgLayerManager::FreeName(layers));
+        const int fColour = dialog->AddInt(Tr("&Colour:"), *colour >= 1 && *colour <= 255 ? *colour : 7, 1, 255);
+        const int fWeight =
+            dialog->AddChoice(Tr("&Lineweight:"), WeightNames(2), std::max(0, WeightIndex(*lineweight, 2)));
+        const int fOn = dialog->AddChoice(Tr("&Visible:"), {Tr("On"), Tr("Off")}, (*state & 1) ? 1 : 0);
+        const int fFrozen = dialog->AddChoice(Tr("&Frozen:"), {Tr("Thawed"), Tr("Frozen")}, (*state & 2) ? 1 : 0);
+        const int fLocked = dialog->AddChoice(Tr("Loc&ked:"), {Tr("Unlocked"), Tr("Locked")}, (*state & 4) ? 1 : 0);
         CHmDlgNamedItems* raw = dialog;
         dialog->SetCheck([&] {
             const QString refusal = NameRefusal(db, table, raw->Text(fName), QString());
             if (refusal.isEmpty() && makeCurrent && raw->Choice(fFrozen) == 1)
-                return TrTables("The current layer cannot be frozen.");
+                return Tr("The current layer cannot be frozen.");
             return refusal;
         });
         const bool accepted = Run(dialog);
@@ -735,7 +736,7 @@ int Slot_DialogServiceOp14(ZebApi api)
                 if (OdDbSymbolTableRecordPtr record = OdDbSymbolTableRecord::cast(id.openObject(OdDb::kForWrite).get()))
                     odDbRenameRecord(*record, OdString(layer.name));
         }
-        if (chosenCurrent.compare(current, Qt::CaseSensitive) != 0 && MakeCurrent(wrapper, table, chosenCurrent) != ZEB_RTNORM)
+        if (chosenCurrent != current && MakeCurrent(wrapper, table, chosenCurrent) != ZEB_RTNORM)
             return int(ZEB_RTERROR);
         for (std::size_t i = 0; i < chosen.size(); ++i) {
             if (ids[i].isNull())
