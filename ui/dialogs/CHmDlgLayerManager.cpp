@@ -3,6 +3,7 @@
 #include "drawing/OdDbSymbolTable.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -11,6 +12,29 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+namespace {
+
+// A button whose key (Alt and its underlined letter) acts at once, as a
+// click does, rather than after the pressed look has been shown: keys typed
+// next (Return among them) find the change made.
+template <class Button> class LayerManagerButton : public Button
+{
+public:
+    using Button::Button;
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() != QEvent::Shortcut || !this->isEnabled())
+            return Button::event(event);
+        this->setFocus(Qt::ShortcutFocusReason);
+        this->click();
+        return true;
+    }
+};
+
+} // namespace
 
 CHmDlgLayerManager::CHmDlgLayerManager(const std::vector<Layer>& layers, const QString& current, QWidget* parent)
     : QDialog(parent, Qt::WindowTitleHint | Qt::WindowSystemMenuHint), m_layers(layers)
@@ -35,16 +59,16 @@ CHmDlgLayerManager::CHmDlgLayerManager(const std::vector<Layer>& layers, const Q
     row->addLayout(form);
     m_name = new QLineEdit(this);
     m_colour = new QLineEdit(this);
-    m_on = new QCheckBox(tr("&On"), this);
-    m_frozen = new QCheckBox(tr("&Frozen"), this);
-    m_locked = new QCheckBox(tr("&Locked"), this);
+    m_on = new LayerManagerButton<QCheckBox>(tr("&On"), this);
+    m_frozen = new LayerManagerButton<QCheckBox>(tr("&Frozen"), this);
+    m_locked = new LayerManagerButton<QCheckBox>(tr("&Locked"), this);
     form->addRow(tr("Na&me:"), m_name);
     form->addRow(tr("Colou&r:"), m_colour);
     form->addRow(m_on);
     form->addRow(m_frozen);
     form->addRow(m_locked);
-    auto* newLayer = new QPushButton(tr("&New Layer"), this);
-    auto* makeCurrent = new QPushButton(tr("Set &Current"), this);
+    auto* newLayer = new LayerManagerButton<QPushButton>(tr("&New Layer"), this);
+    auto* makeCurrent = new LayerManagerButton<QPushButton>(tr("Set &Current"), this);
     newLayer->setAutoDefault(false);
     makeCurrent->setAutoDefault(false);
     form->addRow(newLayer);
