@@ -61,11 +61,3 @@ int Slot_DialogServiceOp18(ZebApi api, int, const zeb_wchar*, zeb_wchar* buffer,
 {
     return EmptyOutput(api, "DialogServiceOp18", buffer, size);
 }
-int Slot_DialogServiceOp25A(ZebApi api, int, char* buffer, int size)
-{
-    return EmptyOutput(api, "DialogServiceOp25", buffer, size);
-}
-int Slot_DialogServiceOp25(ZebApi api, int, zeb_wchar* buffer, int size)
-{
-    return EmptyOutput(api, "DialogServiceOp25", buffer, size);
-}

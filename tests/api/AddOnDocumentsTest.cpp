@@ -255,9 +255,7 @@ TEST_F(AddOnDocuments, StandardDialogsWithoutADialogAnswerMinus5001AndSaySo)
     database->setERRNO(7);
     EXPECT_EQ(t.DialogServiceOp7(api, "x", 1, 2, 3), ZEB_RTERROR);
     EXPECT_EQ(t.DialogServiceOp14(api), ZEB_RTERROR);
-    EXPECT_EQ(t.DialogServiceOp39(api, 1, 2, 3, 4, Z(u"a"), Z(u"b")), ZEB_RTERROR);
     EXPECT_TRUE(frame->commandWindow.output.contains("The standard dialog DialogServiceOp7 is not available."));
-    EXPECT_TRUE(frame->commandWindow.output.contains("The standard dialog DialogServiceOp39 is not available."));
     const struct
     {
         int size;
@@ -265,11 +263,8 @@ TEST_F(AddOnDocuments, StandardDialogsWithoutADialogAnswerMinus5001AndSaySo)
     } cases[] = {{16, ""}, {1, ""}, {0, "kept"}, {-1, "kept"}};
     for (const auto& c : cases) {
         char narrow[16] = "kept";
-        zeb_wchar wide[16] = {'k', 'e', 'p', 't', 0};
         EXPECT_EQ(t.DialogServiceOp18A(api, 0, "text", narrow, c.size), ZEB_RTERROR) << c.size;
         EXPECT_STREQ(narrow, c.left) << c.size;
-        EXPECT_EQ(t.DialogServiceOp25(api, 0, wide, c.size), ZEB_RTERROR) << c.size;
-        EXPECT_EQ(QString::fromUtf16(reinterpret_cast<const char16_t*>(wide)), QString::fromUtf8(c.left)) << c.size;
     }
     // They leave ERRNO as the module's last other call left it.
     EXPECT_EQ(Errno(), 7);

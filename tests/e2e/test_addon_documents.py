@@ -365,7 +365,6 @@ def test_a_standard_dialog_the_program_does_not_have_is_refused_and_named(orlix)
     # The text output is emptied; the command line names the dialog.
     assert answer(out, "DIALOG") == '(0 "")'
     assert "The standard dialog DialogServiceOp5 is not available." in out, out[-3000:]
-    assert "The standard dialog DialogServiceOp25 is not available." in out, out[-3000:]
 
 
 def test_a_module_lists_tool_bars_works_the_tool_matrix_and_removes_its_group(orlix):
