@@ -48,12 +48,14 @@
 #include <functional>
 #include <string>
 
+// Local names live in a namespace of their own: the unity build compiles
+// this file with others of the target.
+namespace {
+namespace ZebStdInsert {
+
 using ZebStdDialog::CanAsk;
 using ZebStdDialog::MainWindow;
-using ZebSlot::FromNarrow;
 using ZebSlot::Guarded;
-
-namespace {
 
 QString Tr(const char* text)
 {
@@ -206,23 +208,39 @@ int SetPoint(CZEBWrapper& wrapper, const char16_t* name, double x, double y)
 
 // ---- running a dialog ----
 
+// Whether the wrapper a dialog was opened for is still there once it ends:
+// its drawing may have been closed meanwhile.
+bool StillThere(ZebApi handle, const CZEBWrapper* wrapper)
+{
+    return CZEBWrapper::FromHandle(handle) == wrapper;
+}
+
 // The dialog over the main window; it may go with its parent while it runs.
+// Exec answers whether the user pressed OK and the drawing is still open.
 class Form
 {
 public:
-    explicit Form(const char* title) : m_dialog(new CHmDlgStdForm(Tr(title), MainWindow())) {}
-    explicit Form(const QString& title) : m_dialog(new CHmDlgStdForm(title, MainWindow())) {}
+    Form(CZEBWrapper& wrapper, const QString& title)
+        : m_dialog(new CHmDlgStdForm(title, MainWindow())), m_handle(wrapper.Handle()), m_wrapper(&wrapper)
+    {
+    }
+    Form(CZEBWrapper& wrapper, const char* title) : Form(wrapper, Tr(title)) {}
     ~Form() { delete m_dialog; }
     Form(const Form&) = delete;
     Form& operator=(const Form&) = delete;
 
     CHmDlgStdForm* operator->() const { return m_dialog; }
-    bool Exec() { return m_dialog->exec() == QDialog::Accepted && m_dialog; }
+    bool Exec()
+    {
+        const bool accepted = m_dialog->exec() == QDialog::Accepted;
+        return accepted && m_dialog && StillThere(m_handle, m_wrapper);
+    }
 
 private:
     QPointer<CHmDlgStdForm> m_dialog;
+    ZebApi m_handle;
+    const CZEBWrapper* m_wrapper;
 };
-
 
 // Adds fields below a dialog's own, and reads them once OK was pressed.
 struct Extra
@@ -253,7 +271,7 @@ int ChooseName(CZEBWrapper& wrapper, const TableKind& kind, const QString& initi
     if (!CanAsk(wrapper))
         return ZEB_RTCAN;
     const QString start = !initial.isEmpty() || !kind.current ? initial : StringVariable(wrapper, kind.current);
-    Form form(kind.title);
+    Form form(wrapper, kind.title);
     QListWidget* list = form->AddNames(Tr(kind.label), names, start);
     if (extra.build)
         extra.build(form);
@@ -399,7 +417,7 @@ int ChoosePattern(ZebApi api, const QString& initial)
             return int(ZEB_RTCAN);
         const QStringList names = PatternNames(wrapper);
         const QString start = initial.isEmpty() ? StringVariable(wrapper, u"HPNAME") : initial;
-        Form form("Hatch Pattern");
+        Form form(wrapper, "Hatch Pattern");
         QComboBox* box = form->AddChoice(Tr("Pattern:"), names, CHmDlgStdForm::IndexOfName(names, start));
         box->setEditable(true);
         box->setInsertPolicy(QComboBox::NoInsert);
@@ -427,7 +445,7 @@ template <class Value> int AskValue(ZebApi api, Value* value, const QString& tit
             return int(ZEB_RTERROR);
         if (!CanAsk(wrapper))
             return int(ZEB_RTCAN);
-        Form form(title.isEmpty() ? Tr("Enter a Value") : title);
+        Form form(wrapper, title.isEmpty() ? Tr("Enter a Value") : title);
         if (!prompt.isEmpty())
             form->AddNote(prompt);
         QLineEdit* field = std::is_same<Value, int>::value
@@ -463,7 +481,9 @@ int NoSuchRecord(CZEBWrapper& wrapper, const QString& name)
     return ZEB_RTERROR;
 }
 
-const int kWeights[] = {-3, 0, 5, 9, 13, 15, 18, 20, 25, 30, 35, 40, 50, 53, 60, 70, 80, 90, 100, 106, 120, 140, 158, 200, 211};
+// Hundredths of a millimetre; -3 the default weight.
+const int kWeights[] = {-3, 0,  5,  9,  13, 15, 18, 20,  25,  30,  35,  40, 50,
+                        53, 60, 70, 80, 90, 100, 106, 120, 140, 158, 200, 211};
 
 QStringList WeightTexts()
 {
@@ -498,7 +518,7 @@ int EditLayer(ZebApi api, int flags, const QString& name, int* colour, int* weig
         if (!CanAsk(wrapper))
             return int(ZEB_RTCAN);
         const QString spelled = layer->getName().qString();
-        Form form(Tr("Layer Properties - %1").arg(spelled));
+        Form form(wrapper, Tr("Layer Properties - %1").arg(spelled));
         QLineEdit* index = form->AddInteger(Tr("Color index:"), std::abs(int(layer->colorIndex())), 1, 255);
         QComboBox* weights = form->AddChoice(Tr("Lineweight:"), WeightTexts(), WeightRow(int(layer->lineWeight())));
         QCheckBox* isOff = form->AddCheck(Tr("Off"), layer->isOff());
@@ -571,7 +591,7 @@ int EditTextStyle(ZebApi api, int flags, const QString& name, double* height, do
             return int(ZEB_RTCAN);
         const QString spelled = style->getName().qString();
         const int generation = GenerationOf(wrapper, spelled);
-        Form form(Tr("Text Style - %1").arg(spelled));
+        Form form(wrapper, Tr("Text Style - %1").arg(spelled));
         QLineEdit* size = form->AddReal(Tr("Height:"), style->textSize());
         QLineEdit* factor = form->AddReal(Tr("Width factor:"), style->xScale());
         QLineEdit* angle = form->AddReal(Tr("Oblique angle:"), style->obliquingAngle());
@@ -630,7 +650,7 @@ int Rename(ZebApi api, int table, const QString& name)
         if (!CanAsk(wrapper))
             return int(ZEB_RTCAN);
         const QStringList others = Names(wrapper, *kind);
-        Form form("Rename");
+        Form form(wrapper, "Rename");
         form->AddNote(Tr("Old name: %1").arg(spelled));
         QLineEdit* field = form->AddText(Tr("New name:"), spelled);
         form->SetCheck([=] {
@@ -681,7 +701,8 @@ int DraftingSettings(CZEBWrapper& wrapper)
     settings.polarAngle = RealVariable(wrapper, u"POLARANG", 90.0);
     settings.osmode = int(RealVariable(wrapper, u"OSMODE"));
     settings.tracking = dynasnap & kTrackingBit;
-    if (!dialogs->ShowDraftingOptions(settings, CHmSettingsDialogs::kSnap))
+    const ZebApi handle = wrapper.Handle();
+    if (!dialogs->ShowDraftingOptions(settings, CHmSettingsDialogs::kSnap) || !StillThere(handle, &wrapper))
         return ZEB_RTCAN;
     wrapper.StartUndoRecord();
     int result = SetShort(wrapper, u"SNAPMODE", settings.snapMode ? 1 : 0);
@@ -708,7 +729,7 @@ int DrawingUnits(ZebApi api, int* lengthType, int* lengthPrecision, int* angleTy
                                   Tr("Fractional")};
         const QStringList angles{Tr("Decimal Degrees"), Tr("Deg/Min/Sec"), Tr("Grads"), Tr("Radians"),
                                  Tr("Surveyor's Units")};
-        Form form("Drawing Units");
+        Form form(wrapper, "Drawing Units");
         QComboBox* length = form->AddChoice(Tr("Length type:"), lengths, int(RealVariable(wrapper, u"LUNITS", 2)) - 1);
         QLineEdit* lengthDigits =
             form->AddInteger(Tr("Length precision:"), int(RealVariable(wrapper, u"LUPREC", 4)), 0, 8);
@@ -743,12 +764,13 @@ int DrawingLimits(ZebApi api, double* left, double* bottom, double* right, doubl
         double lowY = 0.0, highY = 0.0;
         const double lowX = RealVariable(wrapper, u"LIMMIN", 0.0, &lowY);
         const double highX = RealVariable(wrapper, u"LIMMAX", 420.0, &highY);
-        Form form("Drawing Limits");
+        Form form(wrapper, "Drawing Limits");
         QLineEdit* x1 = form->AddReal(Tr("Lower left X:"), lowX);
         QLineEdit* y1 = form->AddReal(Tr("Lower left Y:"), lowY);
         QLineEdit* x2 = form->AddReal(Tr("Upper right X:"), highX);
         QLineEdit* y2 = form->AddReal(Tr("Upper right Y:"), highY);
-        QCheckBox* on = form->AddCheck(Tr("Refuse points outside the limits"), RealVariable(wrapper, u"LIMCHECK") != 0.0);
+        QCheckBox* on =
+            form->AddCheck(Tr("Refuse points outside the limits"), RealVariable(wrapper, u"LIMCHECK") != 0.0);
         CHmDlgStdForm* dialog = form.operator->();
         form->SetCheck([=] {
             return dialog->Real(x1) < dialog->Real(x2) && dialog->Real(y1) < dialog->Real(y2)
@@ -835,7 +857,7 @@ int Place(ZebApi api, const PlacingKind& kind, double* x, double* y, double* siz
         }
         if (!CanAsk(wrapper))
             return int(ZEB_RTCAN);
-        Form form(kind.title);
+        Form form(wrapper, kind.title);
         QListWidget* list = nullptr;
         QLineEdit* file = nullptr;
         if (kind.what == Placed::Block)
@@ -858,7 +880,8 @@ int Place(ZebApi api, const PlacingKind& kind, double* x, double* y, double* siz
             file->setFocus();
         if (!form.Exec())
             return int(ZEB_RTCAN);
-        const QString chosen = list ? CHmDlgStdForm::Selected(list) : QFileInfo(file->text().trimmed()).absoluteFilePath();
+        const QString chosen =
+            list ? CHmDlgStdForm::Selected(list) : QFileInfo(file->text().trimmed()).absoluteFilePath();
         *x = form->Real(fieldX);
         *y = form->Real(fieldY);
         *size = form->Real(fieldSize);
@@ -936,7 +959,7 @@ int FindReplace(ZebApi api, int* options, int* found, int* replaced, int countOn
             return int(ZEB_RTERROR);
         if (!CanAsk(wrapper))
             return int(ZEB_RTCAN);
-        Form form("Find and Replace");
+        Form form(wrapper, "Find and Replace");
         QLineEdit* what = form->AddText(Tr("Find what:"), find);
         QLineEdit* with = form->AddText(Tr("Replace with:"), replace);
         QCheckBox* matchCase = form->AddCheck(Tr("Match case"), *options & kMatchCase);
@@ -954,148 +977,152 @@ int FindReplace(ZebApi api, int* options, int* found, int* replaced, int countOn
     });
 }
 
+} // namespace ZebStdInsert
 } // namespace
-
-using ZebSystem::Text;
 
 int Slot_DialogServiceOp20(ZebApi api, int flags, const zeb_wchar* initial, int* index)
 {
-    return ChooseCurrent(api, kLayers, flags, Text(initial), index);
+    return ZebStdInsert::ChooseCurrent(api, ZebStdInsert::kLayers, flags, ZebSystem::Text(initial), index);
 }
 int Slot_DialogServiceOp20A(ZebApi api, int flags, const char* initial, int* index)
 {
-    return ChooseCurrent(api, kLayers, flags, Text(initial), index);
+    return ZebStdInsert::ChooseCurrent(api, ZebStdInsert::kLayers, flags, ZebSystem::Text(initial), index);
 }
 int Slot_DialogServiceOp21(ZebApi api, int flags, const zeb_wchar* initial, int* index, double* height)
 {
-    return ChooseTextStyle(api, flags, Text(initial), index, height);
+    return ZebStdInsert::ChooseTextStyle(api, flags, ZebSystem::Text(initial), index, height);
 }
 int Slot_DialogServiceOp21A(ZebApi api, int flags, const char* initial, int* index, double* height)
 {
-    return ChooseTextStyle(api, flags, Text(initial), index, height);
+    return ZebStdInsert::ChooseTextStyle(api, flags, ZebSystem::Text(initial), index, height);
 }
 int Slot_DialogServiceOp22(ZebApi api, int flags, const zeb_wchar* initial, int* index)
 {
-    return ChooseCurrent(api, kLinetypes, flags, Text(initial), index);
+    return ZebStdInsert::ChooseCurrent(api, ZebStdInsert::kLinetypes, flags, ZebSystem::Text(initial), index);
 }
 int Slot_DialogServiceOp22A(ZebApi api, int flags, const char* initial, int* index)
 {
-    return ChooseCurrent(api, kLinetypes, flags, Text(initial), index);
+    return ZebStdInsert::ChooseCurrent(api, ZebStdInsert::kLinetypes, flags, ZebSystem::Text(initial), index);
 }
 int Slot_DialogServiceOp24(ZebApi api, const zeb_wchar* initial)
 {
-    return ChoosePattern(api, Text(initial));
+    return ZebStdInsert::ChoosePattern(api, ZebSystem::Text(initial));
 }
 int Slot_DialogServiceOp24A(ZebApi api, const char* initial)
 {
-    return ChoosePattern(api, Text(initial));
+    return ZebStdInsert::ChoosePattern(api, ZebSystem::Text(initial));
 }
 // The ANSI form refuses a name whose UTF-8 bytes do not fit, as the wide
 // form refuses one whose characters do not: a cut name would name another.
 int Slot_DialogServiceOp25(ZebApi api, int table, zeb_wchar* buffer, int size)
 {
-    return ChooseIntoBuffer(api, table, buffer, size);
+    return ZebStdInsert::ChooseIntoBuffer(api, table, buffer, size);
 }
 int Slot_DialogServiceOp25A(ZebApi api, int table, char* buffer, int size)
 {
-    return ChooseIntoBuffer(api, table, buffer, size);
+    return ZebStdInsert::ChooseIntoBuffer(api, table, buffer, size);
 }
 int Slot_DialogServiceOp27(ZebApi api, double* value, const zeb_wchar* title, const zeb_wchar* prompt)
 {
-    return AskValue(api, value, Text(title), Text(prompt));
+    return ZebStdInsert::AskValue(api, value, ZebSystem::Text(title), ZebSystem::Text(prompt));
 }
 int Slot_DialogServiceOp27A(ZebApi api, double* value, const char* title, const char* prompt)
 {
-    return AskValue(api, value, Text(title), Text(prompt));
+    return ZebStdInsert::AskValue(api, value, ZebSystem::Text(title), ZebSystem::Text(prompt));
 }
 int Slot_DialogServiceOp28(ZebApi api, int* value, const zeb_wchar* title, const zeb_wchar* prompt)
 {
-    return AskValue(api, value, Text(title), Text(prompt));
+    return ZebStdInsert::AskValue(api, value, ZebSystem::Text(title), ZebSystem::Text(prompt));
 }
 int Slot_DialogServiceOp28A(ZebApi api, int* value, const char* title, const char* prompt)
 {
-    return AskValue(api, value, Text(title), Text(prompt));
+    return ZebStdInsert::AskValue(api, value, ZebSystem::Text(title), ZebSystem::Text(prompt));
 }
 int Slot_DialogServiceOp29(ZebApi api, int flags, const zeb_wchar* layer, int* colour, int* weight, int* off,
                            int* frozen, int* locked)
 {
-    return EditLayer(api, flags, Text(layer), colour, weight, off, frozen, locked);
+    return ZebStdInsert::EditLayer(api, flags, ZebSystem::Text(layer), colour, weight, off, frozen, locked);
 }
 int Slot_DialogServiceOp29A(ZebApi api, int flags, const char* layer, int* colour, int* weight, int* off,
                             int* frozen, int* locked)
 {
-    return EditLayer(api, flags, Text(layer), colour, weight, off, frozen, locked);
+    return ZebStdInsert::EditLayer(api, flags, ZebSystem::Text(layer), colour, weight, off, frozen, locked);
 }
 int Slot_DialogServiceOp30(ZebApi api, int flags, const zeb_wchar* style, double* height, double* width,
                            double* oblique, int* backwards, int* upsideDown)
 {
-    return EditTextStyle(api, flags, Text(style), height, width, oblique, backwards, upsideDown);
+    return ZebStdInsert::EditTextStyle(api, flags, ZebSystem::Text(style), height, width, oblique, backwards,
+                                       upsideDown);
 }
 int Slot_DialogServiceOp30A(ZebApi api, int flags, const char* style, double* height, double* width,
                             double* oblique, int* backwards, int* upsideDown)
 {
-    return EditTextStyle(api, flags, Text(style), height, width, oblique, backwards, upsideDown);
+    return ZebStdInsert::EditTextStyle(api, flags, ZebSystem::Text(style), height, width, oblique, backwards,
+                                       upsideDown);
 }
 int Slot_DialogServiceOp31(ZebApi api, int table, const zeb_wchar* name)
 {
-    return Rename(api, table, Text(name));
+    return ZebStdInsert::Rename(api, table, ZebSystem::Text(name));
 }
 int Slot_DialogServiceOp31A(ZebApi api, int table, const char* name)
 {
-    return Rename(api, table, Text(name));
+    return ZebStdInsert::Rename(api, table, ZebSystem::Text(name));
 }
 int Slot_DialogServiceOp32(ZebApi api)
 {
-    return Guarded(api, int(ZEB_RTERROR), [](CZEBWrapper& wrapper) { return DraftingSettings(wrapper); });
+    return ZebSlot::Guarded(api, int(ZEB_RTERROR),
+                            [](CZEBWrapper& wrapper) { return ZebStdInsert::DraftingSettings(wrapper); });
 }
 int Slot_DialogServiceOp33(ZebApi api, int* lengthType, int* lengthPrecision, int* angleType, int* anglePrecision,
                            int* clockwise)
 {
-    return DrawingUnits(api, lengthType, lengthPrecision, angleType, anglePrecision, clockwise);
+    return ZebStdInsert::DrawingUnits(api, lengthType, lengthPrecision, angleType, anglePrecision, clockwise);
 }
 int Slot_DialogServiceOp34(ZebApi api, double* left, double* bottom, double* right, double* top, int* check)
 {
-    return DrawingLimits(api, left, bottom, right, top, check);
+    return ZebStdInsert::DrawingLimits(api, left, bottom, right, top, check);
 }
 int Slot_DialogServiceOp35(ZebApi api, double* x, double* y, double* scale, double* rotation, const zeb_wchar* block)
 {
-    return Place(api, kPlacings[0], x, y, scale, rotation, Text(block));
+    return ZebStdInsert::Place(api, ZebStdInsert::kPlacings[0], x, y, scale, rotation, ZebSystem::Text(block));
 }
 int Slot_DialogServiceOp35A(ZebApi api, double* x, double* y, double* scale, double* rotation, const char* block)
 {
-    return Place(api, kPlacings[0], x, y, scale, rotation, Text(block));
+    return ZebStdInsert::Place(api, ZebStdInsert::kPlacings[0], x, y, scale, rotation, ZebSystem::Text(block));
 }
 int Slot_DialogServiceOp36(ZebApi api, double* x, double* y, double* scale, double* rotation, const zeb_wchar* file)
 {
-    return Place(api, kPlacings[1], x, y, scale, rotation, Text(file));
+    return ZebStdInsert::Place(api, ZebStdInsert::kPlacings[1], x, y, scale, rotation, ZebSystem::Text(file));
 }
 int Slot_DialogServiceOp36A(ZebApi api, double* x, double* y, double* scale, double* rotation, const char* file)
 {
-    return Place(api, kPlacings[1], x, y, scale, rotation, Text(file));
+    return ZebStdInsert::Place(api, ZebStdInsert::kPlacings[1], x, y, scale, rotation, ZebSystem::Text(file));
 }
 int Slot_DialogServiceOp37(ZebApi api, double* x, double* y, double* width, double* rotation, const zeb_wchar* file)
 {
-    return Place(api, kPlacings[2], x, y, width, rotation, Text(file));
+    return ZebStdInsert::Place(api, ZebStdInsert::kPlacings[2], x, y, width, rotation, ZebSystem::Text(file));
 }
 int Slot_DialogServiceOp37A(ZebApi api, double* x, double* y, double* width, double* rotation, const char* file)
 {
-    return Place(api, kPlacings[2], x, y, width, rotation, Text(file));
+    return ZebStdInsert::Place(api, ZebStdInsert::kPlacings[2], x, y, width, rotation, ZebSystem::Text(file));
 }
 int Slot_DialogServiceOp38(ZebApi api, double* x, double* y, double* scale, double* rotation, const zeb_wchar* file)
 {
-    return Place(api, kPlacings[3], x, y, scale, rotation, Text(file));
+    return ZebStdInsert::Place(api, ZebStdInsert::kPlacings[3], x, y, scale, rotation, ZebSystem::Text(file));
 }
 int Slot_DialogServiceOp38A(ZebApi api, double* x, double* y, double* scale, double* rotation, const char* file)
 {
-    return Place(api, kPlacings[3], x, y, scale, rotation, Text(file));
+    return ZebStdInsert::Place(api, ZebStdInsert::kPlacings[3], x, y, scale, rotation, ZebSystem::Text(file));
 }
 int Slot_DialogServiceOp39(ZebApi api, int* options, int* found, int* replaced, int countOnly, const zeb_wchar* find,
                            const zeb_wchar* replace)
 {
-    return FindReplace(api, options, found, replaced, countOnly, Text(find), Text(replace));
+    return ZebStdInsert::FindReplace(api, options, found, replaced, countOnly, ZebSystem::Text(find),
+                                     ZebSystem::Text(replace));
 }
 int Slot_DialogServiceOp39A(ZebApi api, int* options, int* found, int* replaced, int countOnly, const char* find,
                             const char* replace)
 {
-    return FindReplace(api, options, found, replaced, countOnly, Text(find), Text(replace));
+    return ZebStdInsert::FindReplace(api, options, found, replaced, countOnly, ZebSystem::Text(find),
+                                     ZebSystem::Text(replace));
 }

@@ -181,9 +181,12 @@ void CHmDlgStdForm::accept()
         QString label = number.label;
         if (label.endsWith(QLatin1Char(':')))
             label.chop(1);
-        Refuse(number.integer ? tr("%1 must be a whole number from %2 to %3.").arg(label).arg(number.low).arg(number.high)
-                              : tr("%1 must be a number.").arg(label),
-               number.field);
+        const QString refusal = number.integer ? tr("%1 must be a whole number from %2 to %3.")
+                                                     .arg(label)
+                                                     .arg(number.low)
+                                                     .arg(number.high)
+                                               : tr("%1 must be a number.").arg(label);
+        Refuse(refusal, number.field);
         return;
     }
     if (m_check) {
