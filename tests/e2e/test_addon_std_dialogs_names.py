@@ -14,6 +14,7 @@ from test_addon import module_folder, run_module_script
 from test_addon_dialogs import png
 from test_addon_documents import answer_of, ask, run_live
 from test_addon_files import answer, lisp, show
+from test_pdf_underlay import write_pdf
 
 MODULE = "orlix_stddlg_addon"
 
@@ -137,32 +138,13 @@ def test_properties_units_limits_and_numbers_are_set_as_the_user_left_them(orlix
     assert tuple(doc.header["$LIMMIN"])[:2] == (10.0, 20.0) and tuple(doc.header["$LIMMAX"])[:2] == (110.0, 220.0)
 
 
-def minimal_pdf(path):
-    """A one-page PDF of 200 by 100 points."""
-    objects = [b"<< /Type /Catalog /Pages 2 0 R >>",
-               b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-               b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] >>"]
-    out = bytearray(b"%PDF-1.4\n")
-    offsets = []
-    for number, body in enumerate(objects, 1):
-        offsets.append(len(out))
-        out += b"%d 0 obj\n" % number + body + b"\nendobj\n"
-    start = len(out)
-    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
-    for offset in offsets:
-        out += b"%010d 00000 n \n" % offset
-    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, start)
-    path.write_bytes(bytes(out))
-    return path
-
-
 def test_blocks_drawings_images_and_pages_are_placed_and_texts_replaced(orlix):
     other = orlix.work / "site.dxf"
     site = ezdxf.new()
     site.modelspace().add_circle((0, 0), 5)
     site.saveas(other)
     picture = png(orlix.work / "photo.png", 8, 4, (10, 200, 10))
-    page = minimal_pdf(orlix.work / "sheet.pdf")
+    page = write_pdf(orlix.work / "sheet.pdf")
     run_live(orlix, loaded(orlix, []), drawing=fixture(orlix))
     said = through(orlix, "INSERT", '(zs-place 0 10.0 20.0 2.0 30.0 "DoorBlk")', r"^Insert$", "Return")
     assert said == "(1 10.0 20.0 2.0 30.0)", said

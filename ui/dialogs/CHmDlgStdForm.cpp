@@ -1,5 +1,7 @@
 #include "ui/dialogs/CHmDlgStdForm.h"
 
+#include "input/CHmInputText.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -12,7 +14,6 @@
 #include <QVBoxLayout>
 
 #include <climits>
-#include <cmath>
 
 CHmDlgStdForm::CHmDlgStdForm(const QString& title, QWidget* parent)
     : QDialog(parent, Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
@@ -121,12 +122,7 @@ QString CHmDlgStdForm::LastMessage() const
 
 bool CHmDlgStdForm::ReadReal(const QString& text, double& value)
 {
-    bool ok = false;
-    const double read = QLocale::c().toDouble(text.trimmed(), &ok);
-    if (!ok || !std::isfinite(read))
-        return false;
-    value = read;
-    return true;
+    return HmInputText::StringToReal(text, value);
 }
 
 bool CHmDlgStdForm::ReadInteger(const QString& text, int low, int high, int& value)
