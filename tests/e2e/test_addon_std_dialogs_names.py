@@ -18,6 +18,13 @@ from test_pdf_underlay import write_pdf
 
 MODULE = "orlix_stddlg_addon"
 
+PATTERNS = """*BRICKWORK, Courses of bricks
+0, 0,0, 0,6.35
+90, 0,0, 6.35,6.35, 6.35,-6.35
+*STRIPES
+45, 0,0, 0,3.175
+"""
+
 
 def loaded(orlix, lines):
     folder = module_folder(orlix, MODULE)
@@ -85,9 +92,15 @@ def test_names_of_the_drawing_are_chosen_made_current_and_handed_back(orlix):
     assert through(orlix, "WIDE", "(zs-name 3 4)", r"^Select Block$", ("type", "T"), "Return") == '(1 "T\u00fcr")'
     assert through(orlix, "NARROW", "(zs-name-a 3 4)", r"^Select Block$", ("type", "T"), "Return") == "(0 0)"
     assert through(orlix, "NARROW5", "(zs-name-a 3 5)", r"^Select Block$", ("type", "T"), "Return") == "(1 4)"
-    # The hatch pattern typed over the one the dialog starts on.
-    assert through(orlix, "PATTERN", '(zs-pattern "ANSI31")', r"^Hatch Pattern$", *retyped("net"), "Return") == "1"
-    assert ask(orlix, "HPNAME", '(getvar "HPNAME")') == '"NET"'
+    # The hatch pattern: the user's pattern file beside the drawing offers
+    # its names (typing completes them); any other is typed whole.
+    for name in ("CAD.PAT", "CADISO.PAT"):
+        (orlix.work / name).write_text(PATTERNS)
+    assert through(orlix, "BRICK", '(zs-pattern "ANSI31")', r"^Hatch Pattern$", *retyped("bri"), "Tab",
+                   "Return") == "1"
+    assert ask(orlix, "HPNAME", '(getvar "HPNAME")') == '"BRICKWORK"'
+    assert through(orlix, "PATTERN", "(zs-pattern nil)", r"^Hatch Pattern$", *retyped("net"), "Return") == "1"
+    assert ask(orlix, "HPNAME2", '(getvar "HPNAME")') == '"NET"'
     chosen = orlix.save_as("chosen.dxf")
     doc = ezdxf.readfile(chosen)
     assert doc.header["$CLAYER"] == "Walls"
