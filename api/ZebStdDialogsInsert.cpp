@@ -465,14 +465,15 @@ template <class Value> int AskValue(ZebApi api, Value* value, const QString& tit
 
 // ---- a layer's and a text style's properties ----
 
-// The record of that name in the table, opened for read; null when none.
-OdDbSymbolTableRecordPtr Record(CZEBWrapper& wrapper, const TableKind& kind, const QString& name)
+// The record of that name in the table, opened as asked; null when none.
+OdDbSymbolTableRecordPtr Record(CZEBWrapper& wrapper, const TableKind& kind, const QString& name,
+                                OdDb::OpenMode mode = OdDb::kForRead)
 {
     CHmDatabase* db = wrapper.GetDatabase();
     OdDbSymbolTablePtr table = db ? OdDbSymbolTable::cast(TableId(db, kind).openObject().get()) : OdDbSymbolTablePtr();
     if (table.isNull() || name.isEmpty())
         return OdDbSymbolTableRecordPtr();
-    return table->getAt(OdString(name), OdDb::kForRead);
+    return table->getAt(OdString(name), mode);
 }
 
 int NoSuchRecord(CZEBWrapper& wrapper, const QString& name)
@@ -542,7 +543,7 @@ int EditLayer(ZebApi api, int flags, const QString& name, int* colour, int* weig
             return int(ZEB_RTNORM);
         wrapper.StartUndoRecord();
         OdDbLayerTableRecordPtr changed =
-            OdDbLayerTableRecord::cast(Record(wrapper, kLayers, spelled)->objectId().openObject(OdDb::kForWrite).get());
+            OdDbLayerTableRecord::cast(Record(wrapper, kLayers, spelled, OdDb::kForWrite).get());
         if (changed.isNull())
             return int(ZEB_RTERROR);
         changed->setColorIndex(OdInt16(*colour));
@@ -621,8 +622,8 @@ int EditTextStyle(ZebApi api, int flags, const QString& name, double* height, do
             return int(ZEB_RTNORM);
         wrapper.StartUndoRecord();
         {
-            OdDbTextStyleTableRecordPtr changed = OdDbTextStyleTableRecord::cast(
-                Record(wrapper, kTextStyles, spelled)->objectId().openObject(OdDb::kForWrite).get());
+            OdDbTextStyleTableRecordPtr changed =
+                OdDbTextStyleTableRecord::cast(Record(wrapper, kTextStyles, spelled, OdDb::kForWrite).get());
             if (changed.isNull())
                 return int(ZEB_RTERROR);
             changed->setTextSize(*height);
