@@ -4,8 +4,8 @@
 // properties, renaming, the drafting settings, units and limits, placing a
 // block, a drawing, an image or a PDF page, and finding and replacing text.
 //
-// Each reads the drawing afresh when it opens, runs modally over the main
-// window and hands back what the user left in it; what it changes in the
+// Each reads the drawing afresh when it opens, runs its dialog (ui/dialogs)
+// modally over the main window and hands back what the user left in it; what it changes in the
 // drawing goes in one undo record (the placing ones run the command a user
 // would, with the answers the dialog got). 5100 on OK, -5002 on Cancel or
 // when nobody can answer, -5001 for arguments it cannot use.
@@ -32,20 +32,23 @@
 #include "kernel/CHmDatabase.h"
 #include "kernel/CHmSettingsDialogs.h"
 #include "kernel/CHmSystemServices.h"
-#include "ui/dialogs/CHmDlgStdForm.h"
+#include "ui/dialogs/CHmDlgDrawingLimits.h"
+#include "ui/dialogs/CHmDlgDrawingUnits.h"
+#include "ui/dialogs/CHmDlgFindReplace.h"
+#include "ui/dialogs/CHmDlgHatchPattern.h"
+#include "ui/dialogs/CHmDlgLayerProperties.h"
+#include "ui/dialogs/CHmDlgNameChoice.h"
+#include "ui/dialogs/CHmDlgPlaceObject.h"
+#include "ui/dialogs/CHmDlgRenameRecord.h"
+#include "ui/dialogs/CHmDlgTextStyleProperties.h"
+#include "ui/dialogs/CHmDlgValueInput.h"
 
-#include <QCheckBox>
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
-#include <QLineEdit>
-#include <QListWidget>
 #include <QPointer>
 #include <QRegularExpression>
 
-#include <cmath>
-#include <functional>
+#include <algorithm>
 #include <string>
 
 // Local names live in a namespace of their own: the unity build compiles
@@ -215,21 +218,20 @@ bool StillThere(ZebApi handle, const CZEBWrapper* wrapper)
     return CZEBWrapper::FromHandle(handle) == wrapper;
 }
 
-// The dialog over the main window; it may go with its parent while it runs.
-// Exec answers whether the user pressed OK and the drawing is still open.
-class Form
+// A dialog made over the main window and run modally; it may go with its
+// parent while it runs. Exec answers whether the user pressed OK and the
+// drawing is still open.
+template <class Dialog> class Modal
 {
 public:
-    Form(CZEBWrapper& wrapper, const QString& title)
-        : m_dialog(new CHmDlgStdForm(title, MainWindow())), m_handle(wrapper.Handle()), m_wrapper(&wrapper)
+    Modal(CZEBWrapper& wrapper, Dialog* dialog) : m_dialog(dialog), m_handle(wrapper.Handle()), m_wrapper(&wrapper)
     {
     }
-    Form(CZEBWrapper& wrapper, const char* title) : Form(wrapper, Tr(title)) {}
-    ~Form() { delete m_dialog; }
-    Form(const Form&) = delete;
-    Form& operator=(const Form&) = delete;
+    ~Modal() { delete m_dialog; }
+    Modal(const Modal&) = delete;
+    Modal& operator=(const Modal&) = delete;
 
-    CHmDlgStdForm* operator->() const { return m_dialog; }
+    Dialog* operator->() const { return m_dialog; }
     bool Exec()
     {
         const bool accepted = m_dialog->exec() == QDialog::Accepted;
@@ -237,16 +239,9 @@ public:
     }
 
 private:
-    QPointer<CHmDlgStdForm> m_dialog;
+    QPointer<Dialog> m_dialog;
     ZebApi m_handle;
     const CZEBWrapper* m_wrapper;
-};
-
-// Adds fields below a dialog's own, and reads them once OK was pressed.
-struct Extra
-{
-    std::function<void(Form&)> build;
-    std::function<void(Form&)> read;
 };
 
 // ---- choosing a table's record ----
@@ -256,10 +251,17 @@ enum ChoiceFlags
     kChooseOnly = 1 // hand back the choice; the drawing's current record stays
 };
 
+struct Choice
+{
+    QString name;
+    int row = 0;
+    double height = 0.0;
+};
+
 // The list of the table's names with initial (or the current record)
-// selected; 5100 with the chosen name and its place in the list.
-int ChooseName(CZEBWrapper& wrapper, const TableKind& kind, const QString& initial, QString& chosen, int& index,
-               const Extra& extra = Extra())
+// selected, with a height field when one is given; 5100 with the choice.
+int ChooseName(CZEBWrapper& wrapper, const TableKind& kind, const QString& initial, Choice& choice,
+               const double* height = nullptr)
 {
     if (!wrapper.GetDatabase())
         return ZEB_RTERROR;
@@ -271,19 +273,15 @@ int ChooseName(CZEBWrapper& wrapper, const TableKind& kind, const QString& initi
     if (!CanAsk(wrapper))
         return ZEB_RTCAN;
     const QString start = !initial.isEmpty() || !kind.current ? initial : StringVariable(wrapper, kind.current);
-    Form form(wrapper, kind.title);
-    QListWidget* list = form->AddNames(Tr(kind.label), names, start);
-    if (extra.build)
-        extra.build(form);
-    list->setFocus();
-    if (!form.Exec())
+    Modal<CHmDlgNameChoice> dialog(wrapper,
+                                   new CHmDlgNameChoice(Tr(kind.title), Tr(kind.label), names, start, MainWindow()));
+    if (height)
+        dialog->AskHeight(*height);
+    if (!dialog.Exec() || dialog->Name().isEmpty())
         return ZEB_RTCAN;
-    chosen = CHmDlgStdForm::Selected(list);
-    index = list->currentRow();
-    if (chosen.isEmpty())
-        return ZEB_RTCAN;
-    if (extra.read)
-        extra.read(form);
+    choice.name = dialog->Name();
+    choice.row = dialog->Row();
+    choice.height = dialog->Height();
     return ZEB_RTNORM;
 }
 
@@ -302,13 +300,12 @@ int ChooseCurrent(ZebApi api, const TableKind& kind, int flags, const QString& i
     return Guarded(api, int(ZEB_RTERROR), [&](CZEBWrapper& wrapper) {
         if (!index)
             return int(ZEB_RTERROR);
-        QString chosen;
-        int row = 0;
-        int code = ChooseName(wrapper, kind, initial, chosen, row);
+        Choice choice;
+        int code = ChooseName(wrapper, kind, initial, choice);
         if (code == ZEB_RTNORM && !(flags & kChooseOnly))
-            code = MakeCurrent(wrapper, kind, chosen);
+            code = MakeCurrent(wrapper, kind, choice.name);
         if (code == ZEB_RTNORM)
-            *index = row;
+            *index = choice.row;
         return code;
     });
 }
@@ -319,28 +316,16 @@ int ChooseTextStyle(ZebApi api, int flags, const QString& initial, int* index, d
         if (!index || !height)
             return int(ZEB_RTERROR);
         const double start = *height > 0.0 ? *height : RealVariable(wrapper, u"TEXTSIZE", 2.5);
-        double chosenHeight = start;
-        QLineEdit* size = nullptr;
-        Extra extra;
-        extra.build = [&](Form& form) {
-            size = form->AddReal(Tr("Height:"), start);
-            CHmDlgStdForm* dialog = form.operator->();
-            form->SetCheck([dialog, size] {
-                return dialog->Real(size) > 0.0 ? QString() : Tr("The height must be above zero.");
-            });
-        };
-        extra.read = [&](Form& form) { chosenHeight = form->Real(size); };
-        QString chosen;
-        int row = 0;
-        int code = ChooseName(wrapper, kTextStyles, initial, chosen, row, extra);
+        Choice choice;
+        int code = ChooseName(wrapper, kTextStyles, initial, choice, &start);
         if (code == ZEB_RTNORM && !(flags & kChooseOnly)) {
-            code = MakeCurrent(wrapper, kTextStyles, chosen);
+            code = MakeCurrent(wrapper, kTextStyles, choice.name);
             if (code == ZEB_RTNORM)
-                code = SetReal(wrapper, u"TEXTSIZE", chosenHeight);
+                code = SetReal(wrapper, u"TEXTSIZE", choice.height);
         }
         if (code == ZEB_RTNORM) {
-            *index = row;
-            *height = chosenHeight;
+            *index = choice.row;
+            *height = choice.height;
         }
         return code;
     });
@@ -374,10 +359,9 @@ template <class Char> int ChooseIntoBuffer(ZebApi api, int table, Char* buffer, 
         const TableKind* kind = KindOf(table);
         if (!kind)
             return int(ZEB_RTERROR);
-        QString chosen;
-        int row = 0;
-        const int code = ChooseName(wrapper, *kind, QString(), chosen, row);
-        return code == ZEB_RTNORM ? HandOut(wrapper, chosen, buffer, size) : code;
+        Choice choice;
+        const int code = ChooseName(wrapper, *kind, QString(), choice);
+        return code == ZEB_RTNORM ? HandOut(wrapper, choice.name, buffer, size) : code;
     });
 }
 
@@ -397,6 +381,7 @@ QStringList PatternNames(CZEBWrapper& wrapper)
         OdString(metric ? QStringLiteral("CADISO.PAT") : QStringLiteral("CAD.PAT")), db,
         OdDbBaseHostAppServices::kPatternFile));
     QFile file(path);
+    // Pattern files are small; one far larger is not one.
     if (path.isEmpty() || file.size() > (8 << 20) || !file.open(QIODevice::ReadOnly))
         return names;
     static const QRegularExpression header(QStringLiteral("^\\*([^,;\\s]+)"));
@@ -415,28 +400,26 @@ int ChoosePattern(ZebApi api, const QString& initial)
             return int(ZEB_RTERROR);
         if (!CanAsk(wrapper))
             return int(ZEB_RTCAN);
-        const QStringList names = PatternNames(wrapper);
         const QString start = initial.isEmpty() ? StringVariable(wrapper, u"HPNAME") : initial;
-        Form form(wrapper, "Hatch Pattern");
-        QComboBox* box = form->AddChoice(Tr("Pattern:"), names, CHmDlgStdForm::IndexOfName(names, start));
-        box->setEditable(true);
-        box->setInsertPolicy(QComboBox::NoInsert);
-        box->setEditText(start);
-        box->setFocus();
-        form->SetCheck([box] {
-            const QString name = box->currentText().trimmed();
-            return name.isEmpty() || name.contains(QRegularExpression(QStringLiteral("[\\s,;]")))
-                       ? Tr("A pattern name is one word.")
-                       : QString();
-        });
-        if (!form.Exec())
+        Modal<CHmDlgHatchPattern> dialog(wrapper, new CHmDlgHatchPattern(PatternNames(wrapper), start, MainWindow()));
+        if (!dialog.Exec())
             return int(ZEB_RTCAN);
         wrapper.StartUndoRecord();
-        return SetString(wrapper, u"HPNAME", box->currentText().trimmed().toUpper());
+        return SetString(wrapper, u"HPNAME", dialog->Pattern());
     });
 }
 
 // ---- a number asked for ----
+
+double ValueOf(const CHmDlgValueInput& dialog, double)
+{
+    return dialog.RealValue();
+}
+
+int ValueOf(const CHmDlgValueInput& dialog, int)
+{
+    return dialog.IntegerValue();
+}
 
 template <class Value> int AskValue(ZebApi api, Value* value, const QString& title, const QString& prompt)
 {
@@ -445,20 +428,10 @@ template <class Value> int AskValue(ZebApi api, Value* value, const QString& tit
             return int(ZEB_RTERROR);
         if (!CanAsk(wrapper))
             return int(ZEB_RTCAN);
-        Form form(wrapper, title.isEmpty() ? Tr("Enter a Value") : title);
-        if (!prompt.isEmpty())
-            form->AddNote(prompt);
-        QLineEdit* field = std::is_same<Value, int>::value
-                               ? form->AddInteger(Tr("Value:"), int(*value), INT32_MIN, INT32_MAX)
-                               : form->AddReal(Tr("Value:"), double(*value));
-        field->setFocus();
-        field->selectAll();
-        if (!form.Exec())
+        Modal<CHmDlgValueInput> dialog(wrapper, new CHmDlgValueInput(title, prompt, *value, MainWindow()));
+        if (!dialog.Exec())
             return int(ZEB_RTCAN);
-        if (std::is_same<Value, int>::value)
-            *value = Value(form->Integer(field));
-        else
-            *value = Value(form->Real(field));
+        *value = ValueOf(*dialog.operator->(), Value());
         return int(ZEB_RTNORM);
     });
 }
@@ -482,26 +455,6 @@ int NoSuchRecord(CZEBWrapper& wrapper, const QString& name)
     return ZEB_RTERROR;
 }
 
-// Hundredths of a millimetre; -3 the default weight.
-const int kWeights[] = {-3, 0,  5,  9,  13, 15, 18, 20,  25,  30,  35,  40, 50,
-                        53, 60, 70, 80, 90, 100, 106, 120, 140, 158, 200, 211};
-
-QStringList WeightTexts()
-{
-    QStringList texts;
-    for (int weight : kWeights)
-        texts << (weight < 0 ? Tr("Default") : QStringLiteral("%1 mm").arg(weight / 100.0, 0, 'f', 2));
-    return texts;
-}
-
-int WeightRow(int weight)
-{
-    for (int i = 0; i < int(std::size(kWeights)); ++i)
-        if (kWeights[i] == weight)
-            return i;
-    return 0;
-}
-
 enum PropertyFlags
 {
     kShowOnly = 1 // hand back what the user left; the drawing stays as it is
@@ -519,26 +472,24 @@ int EditLayer(ZebApi api, int flags, const QString& name, int* colour, int* weig
         if (!CanAsk(wrapper))
             return int(ZEB_RTCAN);
         const QString spelled = layer->getName().qString();
-        Form form(wrapper, Tr("Layer Properties - %1").arg(spelled));
-        QLineEdit* index = form->AddInteger(Tr("Color index:"), std::abs(int(layer->colorIndex())), 1, 255);
-        QComboBox* weights = form->AddChoice(Tr("Lineweight:"), WeightTexts(), WeightRow(int(layer->lineWeight())));
-        QCheckBox* isOff = form->AddCheck(Tr("Off"), layer->isOff());
-        QCheckBox* isFrozen = form->AddCheck(Tr("Frozen"), layer->isFrozen());
-        QCheckBox* isLocked = form->AddCheck(Tr("Locked"), layer->isLocked());
-        const bool current = StringVariable(wrapper, u"CLAYER").compare(spelled, Qt::CaseInsensitive) == 0;
-        form->SetCheck([=] {
-            return current && isFrozen->isChecked() ? Tr("The current layer cannot be frozen.") : QString();
-        });
+        CHmDlgLayerProperties::Values values;
+        values.colour = layer->colorIndex();
+        values.weight = int(layer->lineWeight());
+        values.off = layer->isOff();
+        values.frozen = layer->isFrozen();
+        values.locked = layer->isLocked();
         layer.release();
-        index->setFocus();
-        index->selectAll();
-        if (!form.Exec())
+        const bool current = StringVariable(wrapper, u"CLAYER").compare(spelled, Qt::CaseInsensitive) == 0;
+        Modal<CHmDlgLayerProperties> dialog(wrapper,
+                                            new CHmDlgLayerProperties(spelled, values, current, MainWindow()));
+        if (!dialog.Exec())
             return int(ZEB_RTCAN);
-        *colour = form->Integer(index);
-        *weight = kWeights[weights->currentIndex()];
-        *off = isOff->isChecked() ? 1 : 0;
-        *frozen = isFrozen->isChecked() ? 1 : 0;
-        *locked = isLocked->isChecked() ? 1 : 0;
+        values = dialog->Chosen();
+        *colour = values.colour;
+        *weight = values.weight;
+        *off = values.off ? 1 : 0;
+        *frozen = values.frozen ? 1 : 0;
+        *locked = values.locked ? 1 : 0;
         if (flags & kShowOnly)
             return int(ZEB_RTNORM);
         wrapper.StartUndoRecord();
@@ -546,11 +497,11 @@ int EditLayer(ZebApi api, int flags, const QString& name, int* colour, int* weig
             OdDbLayerTableRecord::cast(Record(wrapper, kLayers, spelled, OdDb::kForWrite).get());
         if (changed.isNull())
             return int(ZEB_RTERROR);
-        changed->setColorIndex(OdInt16(*colour));
-        changed->setLineWeight(OdDb::LineWeight(*weight));
-        changed->setIsOff(*off != 0);
-        changed->setIsFrozen(*frozen != 0);
-        changed->setIsLocked(*locked != 0);
+        changed->setColorIndex(OdInt16(values.colour));
+        changed->setLineWeight(OdDb::LineWeight(values.weight));
+        changed->setIsOff(values.off);
+        changed->setIsFrozen(values.frozen);
+        changed->setIsLocked(values.locked);
         return int(ZEB_RTNORM);
     });
 }
@@ -592,32 +543,24 @@ int EditTextStyle(ZebApi api, int flags, const QString& name, double* height, do
             return int(ZEB_RTCAN);
         const QString spelled = style->getName().qString();
         const int generation = GenerationOf(wrapper, spelled);
-        Form form(wrapper, Tr("Text Style - %1").arg(spelled));
-        QLineEdit* size = form->AddReal(Tr("Height:"), style->textSize());
-        QLineEdit* factor = form->AddReal(Tr("Width factor:"), style->xScale());
-        QLineEdit* angle = form->AddReal(Tr("Oblique angle:"), style->obliquingAngle());
-        QCheckBox* isBackwards = form->AddCheck(Tr("Backwards"), generation & 2);
-        QCheckBox* isUpsideDown = form->AddCheck(Tr("Upside down"), generation & 4);
+        CHmDlgTextStyleProperties::Values values;
+        values.height = style->textSize();
+        values.width = style->xScale();
+        // The record keeps the angle in degrees, as the file does.
+        values.oblique = style->obliquingAngle();
+        values.backwards = generation & 2;
+        values.upsideDown = generation & 4;
         style.release();
-        CHmDlgStdForm* dialog = form.operator->();
-        form->SetCheck([=] {
-            if (dialog->Real(size) < 0.0)
-                return Tr("The height cannot be below zero.");
-            if (dialog->Real(factor) <= 0.0)
-                return Tr("The width factor must be above zero.");
-            if (std::abs(dialog->Real(angle)) > 85.0)
-                return Tr("The oblique angle lies between -85 and 85 degrees.");
-            return QString();
-        });
-        size->setFocus();
-        size->selectAll();
-        if (!form.Exec())
+        Modal<CHmDlgTextStyleProperties> dialog(wrapper,
+                                                new CHmDlgTextStyleProperties(spelled, values, MainWindow()));
+        if (!dialog.Exec())
             return int(ZEB_RTCAN);
-        *height = form->Real(size);
-        *width = form->Real(factor);
-        *oblique = form->Real(angle);
-        *backwards = isBackwards->isChecked() ? 1 : 0;
-        *upsideDown = isUpsideDown->isChecked() ? 1 : 0;
+        values = dialog->Chosen();
+        *height = values.height;
+        *width = values.width;
+        *oblique = values.oblique;
+        *backwards = values.backwards ? 1 : 0;
+        *upsideDown = values.upsideDown ? 1 : 0;
         if (flags & kShowOnly)
             return int(ZEB_RTNORM);
         wrapper.StartUndoRecord();
@@ -626,12 +569,12 @@ int EditTextStyle(ZebApi api, int flags, const QString& name, double* height, do
                 OdDbTextStyleTableRecord::cast(Record(wrapper, kTextStyles, spelled, OdDb::kForWrite).get());
             if (changed.isNull())
                 return int(ZEB_RTERROR);
-            changed->setTextSize(*height);
-            changed->setXScale(*width);
-            // The record keeps the angle in degrees, as the file does.
-            changed->setObliquingAngle(*oblique);
+            changed->setTextSize(values.height);
+            changed->setXScale(values.width);
+            changed->setObliquingAngle(values.oblique);
         }
-        return SetGeneration(wrapper, spelled, (generation & ~6) | (*backwards ? 2 : 0) | (*upsideDown ? 4 : 0));
+        return SetGeneration(wrapper, spelled,
+                             (generation & ~6) | (values.backwards ? 2 : 0) | (values.upsideDown ? 4 : 0));
     });
 }
 
@@ -650,26 +593,11 @@ int Rename(ZebApi api, int table, const QString& name)
         record.release();
         if (!CanAsk(wrapper))
             return int(ZEB_RTCAN);
-        const QStringList others = Names(wrapper, *kind);
-        Form form(wrapper, "Rename");
-        form->AddNote(Tr("Old name: %1").arg(spelled));
-        QLineEdit* field = form->AddText(Tr("New name:"), spelled);
-        form->SetCheck([=] {
-            const QString wanted = field->text().trimmed();
-            if (wanted.isEmpty())
-                return Tr("The new name is empty.");
-            if (wanted.contains(QRegularExpression(QStringLiteral("[<>/\\\\\":;?*|,=`]"))))
-                return Tr("\"%1\" holds characters a name cannot hold.").arg(wanted);
-            const int at = CHmDlgStdForm::IndexOfName(others, wanted);
-            if (at >= 0 && others[at].compare(spelled, Qt::CaseInsensitive) != 0)
-                return Tr("\"%1\" is the name of another.").arg(wanted);
-            return QString();
-        });
-        field->setFocus();
-        field->selectAll();
-        if (!form.Exec())
+        Modal<CHmDlgRenameRecord> dialog(wrapper,
+                                         new CHmDlgRenameRecord(spelled, Names(wrapper, *kind), MainWindow()));
+        if (!dialog.Exec())
             return int(ZEB_RTCAN);
-        const QString wanted = field->text().trimmed();
+        const QString wanted = dialog->NewName();
         if (wanted == spelled)
             return int(ZEB_RTNORM);
         wrapper.StartUndoRecord();
@@ -726,26 +654,21 @@ int DrawingUnits(ZebApi api, int* lengthType, int* lengthPrecision, int* angleTy
             return int(ZEB_RTERROR);
         if (!CanAsk(wrapper))
             return int(ZEB_RTCAN);
-        const QStringList lengths{Tr("Scientific"), Tr("Decimal"), Tr("Engineering"), Tr("Architectural"),
-                                  Tr("Fractional")};
-        const QStringList angles{Tr("Decimal Degrees"), Tr("Deg/Min/Sec"), Tr("Grads"), Tr("Radians"),
-                                 Tr("Surveyor's Units")};
-        Form form(wrapper, "Drawing Units");
-        QComboBox* length = form->AddChoice(Tr("Length type:"), lengths, int(RealVariable(wrapper, u"LUNITS", 2)) - 1);
-        QLineEdit* lengthDigits =
-            form->AddInteger(Tr("Length precision:"), int(RealVariable(wrapper, u"LUPREC", 4)), 0, 8);
-        QComboBox* angle = form->AddChoice(Tr("Angle type:"), angles, int(RealVariable(wrapper, u"AUNITS", 0)));
-        QLineEdit* angleDigits =
-            form->AddInteger(Tr("Angle precision:"), int(RealVariable(wrapper, u"AUPREC", 0)), 0, 8);
-        QCheckBox* turning = form->AddCheck(Tr("Clockwise"), RealVariable(wrapper, u"ANGDIR") != 0.0);
-        length->setFocus();
-        if (!form.Exec())
+        CHmDlgDrawingUnits::Values values;
+        values.lengthType = int(RealVariable(wrapper, u"LUNITS", 2));
+        values.lengthPrecision = int(RealVariable(wrapper, u"LUPREC", 4));
+        values.angleType = int(RealVariable(wrapper, u"AUNITS", 0));
+        values.anglePrecision = int(RealVariable(wrapper, u"AUPREC", 0));
+        values.clockwise = RealVariable(wrapper, u"ANGDIR") != 0.0;
+        Modal<CHmDlgDrawingUnits> dialog(wrapper, new CHmDlgDrawingUnits(values, MainWindow()));
+        if (!dialog.Exec())
             return int(ZEB_RTCAN);
-        *lengthType = length->currentIndex() + 1;
-        *lengthPrecision = form->Integer(lengthDigits);
-        *angleType = angle->currentIndex();
-        *anglePrecision = form->Integer(angleDigits);
-        *clockwise = turning->isChecked() ? 1 : 0;
+        values = dialog->Chosen();
+        *lengthType = values.lengthType;
+        *lengthPrecision = values.lengthPrecision;
+        *angleType = values.angleType;
+        *anglePrecision = values.anglePrecision;
+        *clockwise = values.clockwise ? 1 : 0;
         wrapper.StartUndoRecord();
         int result = SetShort(wrapper, u"LUNITS", *lengthType);
         result = std::min(result, SetShort(wrapper, u"LUPREC", *lengthPrecision));
@@ -762,31 +685,19 @@ int DrawingLimits(ZebApi api, double* left, double* bottom, double* right, doubl
             return int(ZEB_RTERROR);
         if (!CanAsk(wrapper))
             return int(ZEB_RTCAN);
-        double lowY = 0.0, highY = 0.0;
-        const double lowX = RealVariable(wrapper, u"LIMMIN", 0.0, &lowY);
-        const double highX = RealVariable(wrapper, u"LIMMAX", 420.0, &highY);
-        Form form(wrapper, "Drawing Limits");
-        QLineEdit* x1 = form->AddReal(Tr("Lower left X:"), lowX);
-        QLineEdit* y1 = form->AddReal(Tr("Lower left Y:"), lowY);
-        QLineEdit* x2 = form->AddReal(Tr("Upper right X:"), highX);
-        QLineEdit* y2 = form->AddReal(Tr("Upper right Y:"), highY);
-        QCheckBox* on =
-            form->AddCheck(Tr("Refuse points outside the limits"), RealVariable(wrapper, u"LIMCHECK") != 0.0);
-        CHmDlgStdForm* dialog = form.operator->();
-        form->SetCheck([=] {
-            return dialog->Real(x1) < dialog->Real(x2) && dialog->Real(y1) < dialog->Real(y2)
-                       ? QString()
-                       : Tr("The upper right corner must lie above and right of the lower left.");
-        });
-        x1->setFocus();
-        x1->selectAll();
-        if (!form.Exec())
+        CHmDlgDrawingLimits::Values values;
+        values.left = RealVariable(wrapper, u"LIMMIN", 0.0, &values.bottom);
+        values.right = RealVariable(wrapper, u"LIMMAX", 420.0, &values.top);
+        values.check = RealVariable(wrapper, u"LIMCHECK") != 0.0;
+        Modal<CHmDlgDrawingLimits> dialog(wrapper, new CHmDlgDrawingLimits(values, MainWindow()));
+        if (!dialog.Exec())
             return int(ZEB_RTCAN);
-        *left = form->Real(x1);
-        *bottom = form->Real(y1);
-        *right = form->Real(x2);
-        *top = form->Real(y2);
-        *check = on->isChecked() ? 1 : 0;
+        values = dialog->Chosen();
+        *left = values.left;
+        *bottom = values.bottom;
+        *right = values.right;
+        *top = values.top;
+        *check = values.check ? 1 : 0;
         wrapper.StartUndoRecord();
         int result = SetPoint(wrapper, u"LIMMIN", *left, *bottom);
         result = std::min(result, SetPoint(wrapper, u"LIMMAX", *right, *top));
@@ -796,28 +707,20 @@ int DrawingLimits(ZebApi api, double* left, double* bottom, double* right, doubl
 
 // ---- placing a block, a drawing, an image or a PDF page ----
 
-enum class Placed
-{
-    Block,
-    Drawing,
-    Image,
-    Pdf
-};
-
 // The command a user would type, and its answers: the name, (the page,) the
 // point, the size and the rotation.
-int RunPlacing(CZEBWrapper& wrapper, Placed what, const QString& name, double x, double y, double size,
-               double rotation)
+int RunPlacing(CZEBWrapper& wrapper, CHmDlgPlaceObject::Kind kind, const QString& name,
+               const CHmDlgPlaceObject::Values& values)
 {
     QStringList answers;
-    switch (what) {
-    case Placed::Block: answers << QStringLiteral("_-INSERTBLOCK") << name; break;
-    case Placed::Drawing: answers << QStringLiteral("_XATTACH") << name; break;
-    case Placed::Image: answers << QStringLiteral("_-ATTACHIMAGE") << name; break;
-    case Placed::Pdf: answers << QStringLiteral("_-PDFATTACH") << name << QStringLiteral("1"); break;
+    switch (kind) {
+    case CHmDlgPlaceObject::kBlock: answers << QStringLiteral("_-INSERTBLOCK") << name; break;
+    case CHmDlgPlaceObject::kDrawing: answers << QStringLiteral("_XATTACH") << name; break;
+    case CHmDlgPlaceObject::kImage: answers << QStringLiteral("_-ATTACHIMAGE") << name; break;
+    case CHmDlgPlaceObject::kPdf: answers << QStringLiteral("_-PDFATTACH") << name << QStringLiteral("1"); break;
     }
-    answers << CHmDlgStdForm::Shown(x) + QLatin1Char(',') + CHmDlgStdForm::Shown(y) << CHmDlgStdForm::Shown(size)
-            << CHmDlgStdForm::Shown(rotation);
+    answers << CHmDlgStdForm::Shown(values.x) + QLatin1Char(',') + CHmDlgStdForm::Shown(values.y)
+            << CHmDlgStdForm::Shown(values.size) << CHmDlgStdForm::Shown(values.rotation);
     std::vector<std::u16string> texts;
     for (const QString& answer : answers)
         texts.push_back(U16(answer));
@@ -830,90 +733,37 @@ int RunPlacing(CZEBWrapper& wrapper, Placed what, const QString& name, double x,
     return result == ZEB_RTNORM ? int(ZEB_RTNORM) : int(ZEB_RTERROR);
 }
 
-struct PlacingKind
-{
-    Placed what;
-    const char* title;
-    const char* sizeLabel;
-};
-
-const PlacingKind kPlacings[] = {
-    {Placed::Block, QT_TRANSLATE_NOOP("CHmAPIImpl", "Insert"), QT_TRANSLATE_NOOP("CHmAPIImpl", "Scale:")},
-    {Placed::Drawing, QT_TRANSLATE_NOOP("CHmAPIImpl", "Attach External Reference"),
-     QT_TRANSLATE_NOOP("CHmAPIImpl", "Scale:")},
-    {Placed::Image, QT_TRANSLATE_NOOP("CHmAPIImpl", "Attach Image"), QT_TRANSLATE_NOOP("CHmAPIImpl", "Width:")},
-    {Placed::Pdf, QT_TRANSLATE_NOOP("CHmAPIImpl", "Attach PDF Underlay"), QT_TRANSLATE_NOOP("CHmAPIImpl", "Scale:")},
-};
-
-int Place(ZebApi api, const PlacingKind& kind, double* x, double* y, double* size, double* rotation,
+int Place(ZebApi api, CHmDlgPlaceObject::Kind kind, double* x, double* y, double* size, double* rotation,
           const QString& name)
 {
     return Guarded(api, int(ZEB_RTERROR), [&](CZEBWrapper& wrapper) {
         if (!x || !y || !size || !rotation || !wrapper.GetDatabase())
             return int(ZEB_RTERROR);
-        const QStringList blocks = kind.what == Placed::Block ? Names(wrapper, kBlocks) : QStringList();
-        if (kind.what == Placed::Block && blocks.isEmpty()) {
+        const QStringList blocks = kind == CHmDlgPlaceObject::kBlock ? Names(wrapper, kBlocks) : QStringList();
+        if (kind == CHmDlgPlaceObject::kBlock && blocks.isEmpty()) {
             Say(wrapper, Tr("The drawing has no blocks."));
             return int(ZEB_RTERROR);
         }
         if (!CanAsk(wrapper))
             return int(ZEB_RTCAN);
-        Form form(wrapper, kind.title);
-        QListWidget* list = nullptr;
-        QLineEdit* file = nullptr;
-        if (kind.what == Placed::Block)
-            list = form->AddNames(Tr("Block:"), blocks, name);
-        else
-            file = form->AddText(Tr("File:"), name);
-        QLineEdit* fieldX = form->AddReal(Tr("Insertion point X:"), *x);
-        QLineEdit* fieldY = form->AddReal(Tr("Insertion point Y:"), *y);
-        QLineEdit* fieldSize = form->AddReal(Tr(kind.sizeLabel), *size > 0.0 ? *size : 1.0);
-        QLineEdit* fieldAngle = form->AddReal(Tr("Rotation:"), *rotation);
-        CHmDlgStdForm* dialog = form.operator->();
-        form->SetCheck([=] {
-            if (file && !QFileInfo(file->text().trimmed()).isFile())
-                return Tr("There is no file \"%1\".").arg(file->text().trimmed());
-            return dialog->Real(fieldSize) > 0.0 ? QString() : Tr("The size must be above zero.");
-        });
-        if (list)
-            list->setFocus();
-        else
-            file->setFocus();
-        if (!form.Exec())
+        CHmDlgPlaceObject::Values values;
+        values.x = *x;
+        values.y = *y;
+        values.size = *size;
+        values.rotation = *rotation;
+        Modal<CHmDlgPlaceObject> dialog(wrapper, new CHmDlgPlaceObject(kind, blocks, name, values, MainWindow()));
+        if (!dialog.Exec())
             return int(ZEB_RTCAN);
-        const QString chosen =
-            list ? CHmDlgStdForm::Selected(list) : QFileInfo(file->text().trimmed()).absoluteFilePath();
-        *x = form->Real(fieldX);
-        *y = form->Real(fieldY);
-        *size = form->Real(fieldSize);
-        *rotation = form->Real(fieldAngle);
-        return RunPlacing(wrapper, kind.what, chosen, *x, *y, *size, *rotation);
+        values = dialog->Chosen();
+        *x = values.x;
+        *y = values.y;
+        *size = values.size;
+        *rotation = values.rotation;
+        return RunPlacing(wrapper, kind, dialog->Name(), values);
     });
 }
 
 // ---- finding and replacing text ----
-
-enum FindOptions
-{
-    kMatchCase = 1,
-    kWholeWords = 2
-};
-
-// Replaces every match in text; the number of matches.
-int ReplaceIn(QString& text, const QString& find, const QString& replace, int options)
-{
-    QString pattern = QRegularExpression::escape(find);
-    if (options & kWholeWords)
-        pattern = QStringLiteral("\\b") + pattern + QStringLiteral("\\b");
-    const QRegularExpression expression(pattern, options & kMatchCase ? QRegularExpression::NoPatternOption
-                                                                     : QRegularExpression::CaseInsensitiveOption);
-    int count = 0;
-    for (auto it = expression.globalMatch(text); it.hasNext(); it.next())
-        ++count;
-    if (count)
-        text.replace(expression, replace);
-    return count;
-}
 
 // The texts and paragraphs of the drawing's model space and layouts: how
 // many held the text, and how many were changed.
@@ -935,7 +785,7 @@ void ReplaceInDrawing(CZEBWrapper& wrapper, const QString& find, const QString& 
                 continue;
             QString text = isText ? OdDbText::cast(object.get())->textString().qString()
                                   : OdDbMText::cast(object.get())->contents().qString();
-            if (ReplaceIn(text, find, replace, options) == 0)
+            if (CHmDlgFindReplace::ReplaceIn(text, find, replace, options) == 0)
                 continue;
             ++found;
             if (!change)
@@ -960,20 +810,13 @@ int FindReplace(ZebApi api, int* options, int* found, int* replaced, int countOn
             return int(ZEB_RTERROR);
         if (!CanAsk(wrapper))
             return int(ZEB_RTCAN);
-        Form form(wrapper, "Find and Replace");
-        QLineEdit* what = form->AddText(Tr("Find what:"), find);
-        QLineEdit* with = form->AddText(Tr("Replace with:"), replace);
-        QCheckBox* matchCase = form->AddCheck(Tr("Match case"), *options & kMatchCase);
-        QCheckBox* wholeWords = form->AddCheck(Tr("Find whole words only"), *options & kWholeWords);
-        form->SetCheck([=] { return what->text().isEmpty() ? Tr("Nothing to find.") : QString(); });
-        what->setFocus();
-        what->selectAll();
-        if (!form.Exec())
+        Modal<CHmDlgFindReplace> dialog(wrapper, new CHmDlgFindReplace(find, replace, *options, MainWindow()));
+        if (!dialog.Exec())
             return int(ZEB_RTCAN);
-        *options = (matchCase->isChecked() ? kMatchCase : 0) | (wholeWords->isChecked() ? kWholeWords : 0);
+        *options = dialog->ChosenOptions();
         *found = 0;
         *replaced = 0;
-        ReplaceInDrawing(wrapper, what->text(), with->text(), *options, countOnly == 0, *found, *replaced);
+        ReplaceInDrawing(wrapper, dialog->Find(), dialog->Replacement(), *options, countOnly == 0, *found, *replaced);
         return int(ZEB_RTNORM);
     });
 }
@@ -1085,35 +928,35 @@ int Slot_DialogServiceOp34(ZebApi api, double* left, double* bottom, double* rig
 }
 int Slot_DialogServiceOp35(ZebApi api, double* x, double* y, double* scale, double* rotation, const zeb_wchar* block)
 {
-    return ZebStdInsert::Place(api, ZebStdInsert::kPlacings[0], x, y, scale, rotation, ZebSystem::Text(block));
+    return ZebStdInsert::Place(api, CHmDlgPlaceObject::kBlock, x, y, scale, rotation, ZebSystem::Text(block));
 }
 int Slot_DialogServiceOp35A(ZebApi api, double* x, double* y, double* scale, double* rotation, const char* block)
 {
-    return ZebStdInsert::Place(api, ZebStdInsert::kPlacings[0], x, y, scale, rotation, ZebSystem::Text(block));
+    return ZebStdInsert::Place(api, CHmDlgPlaceObject::kBlock, x, y, scale, rotation, ZebSystem::Text(block));
 }
 int Slot_DialogServiceOp36(ZebApi api, double* x, double* y, double* scale, double* rotation, const zeb_wchar* file)
 {
-    return ZebStdInsert::Place(api, ZebStdInsert::kPlacings[1], x, y, scale, rotation, ZebSystem::Text(file));
+    return ZebStdInsert::Place(api, CHmDlgPlaceObject::kDrawing, x, y, scale, rotation, ZebSystem::Text(file));
 }
 int Slot_DialogServiceOp36A(ZebApi api, double* x, double* y, double* scale, double* rotation, const char* file)
 {
-    return ZebStdInsert::Place(api, ZebStdInsert::kPlacings[1], x, y, scale, rotation, ZebSystem::Text(file));
+    return ZebStdInsert::Place(api, CHmDlgPlaceObject::kDrawing, x, y, scale, rotation, ZebSystem::Text(file));
 }
 int Slot_DialogServiceOp37(ZebApi api, double* x, double* y, double* width, double* rotation, const zeb_wchar* file)
 {
-    return ZebStdInsert::Place(api, ZebStdInsert::kPlacings[2], x, y, width, rotation, ZebSystem::Text(file));
+    return ZebStdInsert::Place(api, CHmDlgPlaceObject::kImage, x, y, width, rotation, ZebSystem::Text(file));
 }
 int Slot_DialogServiceOp37A(ZebApi api, double* x, double* y, double* width, double* rotation, const char* file)
 {
-    return ZebStdInsert::Place(api, ZebStdInsert::kPlacings[2], x, y, width, rotation, ZebSystem::Text(file));
+    return ZebStdInsert::Place(api, CHmDlgPlaceObject::kImage, x, y, width, rotation, ZebSystem::Text(file));
 }
 int Slot_DialogServiceOp38(ZebApi api, double* x, double* y, double* scale, double* rotation, const zeb_wchar* file)
 {
-    return ZebStdInsert::Place(api, ZebStdInsert::kPlacings[3], x, y, scale, rotation, ZebSystem::Text(file));
+    return ZebStdInsert::Place(api, CHmDlgPlaceObject::kPdf, x, y, scale, rotation, ZebSystem::Text(file));
 }
 int Slot_DialogServiceOp38A(ZebApi api, double* x, double* y, double* scale, double* rotation, const char* file)
 {
-    return ZebStdInsert::Place(api, ZebStdInsert::kPlacings[3], x, y, scale, rotation, ZebSystem::Text(file));
+    return ZebStdInsert::Place(api, CHmDlgPlaceObject::kPdf, x, y, scale, rotation, ZebSystem::Text(file));
 }
 int Slot_DialogServiceOp39(ZebApi api, int* options, int* found, int* replaced, int countOnly, const zeb_wchar* find,
                            const zeb_wchar* replace)

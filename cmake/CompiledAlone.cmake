@@ -102,4 +102,5 @@ set(ORLIX_COMPILED_ALONE
   ui/customization/CHmUIWorkspaces.cpp
   ui/customize/CHmCustomizeSession.cpp
   ui/live/CHmInterfaceCommands.cpp
+  ui/live/CHmWorkspaceSwitcher.cpp
 )

@@ -1,7 +1,13 @@
-// The form the standard dialogs of modules are made of: how its fields read
-// numbers and find names, and OK refusing what does not read (or what the
-// dialog's own check refuses) with the dialog left open. Runs offscreen.
+// The dialogs of the standard dialogs modules open, and the form they are
+// made of: how fields read numbers and find names, OK refusing what does not
+// read (or what a dialog's own check refuses) with the dialog left open, and
+// the finding and replacing of texts. Runs offscreen.
+#include "ui/dialogs/CHmDlgDrawingLimits.h"
+#include "ui/dialogs/CHmDlgFindReplace.h"
+#include "ui/dialogs/CHmDlgLayerProperties.h"
+#include "ui/dialogs/CHmDlgRenameRecord.h"
 #include "ui/dialogs/CHmDlgStdForm.h"
+#include "ui/dialogs/CHmDlgTextStyleProperties.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -72,4 +78,74 @@ TEST(AddOnStdDialogForm, OkKeepsTheDialogOpenUntilEveryFieldReadsAndTheCheckAgre
     EXPECT_TRUE(accepted);
     EXPECT_EQ(form.Integer(precision), 2);
     EXPECT_EQ(form.Real(right), 500.0);
+}
+
+TEST(AddOnStdDialogForm, FindAndReplaceTakesCaseWordsAndTheReplacementAsTheyStand)
+{
+    const struct
+    {
+        const char* text;
+        const char* find;
+        const char* replace;
+        int options;
+        int count;
+        const char* after;
+    } cases[] = {
+        {"Old window, older frame", "old", "new", 0, 2, "new window, newer frame"},
+        {"Old window, older frame", "old", "new", CHmDlgFindReplace::kMatchCase, 1, "Old window, newer frame"},
+        {"Old window, older frame", "old", "new", CHmDlgFindReplace::kWholeWords, 1, "new window, older frame"},
+        {"a.b a+b", "a.b", "\\1\\P", 0, 1, "\\1\\P a+b"},
+        {"nothing here", "", "x", 0, 0, "nothing here"},
+    };
+    for (const auto& c : cases) {
+        QString text = QString::fromLatin1(c.text);
+        EXPECT_EQ(CHmDlgFindReplace::ReplaceIn(text, QString::fromLatin1(c.find), QString::fromLatin1(c.replace),
+                                               c.options),
+                  c.count)
+            << c.text << " / " << c.find;
+        EXPECT_EQ(text, QString::fromLatin1(c.after)) << c.text << " / " << c.find;
+    }
+}
+
+TEST(AddOnStdDialogForm, NamesAndStylesAreRefusedWithTheirReason)
+{
+    const QStringList layers{QStringLiteral("0"), QStringLiteral("Walls"), QStringLiteral("Doors")};
+    const QString doors = QStringLiteral("Doors");
+    EXPECT_EQ(CHmDlgRenameRecord::Refusal(QStringLiteral("Openings"), doors, layers), QString());
+    // Its own name in another case is no clash.
+    EXPECT_EQ(CHmDlgRenameRecord::Refusal(QStringLiteral("DOORS"), doors, layers), QString());
+    EXPECT_EQ(CHmDlgRenameRecord::Refusal(QStringLiteral("walls"), doors, layers),
+              QStringLiteral("\"walls\" is the name of another."));
+    EXPECT_EQ(CHmDlgRenameRecord::Refusal(QStringLiteral("a<b"), doors, layers),
+              QStringLiteral("\"a<b\" holds characters a name cannot hold."));
+    EXPECT_EQ(CHmDlgRenameRecord::Refusal(QString(), doors, layers), QStringLiteral("The new name is empty."));
+    CHmDlgTextStyleProperties::Values style;
+    EXPECT_EQ(CHmDlgTextStyleProperties::Refusal(style), QString());
+    style.width = 0.0;
+    EXPECT_EQ(CHmDlgTextStyleProperties::Refusal(style), QStringLiteral("The width factor must be above zero."));
+    style.width = 1.0;
+    style.oblique = -86.0;
+    EXPECT_EQ(CHmDlgTextStyleProperties::Refusal(style),
+              QStringLiteral("The oblique angle lies between -85 and 85 degrees."));
+}
+
+TEST(AddOnStdDialogForm, TheCurrentLayerStaysThawedAndLimitsKeepTheirCornersApart)
+{
+    CHmDlgLayerProperties::Values values;
+    values.frozen = true;
+    CHmDlgLayerProperties current(QStringLiteral("0"), values, true, nullptr);
+    current.accept();
+    EXPECT_EQ(current.result(), QDialog::Rejected);
+    EXPECT_EQ(current.LastMessage(), QStringLiteral("The current layer cannot be frozen."));
+    CHmDlgLayerProperties other(QStringLiteral("Walls"), values, false, nullptr);
+    other.accept();
+    EXPECT_EQ(other.result(), QDialog::Accepted);
+    EXPECT_TRUE(other.Chosen().frozen);
+    CHmDlgDrawingLimits::Values limits;
+    limits.left = 500.0;
+    CHmDlgDrawingLimits refused(limits, nullptr);
+    refused.accept();
+    EXPECT_EQ(refused.result(), QDialog::Rejected);
+    EXPECT_EQ(refused.LastMessage(),
+              QStringLiteral("The upper right corner must lie above and right of the lower left."));
 }
