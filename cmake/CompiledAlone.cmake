@@ -104,4 +104,5 @@ set(ORLIX_COMPILED_ALONE
   ui/customize/CHmCustomizeSession.cpp
   ui/live/CHmDynamicLists.cpp
   ui/live/CHmInterfaceCommands.cpp
+  ui/live/CHmWorkspaceSwitcher.cpp
 )

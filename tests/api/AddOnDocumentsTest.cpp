@@ -250,13 +250,12 @@ TEST_F(AddOnDocuments, MissingFilesSetErrnoAndEmptyMenuCommandsFail)
     EXPECT_EQ(t.MenuCmdW(api, nullptr), ZEB_RTERROR);
 }
 
-TEST_F(AddOnDocuments, StandardDialogsWithoutADialogAnswerMinus5001AndSaySo)
+TEST_F(AddOnDocuments, StandardDialogsRefuseArgumentsTheyCannotFill)
 {
     database->setERRNO(7);
     // A dialog with nowhere to put its answer is not shown.
     EXPECT_EQ(t.DialogServiceOp7(api, "x", nullptr, nullptr, nullptr), ZEB_RTERROR);
-    EXPECT_EQ(t.DialogServiceOp39(api, 1, 2, 3, 4, Z(u"a"), Z(u"b")), ZEB_RTERROR);
-    EXPECT_TRUE(frame->commandWindow.output.contains("The standard dialog DialogServiceOp39 is not available."));
+    EXPECT_EQ(t.DialogServiceOp39(api, nullptr, nullptr, nullptr, 0, Z(u"a"), Z(u"b")), ZEB_RTERROR);
     const struct
     {
         int size;
@@ -264,11 +263,8 @@ TEST_F(AddOnDocuments, StandardDialogsWithoutADialogAnswerMinus5001AndSaySo)
     } cases[] = {{16, ""}, {1, ""}, {0, "kept"}, {-1, "kept"}};
     for (const auto& c : cases) {
         char narrow[16] = "kept";
-        zeb_wchar wide[16] = {'k', 'e', 'p', 't', 0};
         EXPECT_EQ(t.DialogServiceOp18A(api, 0, "text", narrow, c.size), ZEB_RTERROR) << c.size;
         EXPECT_STREQ(narrow, c.left) << c.size;
-        EXPECT_EQ(t.DialogServiceOp25(api, 0, wide, c.size), ZEB_RTERROR) << c.size;
-        EXPECT_EQ(QString::fromUtf16(reinterpret_cast<const char16_t*>(wide)), QString::fromUtf8(c.left)) << c.size;
     }
     // They leave ERRNO as the module's last other call left it.
     EXPECT_EQ(Errno(), 7);

@@ -360,11 +360,10 @@ def test_a_module_picks_files_with_the_default_extension_finds_files_and_disable
     assert ask(orlix, "EMPTY", '(zd-menucmd "")') == "0"
 
 
-def test_a_standard_dialog_the_program_does_not_have_is_refused_and_named(orlix):
+def test_a_standard_dialog_given_nowhere_for_its_answer_is_refused_with_an_empty_text(orlix):
     out = run_script(orlix, loaded(orlix, [show("DIALOG", "(zd-dialog)")]))
-    # The text output is emptied; the command line names the dialog.
+    # The text output is emptied.
     assert answer(out, "DIALOG") == '(0 "")'
-    assert "The standard dialog DialogServiceOp25 is not available." in out, out[-3000:]
 
 
 def test_a_module_lists_tool_bars_works_the_tool_matrix_and_removes_its_group(orlix):

@@ -17,7 +17,7 @@
  *   (zd-menucmd text)        -> code       (zd-findfile name)      -> (code name)
  *   (zd-findfile-only name)  -> nothing: only the call, so LISP reads its ERRNO next
  *   (zd-getfiled title default extensions flags) -> (code name)
- *   (zd-dialog)              -> (code text): standard dialogs 5 and 25
+ *   (zd-dialog)              -> (code text): standard dialog 5, then 25 for a table there is none of
  *   (zd-groups) / (zd-matrixbars) -> the tool bars' lists (all, or those in the Tool Matrix), or the code
  *   (zd-menuremove name)     -> code       (zd-tbmatrix name position) -> code
  *   (zd-tbclose name)        -> code       (zd-tbvisible name)     -> (code state)
@@ -166,7 +166,7 @@ static int Run(long code, Args* a)
         Widen("not emptied", text, TEXT_SIZE);
         if (T->DialogServiceOp5(A, text, 0) != ZEB_RTERROR)
             return Code(ZEB_RTNORM);
-        result = T->DialogServiceOp25(A, 0, text, TEXT_SIZE);
+        result = T->DialogServiceOp25(A, -1, text, TEXT_SIZE);
         return CodeAndText(result, text);
     case F_GROUPS:
         result = T->GetMenuGroupsW(A, &list);
