@@ -333,7 +333,9 @@ int CZEBWrapper::CmdW(const zeb_resbufW* request)
     if (!m_document)
         return ZEB_RTERROR;
     // The caller's records stay as they are: 2-D points are completed in the copy.
-    OdResBufPtr chain = ZebResBufs::ToOdResBuf(request, Elevation());
+    OdResBufPtr chain;
+    if (const int converted = ZebResBufs::ValuesOf(request, Elevation(), chain); converted != ZEB_RTNORM)
+        return converted;
     if (chain.isNull())
         chain = OdResBuf::newRb(OdResBuf::kRtCancel);
     CHmDatabase* database = GetDatabase();

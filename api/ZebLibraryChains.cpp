@@ -248,6 +248,23 @@ int ListToOdResBuf(const zeb_resbufW* list, OdResBufPtr& out)
     return ZEB_RTNORM;
 }
 
+int ValuesOf(const zeb_resbufW* list, double elevation, OdResBufPtr& out)
+{
+    OdResBufPtr chain;
+    const int result = ListToOdResBuf(list, chain);
+    if (result != ZEB_RTNORM)
+        return result;
+    for (OdResBuf* item = chain.get(); item; item = item->next().get()) {
+        if (item->restype() != OdResBuf::kRtPoint2d)
+            continue;
+        const OdGePoint2d at = item->getPoint2d();
+        item->setRestype(OdResBuf::kRtPoint3d);
+        item->setPoint3d(OdGePoint3d(at.x, at.y, elevation));
+    }
+    out = chain;
+    return ZEB_RTNORM;
+}
+
 int OdResBufToList(const OdResBuf* chain, zeb_resbufW*& out, bool extendedData, bool marker)
 {
     if (!chain)

@@ -2,9 +2,8 @@
 // cardinal spline whose tangents follow the neighbouring vertices, scaled by
 // a tension. The vertices stay as the hidden frame; the computed points
 // become the visible fit vertices. A second fit replaces the first. A
-// light-weight polyline, which has no frame, is replaced by a 2-D polyline of
-// its vertices, properties and extended data first; the drawing cannot give a new kind of
-// entity the old one's handle, so the fitted polyline has one of its own.
+// light-weight polyline, which has no frame, first hands its identity over to
+// a 2-D polyline of its vertices and properties.
 // Everything is checked before the first change, and the fit is one undo step.
 
 #include "api/ZebPickSlots.h"
@@ -14,10 +13,9 @@
 #include "api/ZebSlotSupport.h"
 
 #include "drawing/OdDb2dPolyline.h"
-#include "drawing/OdDbBlockTableRecord.h"
+#include "drawing/OdDbHandOver.h"
 #include "drawing/OdDbPolyline.h"
 #include "drawing/OdError.h"
-#include "drawing/OdResBuf.h"
 
 #include <cmath>
 #include <vector>
@@ -114,16 +112,15 @@ bool AppendVertex(OdDb2dPolyline& polyline, const P2& p)
     }
 }
 
-// A 2-D polyline that takes the light-weight polyline's place in its block:
-// its vertices, plane, closure and properties; the light-weight one is
-// erased. Null when it cannot be made.
-OdDbObjectId Replaced(const OdDbObjectId& id)
+// A 2-D polyline of the light-weight polyline's vertices, plane, closure and
+// properties takes its place under its id and handle, so that groups,
+// reactors, selections and a module's names keep finding it; its extended
+// data and extension dictionary come along. False when it cannot be made.
+bool HandedOver(const OdDbObjectId& id)
 {
     OdDbPolylinePtr light = OdDbPolyline::cast(id.openObject(OdDb::kForWrite).get());
-    OdDbBlockTableRecordPtr block =
-        OdDbBlockTableRecord::cast(light.isNull() ? nullptr : light->ownerId().openObject(OdDb::kForWrite).get());
-    if (block.isNull())
-        return OdDbObjectId();
+    if (light.isNull())
+        return false;
     OdDb2dPolylinePtr polyline = OdDb2dPolyline::createObject();
     polyline->setDatabaseDefaults(light->database());
     polyline->setLayer(light->layerId());
@@ -139,18 +136,17 @@ OdDbObjectId Replaced(const OdDbObjectId& id)
     polyline->setClosed(light->isClosed());
     if (light->hasPlinegen())
         polyline->setLinetypeGenerationOn();
-    if (OdResBufPtr xdata = light->xData(); !xdata.isNull())
-        polyline->setXData(xdata.get());
-    const OdDbObjectId made = block->appendOdDbEntity(polyline.get());
-    for (unsigned i = 0; i < light->numVerts(); ++i) {
-        OdGePoint2d at;
-        light->getPointAt(i, at);
+    std::vector<OdGePoint2d> points(light->numVerts());
+    for (unsigned i = 0; i < light->numVerts(); ++i)
+        light->getPointAt(i, points[i]);
+    if (odDbHandOver(light.get(), polyline.get()) != eOk)
+        return false;
+    for (const OdGePoint2d& at : points) {
         OdDb2dVertexPtr vertex = OdDb2dVertex::createObject();
         vertex->setPosition(OdGePoint3d(at.x, at.y, 0));
         polyline->appendVertex(vertex.get());
     }
-    light->erase(true);
-    return made;
+    return true;
 }
 
 int Fit(CZEBWrapper& w, OdDbObjectId id, unsigned selector, double tension)
@@ -166,7 +162,7 @@ int Fit(CZEBWrapper& w, OdDbObjectId id, unsigned selector, double tension)
             return ZEB_RTERROR;
     }
     w.StartUndoRecord();
-    if (light && (id = Replaced(id)).isNull())
+    if (light && !HandedOver(id))
         return ZEB_RTERROR;
     OdDb2dPolylinePtr polyline = OdDb2dPolyline::cast(id.openObject(OdDb::kForWrite).get());
     if (polyline.isNull())

@@ -24,6 +24,10 @@ zeb_resbufW* FromOdResBuf(const OdResBuf* chain);
 // an empty list); -5001, out untouched, for an element of a type none of
 // this knows.
 int ListToOdResBuf(const zeb_resbufW* list, OdResBufPtr& out);
+// What a module hands a command or a variable: the chain ListToOdResBuf
+// makes of the list, each 2-D point (5002) a 5009 point at the elevation.
+// ListToOdResBuf's answer; out untouched unless 5100.
+int ValuesOf(const zeb_resbufW* list, double elevation, OdResBufPtr& out);
 // A new list of a chain by each element's group code (ids as names,
 // handles as text); extended data only when asked, with a -3 marker in front
 // when asked. 5100; -5001 for a null chain, -5000 when memory runs out.

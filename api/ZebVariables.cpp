@@ -211,7 +211,9 @@ int SetVarW(CZEBWrapper& wrapper, const char16_t* name, const zeb_resbufW* value
     // Only the first record is the value.
     zeb_resbufW first = *value;
     first.rbnext = nullptr;
-    OdResBufPtr wanted = ZebResBufs::ToOdResBuf(&first, wrapper.Elevation());
+    OdResBufPtr wanted;
+    if (const int converted = ZebResBufs::ValuesOf(&first, wrapper.Elevation(), wanted); converted != ZEB_RTNORM)
+        return converted;
     const QString upper = QString::fromUtf16(name).toUpper();
     OdSysVarInfoPtr info = oddbSysVarInfo(OdString(upper));
     if (!db || info.isNull() || wanted.isNull())

@@ -234,6 +234,8 @@ CHmDispatchPtr CHmCadDatabase::ObjectFor(const OdDbObjectId& id)
         made = new CHmCadObject(this, handle, CHmCadObject::kLayer);
     else if (!OdDbSymbolTableRecord::cast(object.get()).isNull())
         made = new CHmCadObject(this, handle, CHmCadObject::kRecord);
+    else if (HmCadSections::IsSection(*object))
+        made = new CHmCadObject(this, handle, CHmCadObject::kSection);
     else if (!OdDbEntity::cast(object.get()).isNull())
         made = new CHmCadObject(this, handle, CHmCadObject::kEntity);
     else if (HmCadGroups::IsGroup(*object))

@@ -139,3 +139,8 @@ const CHmMemberTable& HmCadDatabaseMembers();
 // call on to the database object that databaseOf gives for the Document.
 void HmForwardDatabaseMembers(CHmMemberTable& documentMembers,
                               std::function<HRESULT(CHmDispatch& document, CHmDispatchPtr* database)> databaseOf);
+
+// The drawing object an object handed out for this drawing stands for, by
+// its ObjectID. E_INVALIDARG for the null object and for an object of
+// another drawing; E_POINTER for an object that has no ObjectID.
+HRESULT HmCadDrawingObjectOf(OdDbDatabase& database, const CHmDispVariant& given, OdDbObjectId& id);

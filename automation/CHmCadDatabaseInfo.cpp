@@ -7,12 +7,14 @@
 #include "drawing/OdDbDictionary.h"
 #include "drawing/OdDbEntityWalk.h"
 #include "drawing/OdDbHostAppServices.h"
+#include "drawing/OdDbLayout.h"
 #include "drawing/OdDbProxy.h"
 #include "drawing/OdDbRasterImage.h"
 #include "drawing/OdDbSummaryInfo.h"
 #include "drawing/OdDbSymbolTable.h"
 #include "drawing/OdDbSymbolTableRecord.h"
 #include "drawing/OdDbUnderlayReference.h"
+#include "drawing/OdDbViewport.h"
 #include "drawing/OdError.h"
 
 #include <QFileInfo>
@@ -605,13 +607,16 @@ const CHmMemberTable& CHmCadFileDependencies::Members() const
 
 namespace {
 
+constexpr int32_t kGetLiveSection = 3;
+constexpr int64_t kLiveSectioning = 1;
+
 // The drawing's sections with their names, in the order of the blocks.
 std::vector<std::pair<OdDbObjectId, QString>> SectionsOf(OdDbDatabase& database)
 {
     std::vector<std::pair<OdDbObjectId, QString>> sections;
     odDbForEachEntity(database, [&](const OdDbEntity& entity) {
         const OdDbProxyEntity* proxy = OdDbProxyEntity::cast(&entity).get();
-        if (!proxy || proxy->originalDxfName() != OdString("SECTIONOBJECT"))
+        if (!proxy || !HmCadSections::IsSection(*proxy))
             return;
         // The name is the first text of the section's own data.
         QString name;
@@ -629,7 +634,108 @@ std::vector<std::pair<OdDbObjectId, QString>> SectionsOf(OdDbDatabase& database)
     return sections;
 }
 
+// Where the section's flags stand in its groups: [begin, end) of its own
+// data; flags is the index of its 91 group, end when it has none.
+struct SectionData
+{
+    size_t begin = 0, end = 0, flags = 0;
+};
+
+SectionData SectionDataOf(const OdDxfGroupList& groups)
+{
+    SectionData data;
+    data.begin = data.end = groups.size();
+    for (size_t i = 0; i < groups.size(); ++i) {
+        const OdDxfGroup& group = groups[i];
+        if (group.code() == 100) {
+            if (data.begin < groups.size()) {
+                data.end = i;
+                break;
+            }
+            if (group.toString() == QLatin1String("AcDbSection"))
+                data.begin = i + 1;
+        } else if (group.code() >= 1000 && data.begin < groups.size()) {
+            data.end = i;
+            break;
+        }
+    }
+    data.flags = data.end;
+    for (size_t i = data.begin; i < data.end; ++i)
+        if (groups[i].code() == 91) {
+            data.flags = i;
+            break;
+        }
+    return data;
+}
+
+// The space a viewport shows: the model for the model's viewports and the
+// viewports of a sheet, the sheet itself for the sheet's own.
+OdDbObjectId SpaceShownBy(OdDbDatabase& database, const OdDbObjectId& viewport)
+{
+    OdDbObjectPtr object = viewport.openObject();
+    if (!OdDbViewportTableRecord::cast(object.get()).isNull())
+        return database.getModelSpaceId();
+    if (OdDbViewportPtr sheetViewport = OdDbViewport::cast(object.get()); !sheetViewport.isNull()) {
+        OdDbBlockTableRecordPtr sheet = OdDbBlockTableRecord::cast(sheetViewport->ownerId().openObject().get());
+        OdDbLayoutPtr layout = OdDbLayout::cast(sheet.isNull() ? nullptr : sheet->getLayoutId().openObject().get());
+        if (!layout.isNull() && layout->overallVportId() == viewport)
+            return sheet->objectId();
+        return database.getModelSpaceId();
+    }
+    return OdDbObjectId();
+}
+
 } // namespace
+
+namespace HmCadSections {
+
+bool IsSection(const OdDbObject& object)
+{
+    const OdDbProxyEntity* proxy = OdDbProxyEntity::cast(&object).get();
+    return proxy && proxy->originalDxfName() == OdString("SECTIONOBJECT");
+}
+
+bool IsLive(const OdDbObject& section)
+{
+    const OdDxfGroupList& groups = section.groups();
+    const SectionData data = SectionDataOf(groups);
+    return data.flags < data.end && (groups[data.flags].toInt() & kLiveSectioning) != 0;
+}
+
+void SetLive(OdDbObject& section, bool on)
+{
+    if (on) {
+        for (const auto& other : SectionsOf(*section.database())) {
+            if (other.first == section.objectId())
+                continue;
+            OdDbObjectPtr object = other.first.openObject();
+            if (object.isNull() || object->ownerId() != section.ownerId() || !IsLive(*object))
+                continue;
+            object->upgradeOpen();
+            SetLive(*object, false);
+        }
+    }
+    if (IsLive(section) == on)
+        return;
+    section.assertWriteEnabled();
+    OdDxfGroupList& groups = section.groupsForWrite();
+    const SectionData data = SectionDataOf(groups);
+    if (data.begin >= groups.size())
+        throw OdError(eInvalidInput);
+    const int64_t flags = data.flags < data.end ? groups[data.flags].toInt() : 0;
+    const OdDxfGroup changed = OdDxfGroup::fromInt32(91, int32_t(on ? flags | kLiveSectioning : flags & ~kLiveSectioning));
+    if (data.flags < data.end) {
+        groups[data.flags] = changed;
+    } else {
+        // After the state (90) when the data has one.
+        size_t at = data.begin;
+        if (at < data.end && groups[at].code() == 90)
+            ++at;
+        groups.insert(groups.begin() + qsizetype(at), changed);
+    }
+}
+
+} // namespace HmCadSections
 
 const CHmMemberTable& CHmCadSectionManager::Members() const
 {
@@ -661,6 +767,30 @@ const CHmMemberTable& CHmCadSectionManager::Members() const
                 if (found.isNull())
                     return HmCadRefuse(E_INVALIDARG, QStringLiteral("The drawing has no such section."));
                 result = CHmDispVariant::Object(owner.ObjectFor(found).get());
+                return S_OK;
+            });
+        };
+        CHmMember& live = members.Add(QStringLiteral("GetLiveSection"), kGetLiveSection);
+        live.requiredArgs = 1;
+        live.maxArgs = 1;
+        live.call = [](CHmDispatch& self, const CHmDispArgs& args, CHmDispVariant& result) {
+            CHmCadDatabase& owner = static_cast<M&>(self).Owner();
+            return owner.Guard([&](OdDbDatabase& database) {
+                OdDbObjectId viewport;
+                const HRESULT hr = HmCadDrawingObjectOf(database, args[0], viewport);
+                if (HmFailed(hr))
+                    return hr;
+                const OdDbObjectId space = SpaceShownBy(database, viewport);
+                if (space.isNull())
+                    return HmCadRefuse(E_INVALIDARG, QStringLiteral("The object is no viewport."));
+                result = CHmDispVariant::Object(nullptr);
+                for (const auto& section : SectionsOf(database)) {
+                    OdDbObjectPtr object = section.first.openObject();
+                    if (object->ownerId() == space && HmCadSections::IsLive(*object)) {
+                        result = CHmDispVariant::Object(owner.ObjectFor(section.first).get());
+                        break;
+                    }
+                }
                 return S_OK;
             });
         };

@@ -11,6 +11,8 @@
 
 #include "automation/CHmCadDatabase.h"
 
+class OdDbObject;
+
 // What each of them holds: the drawing's database object.
 class CHmCadDrawingPart : public CHmDispatch
 {
@@ -56,3 +58,14 @@ public:
     using CHmCadDrawingPart::CHmCadDrawingPart;
     const CHmMemberTable& Members() const override;
 };
+
+// The drawing's section planes as their SECTIONOBJECT data has them. Live
+// sectioning of a section is bit 1 of its flags (group 91 of its own data);
+// one section of a space at most has it on.
+namespace HmCadSections {
+bool IsSection(const OdDbObject& object);
+bool IsLive(const OdDbObject& section);
+// The section open for write; turning it on turns it off on the other
+// sections of the same space.
+void SetLive(OdDbObject& section, bool on);
+} // namespace HmCadSections

@@ -78,33 +78,6 @@ CHmDispVariant ObjectValue(OdDbDatabase& database, const OdDbObjectId& id)
     return CHmDispVariant::Object(object.get());
 }
 
-// The drawing object an object handed out for this drawing stands for, by
-// its ObjectID. E_INVALIDARG for the null object and for an object of
-// another drawing; E_POINTER for an object that has no ObjectID.
-HRESULT ObjectIdOf(OdDbDatabase& database, const CHmDispVariant& given, OdDbObjectId& id)
-{
-    const CHmDispVariant& value = given.Type() & VT_BYREF ? *given.Target() : given;
-    CHmDispatch* object = value.Type() == VT_DISPATCH ? value.ObjectValue() : nullptr;
-    if (!object)
-        return HmCadRefuse(E_INVALIDARG, QStringLiteral("An object of the drawing is needed."));
-    int32_t dispid = 0;
-    CHmDispVariant number;
-    if (HmFailed(object->GetIDOfName(QStringLiteral("ObjectID"), dispid)))
-        return HmCadRefuse(E_POINTER, QStringLiteral("The object is no object of a drawing."));
-    HRESULT hr = object->Invoke(dispid, kHmInvokeGet, {}, number);
-    int32_t objectId = 0;
-    if (HmSucceeded(hr))
-        hr = HmFromVariant(number, objectId);
-    if (HmFailed(hr))
-        return hr;
-    OdUInt64 handle = 0;
-    CHmCadDatabase* owner = CHmCadDatabase::OwnerOfObjectId(objectId, handle);
-    id = owner && owner->Database() == &database ? database.getOdDbObjectId(OdDbHandle(handle)) : OdDbObjectId();
-    if (id.isNull() || id.isErased())
-        return HmCadRefuse(E_INVALIDARG, QStringLiteral("The object is not in this drawing."));
-    return S_OK;
-}
-
 // The current layout, the model's while TILEMODE is on.
 OdDbLayoutPtr CurrentLayout(OdDbDatabase& database, OdDb::OpenMode mode)
 {
@@ -139,6 +112,30 @@ OdInt16 SnapMode(OdDbDatabase& database)
 }
 
 } // namespace
+
+HRESULT HmCadDrawingObjectOf(OdDbDatabase& database, const CHmDispVariant& given, OdDbObjectId& id)
+{
+    const CHmDispVariant& value = given.Type() & VT_BYREF ? *given.Target() : given;
+    CHmDispatch* object = value.Type() == VT_DISPATCH ? value.ObjectValue() : nullptr;
+    if (!object)
+        return HmCadRefuse(E_INVALIDARG, QStringLiteral("An object of the drawing is needed."));
+    int32_t dispid = 0;
+    CHmDispVariant number;
+    if (HmFailed(object->GetIDOfName(QStringLiteral("ObjectID"), dispid)))
+        return HmCadRefuse(E_POINTER, QStringLiteral("The object is no object of a drawing."));
+    HRESULT hr = object->Invoke(dispid, kHmInvokeGet, {}, number);
+    int32_t objectId = 0;
+    if (HmSucceeded(hr))
+        hr = HmFromVariant(number, objectId);
+    if (HmFailed(hr))
+        return hr;
+    OdUInt64 handle = 0;
+    CHmCadDatabase* owner = CHmCadDatabase::OwnerOfObjectId(objectId, handle);
+    id = owner && owner->Database() == &database ? database.getOdDbObjectId(OdDbHandle(handle)) : OdDbObjectId();
+    if (id.isNull() || id.isErased())
+        return HmCadRefuse(E_INVALIDARG, QStringLiteral("The object is not in this drawing."));
+    return S_OK;
+}
 
 HRESULT CHmCadDocumentDrawing::GetActiveRecord(int table, CHmDispVariant* value)
 {
@@ -280,7 +277,7 @@ HRESULT CHmCadDocumentDrawing::PutActiveUCS(const CHmDispVariant& value)
                 return HmCadRefuse(E_FAIL,
                                    QStringLiteral("The drawing has no coordinate system named \"%1\".").arg(given.Text()));
         } else {
-            const HRESULT hr = ObjectIdOf(database, value, id);
+            const HRESULT hr = HmCadDrawingObjectOf(database, value, id);
             if (HmFailed(hr))
                 return hr;
         }
@@ -339,7 +336,7 @@ HRESULT CHmCadDocumentDrawing::PutActiveViewport(bool sheetOnly, const CHmDispVa
 {
     return Guard([&](CHmDatabase& database) {
         OdDbObjectId id;
-        HRESULT hr = ObjectIdOf(database, value, id);
+        HRESULT hr = HmCadDrawingObjectOf(database, value, id);
         if (HmFailed(hr))
             return hr;
         if (database.getTILEMODE() && !sheetOnly) {

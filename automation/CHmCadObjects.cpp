@@ -1,6 +1,7 @@
 #include "automation/CHmCadObjects.h"
 
 #include "automation/CHmCadApplication.h"
+#include "automation/CHmCadDatabaseInfo.h"
 #include "dispatch/HmPointConversion.h"
 #include "drawing/OdDbBlockReference.h"
 #include "drawing/OdDbBlockTableRecord.h"
@@ -38,7 +39,8 @@ enum : int32_t
     kFreeze = 1539,
     kLock = 1540,
     kAppendItems = 1560,
-    kRemoveItems = 1561
+    kRemoveItems = 1561,
+    kLiveSectionEnabled = 1800
 };
 
 bool IsCurrentLayer(const OdDbObject& layer)
@@ -556,16 +558,18 @@ const CHmMemberTable& CHmCadObject::Members() const
 {
     static const std::vector<CHmMemberTable> tables = [] {
         std::vector<CHmMemberTable> byKind;
-        for (int kind = kOther; kind <= kGroup; ++kind) {
-            byKind.emplace_back(QString::fromLatin1(kind == kLayer    ? "ICadLayer"
-                                                    : kind == kEntity ? "ICadEntity"
-                                                                      : "ICadObject"));
+        for (int kind = kOther; kind <= kSection; ++kind) {
+            byKind.emplace_back(QString::fromLatin1(kind == kLayer     ? "ICadLayer"
+                                                    : kind == kEntity  ? "ICadEntity"
+                                                    : kind == kSection ? "ICadSection"
+                                                                       : "ICadObject"));
             CHmMemberTable& members = byKind.back();
             AddObjectMembers(members, kind == kRecord || kind == kLayer || kind == kNamedEntry || kind == kGroup);
             if (kind == kRecord || kind == kLayer)
                 CHmMemberTableBuilder<CHmCadDbItem>(members).Put("Name", kName, &CHmCadDbItem::put_Name);
             CHmMemberTableBuilder<CHmCadObject> b(members);
-            if (kind == kLayer || kind == kEntity)
+            const bool entity = kind == kEntity || kind == kSection;
+            if (kind == kLayer || entity)
                 b.Get("Color", kColor, &CHmCadObject::get_Color).Put("Color", kColor, &CHmCadObject::put_Color);
             if (kind == kLayer)
                 b.Get("LayerOn", kLayerOn, &CHmCadObject::get_LayerOn)
@@ -574,8 +578,11 @@ const CHmMemberTable& CHmCadObject::Members() const
                     .Put("Freeze", kFreeze, &CHmCadObject::put_Freeze)
                     .Get("Lock", kLock, &CHmCadObject::get_Lock)
                     .Put("Lock", kLock, &CHmCadObject::put_Lock);
-            if (kind == kEntity)
+            if (entity)
                 b.Get("Layer", kLayer, &CHmCadObject::get_Layer).Put("Layer", kLayer, &CHmCadObject::put_Layer);
+            if (kind == kSection)
+                b.Get("LiveSectionEnabled", kLiveSectionEnabled, &CHmCadObject::get_LiveSectionEnabled)
+                    .Put("LiveSectionEnabled", kLiveSectionEnabled, &CHmCadObject::put_LiveSectionEnabled);
             if (kind == kGroup)
                 b.Method("Item", kItem, 1, 1,
                          [](CHmCadObject& self, const CHmDispArgs& args, CHmDispVariant& result) {
@@ -597,6 +604,22 @@ const CHmMemberTable& CHmCadObject::Members() const
         return byKind;
     }();
     return tables[size_t(m_kind)];
+}
+
+HRESULT CHmCadObject::get_LiveSectionEnabled(VARIANT_BOOL* on)
+{
+    return WithObject(OdDb::kForRead, [&](OdDbObject& object) {
+        *on = HmCadSections::IsLive(object) ? VARIANT_TRUE : VARIANT_FALSE;
+        return S_OK;
+    });
+}
+
+HRESULT CHmCadObject::put_LiveSectionEnabled(VARIANT_BOOL on)
+{
+    return WithObject(OdDb::kForWrite, [&](OdDbObject& object) {
+        HmCadSections::SetLive(object, on != VARIANT_FALSE);
+        return S_OK;
+    });
 }
 
 HRESULT CHmCadObject::get_Color(int32_t* color)

@@ -147,7 +147,9 @@ public:
         kNamedEntry,
         // A group: a named entry with its entities (Item, Count,
         // AppendItems, RemoveItems).
-        kGroup
+        kGroup,
+        // A section plane: an entity with its live sectioning.
+        kSection
     };
     CHmCadObject(CHmCadDatabase* owner, OdUInt64 handle, Kind kind);
 
@@ -165,6 +167,8 @@ public:
     HRESULT put_Layer(QString layer);
     HRESULT GroupItem(const CHmDispVariant& index, CHmDispatchPtr* item);
     HRESULT get_GroupCount(int32_t* count);
+    HRESULT get_LiveSectionEnabled(VARIANT_BOOL* on);
+    HRESULT put_LiveSectionEnabled(VARIANT_BOOL on);
     // Entities of this group's drawing, one or an array of them; every one
     // is checked before the group changes.
     HRESULT ChangeItems(const CHmDispVariant& objects, bool append);

@@ -57,6 +57,9 @@ void OdDbDatabaseImpl::clear()
             object->release();
         }
     }
+    for (OdDbObject* object : m_handedOver)
+        object->release();
+    m_handedOver.clear();
     m_unmadeClassCount = 1;
     m_stubs.clear();
     odDbForgetDroppedPackedGroups();
@@ -143,6 +146,28 @@ void OdDbDatabaseImpl::bindObject(OdDbStub* stub, OdDbObject* object)
     stub->m_unmadeClass = 0;
     stub->setObject(object);
     object->setStub(stub);
+}
+
+void OdDbDatabaseImpl::exchangeObject(OdDbStub* stub, OdDbObject* incoming)
+{
+    OdDbObject* outgoing = stub->object();
+    const auto kept = std::find(m_handedOver.begin(), m_handedOver.end(), incoming);
+    if (kept != m_handedOver.end())
+        m_handedOver.erase(kept); // its reference goes to the record
+    else
+        incoming->addRef();
+    if (outgoing) {
+        // Closed, whoever still holds it; it takes its groups along, unpacked.
+        OdDbObjectAccess::markNotNew(outgoing);
+        outgoing->setStub(nullptr);
+    }
+    stub->m_packedGroups = nullptr;
+    stub->m_unmadeClass = 0;
+    stub->setObject(incoming);
+    incoming->setStub(stub);
+    OdDbObjectAccess::markNotNew(incoming);
+    if (outgoing)
+        m_handedOver.push_back(outgoing); // the record's reference
 }
 
 bool OdDbDatabaseImpl::bindUnmade(OdDbStub* stub, OdRxClass* cls, const unsigned char* packed, int leadingHandleCode)

@@ -46,6 +46,13 @@ public:
     OdDbStub* findStub(OdUInt64 handle) const;
     // Binds an object (in no database) to a record; the record keeps a reference.
     void bindObject(OdDbStub* stub, OdDbObject* object);
+    // Puts an object in no database (or one of m_handedOver) on a record in
+    // place of the record's object, which goes to m_handedOver; both are
+    // left closed.
+    void exchangeObject(OdDbStub* stub, OdDbObject* incoming);
+    // Objects that left their record to another (odDbHandOver), one
+    // reference each: undo puts them back. They live as long as the database.
+    std::vector<OdDbObject*> m_handedOver;
     // Room for that many more records.
     void reserve(size_t count);
     // Binds a record (with no object) to an object of the class that is made

@@ -6,6 +6,7 @@
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbDatabaseImpl.h"
 #include "drawing/OdDbDictionary.h"
+#include "drawing/OdDbHandOver.h"
 #include "drawing/OdDbObjectArena.h"
 #include "drawing/OdDbObjectExtra.h"
 #include "drawing/OdDbStub.h"
@@ -543,9 +544,11 @@ bool OdDbObject::isUndoRecordingDisabled() const
     return db && db->isUndoRecordingDisabled();
 }
 
-void OdDbObject::applyPartialUndo(OdDbDwgFiler*, OdRxClass*)
+void OdDbObject::applyPartialUndo(OdDbDwgFiler* undoFiler, OdRxClass* objectClass)
 {
-    throw OdError(eNotApplicable);
+    // Records of every object's own: a hand-over of its record.
+    if (objectClass != OdDbObject::desc() || !odDbReplayHandOver(this, undoFiler))
+        throw OdError(eNotApplicable);
 }
 
 // ---- erase ----

@@ -198,7 +198,7 @@ TEST_F(AddOnSetsFit, AClosedPolylineIsFittedOnceRound)
     EXPECT_EQ(Count(vertices, 2), 80);
 }
 
-TEST_F(AddOnSetsFit, ALightWeightPolylineIsReplacedByAFittedPolylineOfItsVerticesAndLayer)
+TEST_F(AddOnSetsFit, ALightWeightPolylineBecomesAFittedPolylineUnderItsOwnName)
 {
     OdDbPolylinePtr light = OdDbPolyline::createObject();
     light->addVertexAt(0, OdGePoint2d(0, 0));
@@ -206,17 +206,17 @@ TEST_F(AddOnSetsFit, ALightWeightPolylineIsReplacedByAFittedPolylineOfItsVertice
     light->addVertexAt(2, OdGePoint2d(10, 0));
     const OdDbObjectId lightId = Append(light.get());
     light.release();
+    const OdDbHandle handle = lightId.getHandle();
     OdDbEntity::cast(lightId.openObject(OdDb::kForWrite).get())->setColorIndex(3);
     const ZebName name = ZebNames::ForObject(lightId);
     ASSERT_EQ(t.PolylineConvert(api, &name, 9, 0.5), ZEB_RTNORM);
-    EXPECT_TRUE(lightId.isErased());
-    ZebName last{{0, 0}};
-    ASSERT_EQ(t.EntLast(api, &last), ZEB_RTNORM);
-    OdDb2dPolylinePtr fitted = OdDb2dPolyline::cast(ZebNames::ObjectOf(last).openObject().get());
+    EXPECT_FALSE(lightId.isErased());
+    EXPECT_EQ(lightId.getHandle(), handle);
+    OdDb2dPolylinePtr fitted = OdDb2dPolyline::cast(lightId.openObject().get());
     ASSERT_FALSE(fitted.isNull());
     EXPECT_EQ(fitted->colorIndex(), 3);
     fitted.release();
-    const QStringList vertices = Vertices(last);
+    const QStringList vertices = Vertices(name);
     EXPECT_EQ(vertices.mid(0, 3), QStringList({"1:0,0", "1:5,5", "1:10,0"}));
     EXPECT_EQ(Count(vertices, 2), 43);
 }

@@ -1,8 +1,9 @@
 """What a careless or hostile add-on module hands the interface gets an error
 and loses nothing: a list whose last record leads back into it, a walk with
 one name for both ends, entities a drawing cannot keep, commands the program
-does not know and answers a command refuses. Modules written in C++ load
-from the header as it is shipped."""
+does not know, answers a command refuses and a command list holding a value
+of no known type (nothing of it runs). Modules written in C++ load from the
+header as it is shipped."""
 
 import os
 import re
@@ -86,6 +87,18 @@ def test_commands_the_program_does_not_know_or_that_refuse_an_answer_fail_and_th
     lines = sorted((tuple(e.dxf.start)[:2], tuple(e.dxf.end)[:2]) for e in drawing.modelspace().query("LINE"))
     assert lines == [((0.0, 0.0), (4.0, 4.0)), ((10.0, 10.0), (20.0, 20.0))]
     assert not drawing.modelspace().query("CIRCLE")
+
+
+def test_a_command_list_with_a_value_of_no_known_type_fails_before_anything_runs(orlix):
+    saved = orlix.work / "odd.dxf"
+    out = run_module_script(orlix, GUARD, [
+        show("ODD", "(zebg-odd)"),
+        "_LINE", "10,10", "20,20", "",
+        "_SAVEAS %s" % saved,
+    ])
+    assert answer(out, "ODD") == "-5001", out[-3000:]
+    lines = [(tuple(e.dxf.start)[:2], tuple(e.dxf.end)[:2]) for e in ezdxf.readfile(saved).modelspace().query("LINE")]
+    assert lines == [((10.0, 10.0), (20.0, 20.0))]
 
 
 def test_a_module_written_in_cxx_loads_from_the_shipped_header(orlix):

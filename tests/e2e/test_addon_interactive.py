@@ -203,6 +203,27 @@ def test_a_rubber_band_a_module_sets_follows_the_pointer_until_it_clears_it(orli
     assert kept(orlix, "band.dxf", ["(car b)", "(cadr b)", "(nth 4 b)"], ["(caddr b)"]) == ([1, 1, 1], [1.0])
 
 
+def test_a_rubber_band_in_box_mode_draws_a_box_from_the_modules_point_to_the_pointer(orlix):
+    rect, background, scale = band_view(orlix)
+
+    def box(corner):
+        """Points on the four sides of the box from (-5, -5) to the corner."""
+        (x, y) = corner
+        return (along(scale, (-5, -5), (x, -5)) + along(scale, (x, -5), (x, y))
+                + along(scale, (x, y), (-5, y)) + along(scale, (-5, y), (-5, -5)))
+
+    # Neither the diagonal a line would draw nor the other box.
+    diagonal = along(scale, (-5, -5), (5, 3))
+    orlix.command("(setq b (zp-band 1 -5 -5))")
+    wait_band(orlix, scale, background, (5, 3), box((5, 3)), diagonal)
+    wait_band(orlix, scale, background, (-1, 5), box((-1, 5)), [p for p in box((5, 3))
+                                                                 if p[0] > scale.x(0)])
+    orlix.command("1,1")
+    off_view(orlix, rect)
+    orlix.wait_shot(lambda s: not any(inked(s, p, background) for p in box((-1, 5))), "the box to go")
+    assert kept(orlix, "box.dxf", ["(car b)", "(cadr b)", "(nth 4 b)"], ["(caddr b)"]) == ([1, 1, 1], [1.0])
+
+
 def test_a_module_hides_shows_highlights_and_unhighlights_one_entity_and_no_other(orlix):
     doc = ezdxf.new("R2010")
     space = doc.modelspace()

@@ -1,7 +1,8 @@
 """Add-on modules change table records, walk and edit dictionaries, measure
 curves, pick an entity from the script's next line (a pick of nothing
 answers an error and PICKAUTO has its value back), move a selection set,
-fit polylines and define LISP functions under two names. A record modified
+fit polylines (a light-weight one keeping its handle and its group) and
+define LISP functions under two names. A record modified
 from a list that names it anywhere keeps what the list does not give, and a
 list the drawing cannot read changes nothing; a dictionary refuses a name
 another entry bears; a curve query on a text is refused; a fit with a
@@ -203,22 +204,38 @@ def test_a_function_answers_to_two_names_and_a_module_loads_a_lisp_file(orlix):
         assert '"%s"' % name in engine.group(1), engine.group(1)
 
 
-def test_a_light_weight_polyline_is_replaced_by_a_fitted_polyline_on_its_layer(orlix):
+def test_a_fitted_light_weight_polyline_keeps_its_handle_and_its_group_and_u_takes_it_back(orlix):
     doc = ezdxf.new("R2010")
     doc.layers.add("CURVES")
-    handle = doc.modelspace().add_lwpolyline([(0, 0), (5, 5), (10, 0)], dxfattribs={"layer": "CURVES"}).dxf.handle
+    light = doc.modelspace().add_lwpolyline([(0, 0), (5, 5), (10, 0)], dxfattribs={"layer": "CURVES"})
+    handle = light.dxf.handle
+    doc.groups.new("CURVE").extend([light])
     drawing = orlix.work / "light.dxf"
     doc.saveas(drawing)
-    fitted, undone = fit_and_undo(orlix, drawing, handle)
-    space = ezdxf.readfile(fitted).modelspace()
+    undone = orlix.work / "undone.dxf"
+    out = run_curves(orlix, drawing, [
+        '(prin1 (list "FIT" (zebcrv-fit "%s" 0.5)))' % handle,
+        "_QSAVE",
+        "_U",
+        "_SAVEAS %s" % undone,
+    ])
+    shows(out, '("FIT" (5100))')
+    fitted = ezdxf.readfile(drawing)
+    space = fitted.modelspace()
     assert not space.query("LWPOLYLINE"), [e.dxftype() for e in space]
     (polyline,) = space.query("POLYLINE")
+    assert polyline.dxf.handle == handle
     assert polyline.dxf.layer == "CURVES"
+    assert polyline.dxf.flags & 2, "marked as a fitted curve"
     frame = [(v.dxf.location.x, v.dxf.location.y) for v in polyline.vertices if v.dxf.flags & 16]
     assert frame == [(0, 0), (5, 5), (10, 0)], frame
-    back = ezdxf.readfile(undone).modelspace()
-    assert [e.dxf.handle for e in back.query("LWPOLYLINE")] == [handle]
-    assert not back.query("POLYLINE")
+    fit = [v for v in polyline.vertices if not v.dxf.flags & 16]
+    assert len(fit) > 10 and any(math.isclose(v.dxf.location.y, 5, abs_tol=0.2) for v in fit)
+    assert [e.dxf.handle for e in fitted.groups.get("CURVE")] == [handle]
+    back = ezdxf.readfile(undone)
+    assert [e.dxf.handle for e in back.modelspace().query("LWPOLYLINE")] == [handle]
+    assert not back.modelspace().query("POLYLINE")
+    assert [e.dxf.handle for e in back.groups.get("CURVE")] == [handle]
 
 
 def test_the_innermost_entity_is_picked_inside_a_block_and_a_polyline_answers_its_first_vertex(orlix):

@@ -207,18 +207,20 @@ def test_a_client_copies_entities_within_and_across_drawings_and_lists_the_files
     client.close()
 
 
-def with_sections(path, names):
+def with_sections(path, names, live=()):
     """A drawing ezdxf writes, with section planes of those names added to
-    its model space as another program writes them."""
+    its model space as another program writes them; those named in live have
+    live sectioning on (bit 1 of their flags)."""
     doc = ezdxf.new("R2010")
     doc.modelspace().add_line((0, 0), (10, 0))
     handles = [doc.entitydb.next_handle() for _ in names]
     owner = doc.modelspace().block_record_handle
     doc.saveas(path)
     sections = "".join(
-        "0\nSECTIONOBJECT\n5\n%s\n330\n%s\n100\nAcDbEntity\n8\n0\n100\nAcDbSection\n90\n1\n91\n0\n1\n%s\n"
+        "0\nSECTIONOBJECT\n5\n%s\n330\n%s\n100\nAcDbEntity\n8\n0\n100\nAcDbSection\n90\n1\n91\n%d\n1\n%s\n"
         "10\n0.0\n20\n0.0\n30\n1.0\n40\n1.0\n41\n1.0\n70\n50\n63\n5\n92\n2\n"
-        "11\n0.0\n21\n%d.0\n31\n0.0\n11\n10.0\n21\n%d.0\n31\n0.0\n93\n0\n" % (handle, owner, name, i, i)
+        "11\n0.0\n21\n%d.0\n31\n0.0\n11\n10.0\n21\n%d.0\n31\n0.0\n93\n0\n"
+        % (handle, owner, 1 if name in live else 0, name, i, i)
         for i, (handle, name) in enumerate(zip(handles, names)))
     lines = path.read_text().split("\n")
     at = lines.index("ENTITIES")
@@ -258,4 +260,51 @@ def test_a_client_reads_the_sections_another_program_drew_and_adds_a_material(or
     assert "Oak" in saved.materials
     assert saved_path.read_text().count("\nSECTIONOBJECT\n") == 2
     assert not saved.audit().has_errors
+    client.close()
+
+
+def section_flags(path):
+    """The flags (group 91) of each section plane of the saved drawing, by name."""
+    lines = [line.strip() for line in path.read_text().split("\n")]
+    flags = {}
+    for at in range(1, len(lines)):
+        if lines[at] != "SECTIONOBJECT" or lines[at - 1] != "0":
+            continue
+        end = at + 1
+        while lines[end] != "0":
+            end += 2
+        pairs = dict(zip(lines[at + 1:end:2], lines[at + 2:end:2]))
+        flags[pairs["1"]] = int(pairs["91"])
+    return flags
+
+
+def test_a_client_finds_the_live_section_of_a_viewport_and_turns_live_sectioning_over(orlix):
+    client = served(orlix)
+    fixture = orlix.work / "live.dxf"
+    with_sections(fixture, ["North", "South"], live=["South"])
+    _, document = open_fixture(orlix, client, fixture)
+    sections = client.get(document, "SectionManager")
+    north, south = (client.call(sections, "Item", name) for name in ("North", "South"))
+    viewport = dbus.ObjectPath(client.get(document, "ActiveViewport"))
+
+    # What the other program left on answers first.
+    assert client.call(sections, "GetLiveSection", viewport) == south
+    assert client.get(south, "LiveSectionEnabled") is True
+    assert client.get(north, "LiveSectionEnabled") is False
+    # One live section a space: turning it on in one turns it off in the other.
+    client.put(north, "LiveSectionEnabled", True)
+    assert client.call(sections, "GetLiveSection", viewport) == north
+    assert client.get(south, "LiveSectionEnabled") is False
+    on_north = orlix.save_as("live-north.dxf")
+    client.put(north, "LiveSectionEnabled", False)
+    assert client.call(sections, "GetLiveSection", viewport) == "/"
+    off = orlix.save_as("live-off.dxf")
+    # Only a viewport answers.
+    layer = dbus.ObjectPath(client.call(client.get(document, "Layers"), "Item", "0"))
+    refused(client, client.call, sections, "GetLiveSection", layer)
+    refused(client, client.call, sections, "GetLiveSection", dbus.ObjectPath("/"))
+
+    assert section_flags(on_north) == {"North": 1, "South": 0}
+    assert section_flags(off) == {"North": 0, "South": 0}
+    assert not ezdxf.readfile(off).audit().has_errors
     client.close()

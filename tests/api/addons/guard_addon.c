@@ -1,7 +1,8 @@
 /* A test add-on module that hands the interface what a careless module
  * might: lists whose last record leads back into them, names walked with one
  * variable for both ends, entities the drawing cannot keep, commands the
- * program does not know and answers a command refuses.
+ * program does not know, answers a command refuses and a command list with a
+ * value of no known type.
  *
  * (ZEBG-LOOP) answers, for RetListW, CopyListW, EntMakeW, CmdW and RelRbW
  * given a list whose last record points back at its second, the result and
@@ -18,17 +19,19 @@
  * (ZEBG-STEP mode) answers the handle of the entity EntWalk gives, nil when
  * it fails; (ZEBG-UPDATE "handle") EntUpd's result and
  * (ZEBG-ENTITY "handle") IsEntityNameOrErased's, 1 or 0; a handle that finds
- * nothing (the entity was erased) uses the entity found last. */
+ * nothing (the entity was erased) uses the entity found last.
+ * (ZEBG-ODD) runs CmdW with a LINE from 0,0 to 6,6 and on to a point given
+ * in a record of a type no conversion knows, and answers its result code. */
 #include "module_calls.h"
 
 ZEB_ADDON_MODULE_VERSION
 
 enum { FN_LOOP = 1, FN_WALK, FN_CIRCLE, FN_COMMAND, FN_UNDEFINE, FN_REDEFINE, FN_NAMES, FN_MODE, FN_STEP, FN_UPDATE,
-       FN_ENTITY };
+       FN_ENTITY, FN_ODD };
 
 static const char* const kNames[] = {NULL, "zebg-loop", "zebg-walk", "zebg-circle", "zebg-command", "zebg-undefine",
                                      "zebg-redefine", "zebg-names", "zebg-mode", "zebg-step", "zebg-update",
-                                     "zebg-entity"};
+                                     "zebg-entity", "zebg-odd"};
 
 /* (0 . "LINE") (10 0 0 0) (11 7 7 0) with the last leading back to the second. */
 static struct zeb_resbufW* LoopingLine(struct zeb_resbufW** last)
@@ -170,6 +173,23 @@ static int ByHandle(Args* args, int (*operation)(ZebApi, const ZebName*))
     return Code(operation(A, &g_kept));
 }
 
+static int Odd(void)
+{
+    const double from[3] = {0, 0, 0}, to[3] = {6, 6, 0}, next[3] = {9, 0, 0};
+    struct zeb_resbufW* list = T->BuildListW(A, ZEB_RTSTR, W("_LINE"), ZEB_RT3DPOINT, from, ZEB_RT3DPOINT, to,
+                                             ZEB_RT3DPOINT, next, ZEB_RTSTR, W(""), 0);
+    struct zeb_resbufW* odd;
+    int result;
+    if (!list)
+        return T->RetInt(A, 0);
+    odd = list->rbnext->rbnext->rbnext;
+    odd->restype = 5099;
+    result = T->CmdW(A, list);
+    odd->restype = ZEB_RT3DPOINT;
+    T->RelRbW(A, list);
+    return T->RetInt(A, result);
+}
+
 static int Run(long code, Args* args)
 {
     switch (code) {
@@ -184,6 +204,7 @@ static int Run(long code, Args* args)
     case FN_STEP: return Step(Int(args, 0));
     case FN_UPDATE: return ByHandle(args, T->EntUpd);
     case FN_ENTITY: return ByHandle(args, T->IsEntityNameOrErased);
+    case FN_ODD: return Odd();
     default: return ZEB_RTERROR;
     }
 }

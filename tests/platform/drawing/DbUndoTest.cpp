@@ -2,6 +2,7 @@
 // exactly, groups in order, redo data kept and dropped, recording switched
 // off, and what the database reactors hear.
 
+#include "drawing/OdDb2dPolyline.h"
 #include "drawing/OdDbArc.h"
 #include "drawing/OdDbBlockReference.h"
 #include "drawing/OdDbFace.h"
@@ -12,6 +13,7 @@
 #include "drawing/OdDbBlockTableRecord.h"
 #include "drawing/OdDbCircle.h"
 #include "drawing/OdDbDatabase.h"
+#include "drawing/OdDbHandOver.h"
 #include "drawing/OdDbHostAppServices.h"
 #include "drawing/OdDbLine.h"
 #include "drawing/OdDbPolyline.h"
@@ -182,6 +184,59 @@ TEST_F(UndoTest, UndoAndRedoRestoreObjectsAndVariablesExactly)
         EXPECT_EQ(db->getCLAYER(), layerId);
         EXPECT_DOUBLE_EQ(db->getTEXTSIZE(), 7.25);
         EXPECT_FALSE(db->hasRedo());
+    }
+}
+
+TEST_F(UndoTest, AnObjectThatHandsItsIdentityOverComesBackByUndoAndGoesAgainByRedo)
+{
+    OdDbObjectId lightId;
+    {
+        OdDbBlockTableRecordPtr ms = db->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
+        OdDbPolylinePtr light = OdDbPolyline::createObject();
+        light->addVertexAt(0, OdGePoint2d(0, 0));
+        light->addVertexAt(1, OdGePoint2d(4, 4));
+        lightId = ms->appendOdDbEntity(light);
+    }
+    // What refers to it: a persistent reactor (as a group is) and its extension dictionary.
+    {
+        OdDbObjectPtr light = lightId.safeOpenObject(OdDb::kForWrite);
+        light->addPersistentReactor(lineA);
+        light->createExtensionDictionary();
+    }
+    const OdDbObjectId dictionary = lightId.safeOpenObject()->extensionDictionary();
+    const OdDbHandle handle = lightId.getHandle();
+    const DrawingState original = stateOf(db);
+
+    db->startUndoRecord();
+    {
+        OdDbPolylinePtr light = lightId.safeOpenObject(OdDb::kForWrite);
+        OdDb2dPolylinePtr polyline = OdDb2dPolyline::createObject();
+        polyline->setDatabaseDefaults(db);
+        EXPECT_EQ(odDbHandOver(light.get(), light.get()), eInvalidInput);
+        ASSERT_EQ(odDbHandOver(light.get(), polyline.get()), eOk);
+        EXPECT_FALSE(light->isDBRO());
+        EXPECT_EQ(polyline->objectId(), lightId);
+        OdDb2dVertexPtr vertex = OdDb2dVertex::createObject();
+        vertex->setPosition(OdGePoint3d(7, 7, 0));
+        polyline->appendVertex(vertex.get());
+    }
+    ASSERT_TRUE(OdDb2dPolyline::cast(lightId.openObject().get()).get());
+    EXPECT_EQ(lightId.getHandle(), handle);
+    EXPECT_TRUE(lightId.safeOpenObject()->hasPersistentReactor(lineA));
+    EXPECT_EQ(lightId.safeOpenObject()->extensionDictionary(), dictionary);
+    EXPECT_EQ(lightId.safeOpenObject()->ownerId(), db->getModelSpaceId());
+    const DrawingState changed = stateOf(db);
+    EXPECT_TRUE(changed.dxf.contains("POLYLINE"));
+    EXPECT_FALSE(changed.dxf.contains("LWPOLYLINE"));
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        db->undo();
+        expectSameDrawing(original, stateOf(db));
+        ASSERT_TRUE(OdDbPolyline::cast(lightId.openObject().get()).get());
+        db->redo();
+        expectSameDrawing(changed, stateOf(db));
+        ASSERT_TRUE(OdDb2dPolyline::cast(lightId.openObject().get()).get());
     }
 }
 
