@@ -1,12 +1,17 @@
 """The model window shows the drawing along the direction its view looks
 from, twisted as the view says: a drawing another program saved looking at
-a box from aside opens showing the box from there, and in a twisted plan
-view a click on a line where it is drawn picks that line. Judged by the
-pixels on the screen and by the saved drawing (ezdxf)."""
+a box from aside opens showing the box from there, an add-on module turns
+the view with SetViewParameters and the saved drawing keeps the direction
+and the twist, and in a twisted plan view a click on a line where it is
+drawn picks that line. Judged by the pixels on the screen and by the saved
+drawing (ezdxf)."""
 
 import math
+import re
 
 import ezdxf
+
+from test_addon_documents import ask, ask_and_see, loaded, run_live
 
 RED = 1
 
@@ -77,6 +82,32 @@ def test_a_drawing_saved_looking_from_aside_opens_showing_that_view(orlix):
     orlix.wait_shot(lambda shot: red_pixels(orlix, rect), "the box to show")
     seen, numbers = looks_like_a_box_from_aside(red_pixels(orlix, rect))
     assert not seen, numbers
+
+
+def test_a_module_shows_the_view_it_sets_and_the_saved_drawing_keeps_it(orlix):
+    drawing = box_drawing(orlix.work / "turned.dxf")
+    run_live(orlix, loaded(orlix, []), drawing)
+    number = re.fullmatch(r'\((\d+) "(.*)"\)', ask(orlix, "DOC", "(zd-active)")).group(1)
+    rect, _ = orlix.view()
+    settled(orlix, rect)
+    # Looking along (-1,1,-1), from (1,-1,1), the view's right along (1,1,0).
+    assert ask_and_see(orlix, rect, "ASIDE", "(zd-viewparams %s -1 1 -1 40.0 1 1 0)" % number) == "1"
+    settled(orlix, rect)
+    seen, numbers = looks_like_a_box_from_aside(red_pixels(orlix, rect))
+    orlix.save_screenshot("module.png")
+    assert seen, numbers
+    # Its right along the x axis instead: the picture turns by 30 degrees.
+    assert ask_and_see(orlix, rect, "TWIST", "(zd-viewparams %s -1 1 -1 40.0 1 0 0)" % number) == "1"
+    settled(orlix, rect)
+    before = drawing.stat().st_mtime_ns
+    orlix.command("_QSAVE")
+    orlix.wait_file(drawing, since=before)
+    vport = ezdxf.readfile(drawing).viewports.get_config("*Active")[0]
+    direction = vport.dxf.direction
+    length = math.sqrt(sum(c * c for c in direction))
+    assert all(abs(c / length - e / math.sqrt(3)) < 1e-6 for c, e in zip(direction, (1, -1, 1))), direction
+    assert abs(vport.dxf.view_twist - 30) < 1e-6, vport.dxf.view_twist
+    assert tuple(vport.dxf.target) == (0, 0, 0)
 
 
 def test_in_a_twisted_plan_view_a_click_on_a_line_picks_it(orlix):
