@@ -2,8 +2,8 @@
 from, twisted as the view says: a drawing another program saved looking at
 a box from aside opens showing the box from there, an add-on module turns
 the view with SetViewParameters and the saved drawing keeps the direction
-and the twist, and in a twisted plan view a click on a line where it is
-drawn picks that line. Judged by the pixels on the screen and by the saved
+and the twist, a module's display coordinates turn with the view, and in
+a twisted plan view a click on a line where it is drawn picks that line. Judged by the pixels on the screen and by the saved
 drawing (ezdxf)."""
 
 import math
@@ -140,3 +140,25 @@ def test_in_a_twisted_plan_view_a_click_on_a_line_picks_it(orlix):
     saved = orlix.save_as("picked.dxf")
     left = [round(line.dxf.start.y, 6) for line in ezdxf.readfile(saved).modelspace().query("LINE")]
     assert left == [8.0], left
+
+
+def test_a_modules_display_coordinates_turn_with_the_views_direction_and_twist(orlix):
+    from test_addon_input import run_trans
+    doc = ezdxf.new("R2010")
+    doc.modelspace().add_line((0, 0), (10, 0))
+    # Looking from the front, twisted a quarter turn.
+    vport = doc.set_modelspace_vport(30, (0, 0))
+    vport.dxf.direction = (0, -1, 0)
+    vport.dxf.view_twist = 90
+    drawing = orlix.work / "front.dxf"
+    doc.saveas(drawing)
+    got = run_trans(orlix, drawing, "DCS", [
+        ((0.0, 0.0, 5.0), "0", "2", 0),    # up the world: left on the twisted screen
+        ((3.0, 0.0, 0.0), "0", "2", 0),    # along x: up
+        ((0.0, -2.0, 0.0), "0", "2", 0),   # towards the viewer
+        ((0.0, 3.0, 0.0), "2", "0", 0),    # and back
+    ])
+    expected = [(-5, 0, 0), (0, 3, 0), (0, 0, 2), (3, 0, 0)]
+    assert [code for code, _ in got] == [5100] * 4, got
+    assert all(math.isclose(a, b, abs_tol=1e-9) for (_, point), want in zip(got, expected)
+               for a, b in zip(point, want)), got
