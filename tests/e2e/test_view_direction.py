@@ -3,8 +3,8 @@ from, twisted as the view says: a drawing another program saved looking at
 a box from aside opens showing the box from there, an add-on module turns
 the view with SetViewParameters and the saved drawing keeps the direction
 and the twist, a module's display coordinates turn with the view, and in
-a twisted plan view a click on a line where it is drawn picks that line. Judged by the pixels on the screen and by the saved
-drawing (ezdxf)."""
+a twisted plan view a click on a line where it is drawn picks that line.
+Judged by the pixels on the screen and by the saved drawing (ezdxf)."""
 
 import math
 import re
