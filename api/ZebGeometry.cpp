@@ -3,8 +3,8 @@
 // system of the view, the paper-space display system of a layout's viewport
 // and an entity's own system.
 //
-// The views of this program look straight down on the drawing: a display
-// system is the world moved to the view's target, and a viewport's
+// A display system is the world moved to the view's target and turned to
+// look along the view's direction with its twist, and a viewport's
 // paper-space display system scales that onto the sheet about the
 // viewport's centre.
 
@@ -25,6 +25,7 @@
 #include "drawing/OdDbPolyline.h"
 #include "drawing/OdDbText.h"
 #include "drawing/OdDbVertex.h"
+#include "drawing/OdDbViewState.h"
 #include "drawing/OdDbViewport.h"
 #include "drawing/OdGeMatrix3d.h"
 #include "kernel/CHmDatabase.h"
@@ -58,10 +59,29 @@ OdGeMatrix3d Translation(const OdGeVector3d& offset)
 }
 
 // World to the display system of the drawing's view.
+// The direction the view looks from, and its twist.
+OdGeMatrix3d ViewTurn(const OdGeVector3d& direction, double twist)
+{
+    if (direction.isZeroLength() || !std::isfinite(direction.length()) || !std::isfinite(twist))
+        return OdGeMatrix3d();
+    return odDbWorldToViewPlane(direction, twist);
+}
+
 OdGeMatrix3d DisplayMatrix(const OdDbDatabase* database)
 {
     const OdGePoint3d target = Target(database);
-    return Translation(OdGeVector3d(-target.x, -target.y, -target.z));
+    OdGeVector3d direction = OdGeVector3d::kZAxis;
+    double twist = 0.0;
+    try {
+        const OdResBufPtr along = database->getSysVar(OdString(u"VIEWDIR"));
+        const OdResBufPtr turn = database->getSysVar(OdString(u"VIEWTWIST"));
+        if (!along.isNull())
+            direction = along->getPoint3d().asVector();
+        if (!turn.isNull())
+            twist = turn->getDouble();
+    } catch (...) {
+    }
+    return ViewTurn(direction, twist) * Translation(OdGeVector3d(-target.x, -target.y, -target.z));
 }
 
 // The viewport whose display system maps onto the sheet: the layout's active
@@ -107,7 +127,8 @@ OdGeMatrix3d PaperMatrix(const OdDbViewport& viewport)
 OdGeMatrix3d ViewportDisplayMatrix(const OdDbViewport& viewport)
 {
     const OdGePoint3d target = viewport.viewTarget();
-    return Translation(OdGeVector3d(-target.x, -target.y, -target.z));
+    return ViewTurn(viewport.viewDirection(), viewport.twistAngle())
+        * Translation(OdGeVector3d(-target.x, -target.y, -target.z));
 }
 
 // A displacement turns with a system but does not move with its origin.

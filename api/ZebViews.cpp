@@ -19,10 +19,12 @@
 #include "commands/HmViewCommands.h"
 #include "document/CHmDocumentImpl.h"
 #include "document/CHmWorkingSelectionSet.h"
+#include "drawing/OdAbstractViewPE.h"
 #include "drawing/OdDb2dPolyline.h"
 #include "drawing/OdDbBlockTableRecord.h"
 #include "drawing/OdDbEntity.h"
 #include "drawing/OdDbVertex.h"
+#include "drawing/OdDbViewState.h"
 #include "drawing/OdError.h"
 #include "kernel/CHmDatabase.h"
 #include "kernel/CHmDocument.h"
@@ -147,23 +149,37 @@ int ZoomExtents(int number)
     return WithView(document, [](CHmView& view) { view.ZoomExtents(); });
 }
 
-// The drawing windows here look straight down on the plan: a view along
-// another direction cannot be shown and is refused rather than faked. The
-// view looks at the origin with the field height given.
+// The view looks at the origin from the negated sum of the third point and
+// the unit direction, up the second vector crossed with the direction, with
+// the field height given (the width follows the window). The views are
+// parallel projections.
 int SetViewParameters(int number, int view, const double* direction, const double* second, const double* third,
                       double height)
 {
-    if (!direction || !second || !third || view != 0 || !(height > 0))
+    if (!direction || !second || !third || view != 0 || !(height > 0) || !std::isfinite(height))
         return ZEB_RTERROR;
-    const double length = std::sqrt(direction[0] * direction[0] + direction[1] * direction[1]
-                                    + direction[2] * direction[2]);
-    if (length < 1e-10 || std::fabs(direction[0]) > 1e-10 * length || std::fabs(direction[1]) > 1e-10 * length
-        || direction[2] <= 0)
+    const OdGeVector3d along(direction[0], direction[1], direction[2]);
+    const OdGeVector3d upward(second[0], second[1], second[2]);
+    const OdGeVector3d offset(third[0], third[1], third[2]);
+    const double length = along.length();
+    if (!(length >= 1e-10) || !std::isfinite(length) || !std::isfinite(upward.length())
+        || !std::isfinite(offset.length()))
         return ZEB_RTERROR;
+    const OdGeVector3d unit = along / length;
+    // From the target (the origin) towards the eye.
+    const OdGeVector3d eye = -(offset + unit);
+    if (!(eye.length() > 1e-10))
+        return ZEB_RTERROR;
+    const OdGeVector3d towards = eye.normal();
+    // The twist that shows the up vector upright.
+    const double twist = OdAbstractViewPE::twistOf(towards, upward.crossProduct(unit));
     CHmDocument* document = DocumentWithDrawing(number);
     if (!document)
         return ZEB_RTERROR;
-    return WithView(document, [&](CHmView& shown) { shown.SetView(OdGePoint2d(0, 0), height); });
+    return WithView(document, [&](CHmView& shown) {
+        if (shown.SetViewDirection(towards, twist))
+            shown.SetView(shown.ToPlane(OdGePoint3d::kOrigin), height);
+    });
 }
 
 int ActivateDocument(int number)

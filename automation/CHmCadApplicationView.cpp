@@ -120,7 +120,7 @@ HRESULT ZoomCenter(const CHmDispVariant& centre, double magnify)
     if (!std::isfinite(magnify) || magnify <= 0.0)
         return HmCadRefuse(E_INVALIDARG, QStringLiteral("The height to show must be a positive number."));
     return WithActiveView([&](CHmView& view, OdDbDatabase*) {
-        return Step(view, [&] { return view.SetView(OdGePoint2d(point.x, point.y), magnify); });
+        return Step(view, [&] { return view.SetView(view.ToPlane(point), magnify); });
     });
 }
 
@@ -155,7 +155,7 @@ HRESULT ZoomWindow(const CHmDispVariant& lowerLeft, const CHmDispVariant& upperR
         return HmCadRefuse(hr, QStringLiteral("The corners of the window must be points."));
     return WithActiveView([&](CHmView& view, OdDbDatabase*) {
         return Step(view, [&] {
-            return view.ZoomWindow(OdGePoint2d(first.x, first.y), OdGePoint2d(second.x, second.y));
+            return view.ZoomWindow(view.ToPlane(first), view.ToPlane(second));
         });
     });
 }

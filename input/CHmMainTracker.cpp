@@ -288,7 +288,7 @@ bool CHmMainTracker::OnWheel(QWheelEvent* event)
         && view->FieldHeight() == m_afterWheelField;
     if (!sameTurn)
         view->RememberView();
-    view->Zoom(factor, OdGePoint2d(about.x, about.y));
+    view->Zoom(factor, view->ToPlane(about));
     m_wheelTurn.restart();
     m_afterWheel = view->Center();
     m_afterWheelField = view->FieldHeight();
@@ -340,7 +340,7 @@ bool CHmMainTracker::GestureStep(double factor, const QPointF& about, const QPoi
         if (database)
             database->WriteCommandUndoMarker(CHmString(QStringLiteral("INTELLIZOOM")));
         const OdGePoint3d at = view->DeviceToWorld(about);
-        view->Zoom(factor, OdGePoint2d(at.x, at.y));
+        view->Zoom(factor, view->ToPlane(at));
     }
     // Whole pixels, as the middle button pans.
     const double dx = std::trunc(pan.x());

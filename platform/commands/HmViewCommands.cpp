@@ -160,13 +160,15 @@ void ZoomWindowFrom(const CHmCommandSite& site, CHmView& view, const OdGePoint3d
 {
     site.io->setLastPoint(first);
     const OdGePoint3d second = site.io->getPoint(Prompt("Specify opposite corner: "), OdEd::kInpRectFrame);
-    if (!Step(view, [&] { return view.ZoomWindow(OdGePoint2d(first.x, first.y), OdGePoint2d(second.x, second.y)); }))
+    if (!Step(view, [&] { return view.ZoomWindow(view.ToPlane(first), view.ToPlane(second)); }))
         Say(site, Tr("The window has no size: the view stays as it is."));
 }
 
 void ZoomCenter(const CHmCommandSite& site, CHmView& view)
 {
-    const OdGePoint3d current(view.Center().x, view.Center().y, 0.0);
+    const QPointF middle(view.DeviceSize().width() / 2.0, view.DeviceSize().height() / 2.0);
+    const OdGePoint3d current
+        = view.IsPlanView() ? OdGePoint3d(view.Center().x, view.Center().y, 0.0) : view.DeviceToWorld(middle);
     const OdGePoint3d center = site.io->getPoint(Prompt("Specify center point: "), OdEd::kInpDefault, &current);
     const QString shown = QLocale::c().toString(view.FieldHeight(), 'g', 6);
     for (;;) {
@@ -185,7 +187,7 @@ void ZoomCenter(const CHmCommandSite& site, CHmView& view)
             height = QLocale::c().toDouble(text, &number);
             number = number && height > 0.0;
         }
-        if (number && Step(view, [&] { return view.SetView(OdGePoint2d(center.x, center.y), height); }))
+        if (number && Step(view, [&] { return view.SetView(view.ToPlane(center), height); }))
             return;
         Say(site, Tr("Requires a positive height, or a magnification (nX or nXP)."));
     }
@@ -305,7 +307,7 @@ void PanFrom(const CHmCommandSite& site, CHmView& view, const OdGePoint3d& base)
         // Enter: the base point is the displacement.
         second = base + (base - OdGePoint3d::kOrigin);
     }
-    const OdGeVector2d offset(second.x - base.x, second.y - base.y);
+    const OdGeVector2d offset = view.ToPlane(second) - view.ToPlane(base);
     if (!Step(view, [&] { return view.Pan(offset); }))
         Say(site, Tr("The view cannot move that far."));
 }

@@ -6,6 +6,8 @@
 #include "drawing/OdDbSymbolTable.h"
 #include "drawing/OdError.h"
 
+#include <cmath>
+
 ODDB_DEFINE_MEMBERS(OdDbSymbolTableRecord)
 ODDB_DEFINE_MEMBERS(OdDbLayerTableRecord)
 ODDB_DEFINE_MEMBERS(OdDbLinetypeTableRecord)
@@ -610,6 +612,17 @@ void OdDbAbstractViewTableRecord::keepView(const OdGePoint2d& center, double hei
     putGroup(recordSubclass(), OdDxfGroup::fromDouble(c.width, c.widthIsAspect ? width / height : width));
 }
 
+void OdDbAbstractViewTableRecord::keepViewDirection(const OdGeVector3d& direction, double twist)
+{
+    // A record that already says so is left as it stands (a plan view of a
+    // record without the groups keeps having none).
+    const Codes c = viewCodes();
+    if (!direction.isZeroLength() && !viewDirection().normal().isEqualTo(direction.normal(), OdGeTol(1e-12, 1e-12)))
+        putGroup(recordSubclass(), OdDxfGroup::fromPoint(c.direction, direction.x, direction.y, direction.z));
+    if (std::isfinite(twist) && std::abs(viewTwist() - twist) > 1e-12)
+        putGroup(recordSubclass(), OdDxfGroup::fromDouble(c.twist, twist * 180.0 / M_PI));
+}
+
 OdGePoint3d OdDbAbstractViewTableRecord::target() const
 {
     return getPoint3d(recordSubclass(), viewCodes().target);
@@ -632,14 +645,15 @@ void OdDbAbstractViewTableRecord::setViewDirection(const OdGeVector3d& direction
     setVector3d(recordSubclass(), viewCodes().direction, direction);
 }
 
+// The file keeps the twist in degrees.
 double OdDbAbstractViewTableRecord::viewTwist() const
 {
-    return getDouble(recordSubclass(), viewCodes().twist);
+    return getDouble(recordSubclass(), viewCodes().twist) * M_PI / 180.0;
 }
 
 void OdDbAbstractViewTableRecord::setViewTwist(double angle)
 {
-    setDouble(recordSubclass(), viewCodes().twist, angle);
+    setDouble(recordSubclass(), viewCodes().twist, angle * 180.0 / M_PI);
 }
 
 double OdDbAbstractViewTableRecord::lensLength() const

@@ -220,6 +220,8 @@ public:
     // do (OdDbViewState.h): as the window's state, with no undo record, no
     // modified mark and no notification, whatever the record's open state.
     void keepView(const OdGePoint2d& center, double height, double width);
+    // The same for the direction the view looks from and its twist.
+    void keepViewDirection(const OdGeVector3d& direction, double twist);
 
 protected:
     struct Codes

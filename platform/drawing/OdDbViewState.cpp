@@ -12,7 +12,19 @@ namespace {
 bool Usable(const OdDbViewState& state)
 {
     return std::isfinite(state.center.x) && std::isfinite(state.center.y) && std::isfinite(state.height)
-        && std::isfinite(state.width) && state.height > 0.0 && state.width >= 0.0;
+        && std::isfinite(state.width) && state.height > 0.0 && state.width >= 0.0
+        && std::isfinite(state.direction.x) && std::isfinite(state.direction.y) && std::isfinite(state.direction.z)
+        && !state.direction.isZeroLength() && std::isfinite(state.twist);
+}
+
+// Where the target lies on the view plane: a record keeps its centre
+// relative to it.
+OdGePoint2d TargetOnPlane(const OdGePoint3d& target, const OdGeVector3d& direction, double twist)
+{
+    if (odDbIsPlanView(direction, twist))
+        return OdGePoint2d(target.x, target.y);
+    const OdGePoint3d placed = odDbWorldToViewPlane(direction, twist) * target;
+    return OdGePoint2d(placed.x, placed.y);
 }
 
 struct ShownViews
@@ -28,6 +40,21 @@ ShownViews& shownViews()
 }
 
 } // namespace
+
+bool odDbIsPlanView(const OdGeVector3d& direction, double twist)
+{
+    return direction.x == 0.0 && direction.y == 0.0 && direction.z > 0.0 && twist == 0.0;
+}
+
+OdGeMatrix3d odDbWorldToViewPlane(const OdGeVector3d& direction, double twist)
+{
+    if (odDbIsPlanView(direction, twist))
+        return OdGeMatrix3d();
+    OdGeMatrix3d turn = OdGeMatrix3d::worldToPlane(direction);
+    if (twist != 0.0)
+        turn.preMultBy(OdGeMatrix3d::rotation(twist, OdGeVector3d::kZAxis));
+    return turn;
+}
 
 void odDbSetShownViewSource(const OdDbDatabase* db, OdDbShownViewSource source)
 {
@@ -66,7 +93,11 @@ bool odDbGetViewState(const OdDbObject* viewport, OdDbViewState& state)
     OdDbViewState found;
     if (auto* record = dynamic_cast<const OdDbViewportTableRecord*>(viewport)) {
         const OdGePoint2d center = record->centerPoint();
-        const OdGePoint3d target = record->target();
+        found.direction = record->viewDirection();
+        found.twist = record->viewTwist();
+        if (found.direction.isZeroLength())
+            found.direction = OdGeVector3d::kZAxis;
+        const OdGePoint2d target = TargetOnPlane(record->target(), found.direction, found.twist);
         found.center = OdGePoint2d(center.x + target.x, center.y + target.y);
         found.height = record->height();
         found.width = record->width();
@@ -90,8 +121,9 @@ bool odDbKeepViewState(OdDbObject* viewport, const OdDbViewState& state)
     if (!viewport || !Usable(state))
         return false;
     if (auto* record = dynamic_cast<OdDbViewportTableRecord*>(viewport)) {
-        const OdGePoint3d target = record->target();
+        const OdGePoint2d target = TargetOnPlane(record->target(), state.direction, state.twist);
         const double width = state.width > 0.0 ? state.width : record->width();
+        record->keepViewDirection(state.direction, state.twist);
         record->keepView(OdGePoint2d(state.center.x - target.x, state.center.y - target.y), state.height,
                          std::isfinite(width) && width > 0.0 ? width : state.height);
         return true;

@@ -2,9 +2,13 @@
 
 // The view a drawing window shows through one of the drawing's viewports:
 // model space's active viewport record, or a layout's viewport entity (the
-// sheet's own, number 1, for a window onto the paper). Only plan views are
-// shown: the view is a centre on the drawing's x-y plane and the height and
-// width of the field around it.
+// sheet's own, number 1, for a window onto the paper). The view is a centre
+// on its view plane and the height and width of the field around it, and
+// the direction it looks from with the twist about that direction. The view
+// plane's coordinates are the world's turned to look along the direction
+// (its x and y axes as an entity's own system of that normal has them) and
+// then turned by the twist; a plan view without twist has the world's x
+// and y.
 //
 // A window keeps its view in the viewport, so that the view variables
 // (VIEWCTR, VIEWSIZE), the pictures of the current view and a saved drawing
@@ -13,6 +17,7 @@
 // notification.
 
 #include "drawing/OdGe.h"
+#include "drawing/OdGeMatrix3d.h"
 
 #include <functional>
 
@@ -24,16 +29,28 @@ struct OdDbViewState
     OdGePoint2d center;
     double height = 0.0;
     double width = 0.0;
+    // From the target towards the viewer; the twist in radians, the drawing
+    // turning counter-clockwise on the screen.
+    OdGeVector3d direction = OdGeVector3d::kZAxis;
+    double twist = 0.0;
 };
 
+// Whether a view along the direction with the twist is the plan view (the
+// world's x-y plane seen from above, x to the right).
+bool odDbIsPlanView(const OdGeVector3d& direction, double twist);
+// World to view-plane coordinates for the direction and twist (a rotation;
+// the identity for the plan view). The direction must not be zero.
+OdGeMatrix3d odDbWorldToViewPlane(const OdGeVector3d& direction, double twist);
+
 // The viewport's view. A record's centre is kept relative to its target; the
-// state has it on the plane. A viewport entity's width follows its shape on
+// state has it on the view plane. A viewport entity's width follows its shape on
 // the sheet. False, state untouched, for an object that is no viewport or a
 // view with no finite positive height.
 bool odDbGetViewState(const OdDbObject* viewport, OdDbViewState& state);
 
 // Keeps the view in the viewport (open in any mode). An entity keeps its
-// shape: it takes the centre and the height. False, viewport untouched, for
+// shape: it takes the centre and the height. A record also keeps the
+// direction and the twist. False, viewport untouched, for
 // an object that is no viewport or a view that is not finite with a positive
 // height.
 bool odDbKeepViewState(OdDbObject* viewport, const OdDbViewState& state);

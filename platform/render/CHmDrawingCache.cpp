@@ -427,6 +427,19 @@ void CHmDrawingCache::ReadSpecialIds()
     m_pointSize = m_db->getPDSIZE();
 }
 
+void CHmDrawingCache::SetViewPlane(const OdGeMatrix3d& worldToPlane)
+{
+    const bool world = worldToPlane.isEqualTo(OdGeMatrix3d(), OdGeTol(0.0));
+    if (world == m_worldPlane && (world || worldToPlane.isEqualTo(m_toPlane, OdGeTol(0.0))))
+        return;
+    m_worldPlane = world;
+    m_toPlane = world ? OdGeMatrix3d() : worldToPlane;
+    if (m_built) {
+        Rebuild();
+        ++m_generation;
+    }
+}
+
 void CHmDrawingCache::Rebuild()
 {
     StopIndexBuild();

@@ -37,6 +37,7 @@
 #include "drawing/OdDbObjectId.h"
 #include "drawing/OdGe.h"
 #include "drawing/OdGeExtents2d.h"
+#include "drawing/OdGeMatrix3d.h"
 #include "drawing/OdRxObjectImpl.h"
 
 #include "render/CHmLargeVector.h"
@@ -372,6 +373,23 @@ public:
     // plot); set before the cache is first filled.
     void SetForPaper(bool paper) { m_paper = paper; }
     bool IsForPaper() const { return m_paper; }
+    // The coordinates the cache keeps its geometry in: the world's x and y
+    // (the plan view, the default), or those of a view plane, as a view
+    // along another direction or twisted shows the drawing (a rotation from
+    // the world, OdDbViewState.h); all that a view plane holds is what is
+    // seen of the drawing along its normal. A change reads a filled cache
+    // afresh.
+    void SetViewPlane(const OdGeMatrix3d& worldToPlane);
+    const OdGeMatrix3d& ViewPlane() const { return m_toPlane; }
+    bool IsWorldPlane() const { return m_worldPlane; }
+    // Where a world point lies in the cache's coordinates.
+    OdGePoint2d ToPlane(const OdGePoint3d& world) const
+    {
+        if (m_worldPlane)
+            return OdGePoint2d(world.x, world.y);
+        const OdGePoint3d placed = m_toPlane * world;
+        return OdGePoint2d(placed.x, placed.y);
+    }
     uint64_t Generation() const { return m_generation; }
 
     // Bounds of everything alive; false when nothing is.
@@ -754,6 +772,8 @@ private:
     // only counted, the first fill reads them all.
     bool m_built = false;
     bool m_paper = false;
+    OdGeMatrix3d m_toPlane;
+    bool m_worldPlane = true;
     mutable OdGeExtents2d m_extents;
     mutable uint64_t m_extentsGeneration = 0;
     size_t m_deadPrimitives = 0;

@@ -330,6 +330,10 @@ void CHmDrawingCache::Builder::BuildItem(Item& item, const OdDbEntity& entity)
     item.compound = false;
     OdGeExtents2d bounds;
     Context context;
+    if (!m_cache.m_worldPlane) {
+        context.transform = m_cache.m_toPlane;
+        context.identity = false;
+    }
     try {
         AddEntity(entity, look, context, item, bounds);
     } catch (const OdError&) {

@@ -88,12 +88,14 @@ struct Best
     CHmObjectSnap::Result result;
     double distance = std::numeric_limits<double>::infinity();
     double aperture = 0.0;
-    OdGePoint3d pick;
+    // The pick as the view shows it, in the cache's coordinates.
+    OdGePoint2d pick;
+    const CHmDrawingCache* cache = nullptr;
 
     void Offer(const OdGePoint3d& point, int mode, const OdDbObjectId& id, const OdDbObjectId& other = {},
                bool fromAfar = false)
     {
-        double d = planeDistance(point, pick);
+        double d = cache->ToPlane(point).distanceTo(pick);
         // A point away from the pick ranks behind every point near it.
         if (fromAfar)
             d = std::min(d, aperture);
@@ -153,12 +155,14 @@ CHmObjectSnap::Result CHmObjectSnap::Find(const CHmDrawingCache& cache, int osmo
 {
     Best best;
     best.aperture = aperture;
-    best.pick = pick;
+    const OdGePoint2d at = cache.ToPlane(pick);
+    best.pick = at;
+    best.cache = &cache;
     // OSMODE 16384 switches running snaps off.
     if (osmode <= 0 || (osmode & 16384) || !std::isfinite(aperture) || aperture < 0.0)
         return best.result;
-    const CHmBox box = CHmBox::Around(OdGePoint2d(pick.x - aperture, pick.y - aperture),
-                                      OdGePoint2d(pick.x + aperture, pick.y + aperture));
+    const CHmBox box = CHmBox::Around(OdGePoint2d(at.x - aperture, at.y - aperture),
+                                      OdGePoint2d(at.x + aperture, at.y + aperture));
     std::vector<uint32_t> items;
     cache.Query(box, items);
     std::vector<Candidate> candidates;
@@ -171,8 +175,7 @@ CHmObjectSnap::Result CHmObjectSnap::Find(const CHmDrawingCache& cache, int osmo
         const CHmDrawingCache::Item& item = cache.ItemAt(index);
         for (uint32_t p = 0; p < item.primitiveCount && !candidate.touched; ++p)
             candidate.touched
-                = CHmPrimitiveTests::Distance(cache, cache.PrimitiveAt(item.firstPrimitive + p), OdGePoint2d(pick.x, pick.y))
-                <= aperture;
+                = CHmPrimitiveTests::Distance(cache, cache.PrimitiveAt(item.firstPrimitive + p), at) <= aperture;
         if (!candidate.entity.isNull())
             candidates.push_back(candidate);
     }
@@ -203,8 +206,8 @@ CHmObjectSnap::Result CHmObjectSnap::Find(const CHmDrawingCache& cache, int osmo
     if (osmode & ModeBit(kExtension)) {
         // Extensions reach from objects further off than the aperture.
         const double reach = aperture * kExtensionReach;
-        const CHmBox wide = CHmBox::Around(OdGePoint2d(pick.x - reach, pick.y - reach),
-                                           OdGePoint2d(pick.x + reach, pick.y + reach));
+        const CHmBox wide = CHmBox::Around(OdGePoint2d(at.x - reach, at.y - reach),
+                                           OdGePoint2d(at.x + reach, at.y + reach));
         std::vector<uint32_t> near;
         cache.Query(wide, near);
         for (uint32_t index : near) {
@@ -287,16 +290,15 @@ std::vector<OdDbObjectId> CHmObjectSnap::ObjectsNear(const CHmDrawingCache& cach
     std::vector<OdDbObjectId> found;
     if (!std::isfinite(aperture) || aperture < 0.0)
         return found;
-    const CHmBox box = CHmBox::Around(OdGePoint2d(pick.x - aperture, pick.y - aperture),
-                                      OdGePoint2d(pick.x + aperture, pick.y + aperture));
+    const OdGePoint2d at = cache.ToPlane(pick);
+    const CHmBox box = CHmBox::Around(OdGePoint2d(at.x - aperture, at.y - aperture),
+                                      OdGePoint2d(at.x + aperture, at.y + aperture));
     std::vector<uint32_t> items;
     cache.Query(box, items);
     for (uint32_t index : items) {
         const CHmDrawingCache::Item& item = cache.ItemAt(index);
         for (uint32_t p = 0; p < item.primitiveCount; ++p)
-            if (CHmPrimitiveTests::Distance(cache, cache.PrimitiveAt(item.firstPrimitive + p),
-                                            OdGePoint2d(pick.x, pick.y))
-                <= aperture) {
+            if (CHmPrimitiveTests::Distance(cache, cache.PrimitiveAt(item.firstPrimitive + p), at) <= aperture) {
                 found.push_back(item.id);
                 break;
             }

@@ -21,17 +21,18 @@ using namespace CHmPrimitiveTests;
 
 namespace {
 
-OdGePoint2d flat(const OdGePoint3d& p)
+// Where a point lies in the cache's coordinates (as its view shows it).
+OdGePoint2d flat(const CHmDrawingCache* cache, const OdGePoint3d& p)
 {
-    return OdGePoint2d(p.x, p.y);
+    return cache ? cache->ToPlane(p) : OdGePoint2d(p.x, p.y);
 }
 
-std::vector<OdGePoint2d> flatten(const OdArray<OdGePoint3d>& points)
+std::vector<OdGePoint2d> flatten(const CHmDrawingCache* cache, const OdArray<OdGePoint3d>& points)
 {
     std::vector<OdGePoint2d> result;
     result.reserve(points.size());
     for (const OdGePoint3d& p : points)
-        result.push_back(flat(p));
+        result.push_back(flat(cache, p));
     return result;
 }
 
@@ -270,7 +271,7 @@ bool CHmSelectionSetImplPrivate::SelectByPoint(const OdGePoint3d& point, double 
     const CHmDrawingCache* cache = CacheOf(view);
     if (!cache || !std::isfinite(aperture) || aperture < 0.0)
         return Step(nullptr, {}, nullptr);
-    const OdGePoint2d p = flat(point);
+    const OdGePoint2d p = flat(cache, point);
     const CHmBox box = CHmBox::Around(OdGePoint2d(p.x - aperture, p.y - aperture),
                                       OdGePoint2d(p.x + aperture, p.y + aperture));
     std::vector<uint32_t> candidates;
@@ -304,7 +305,9 @@ bool CHmSelectionSetImplPrivate::SelectByPoint(const OdGePoint3d& point, double 
 bool CHmSelectionSetImplPrivate::SelectByBox(const OdGePoint3d& first, const OdGePoint3d& second,
                                              const CHmView* view, const OdResBuf* filter)
 {
-    if (first.x <= second.x)
+    // Left to right as the view shows them.
+    const CHmDrawingCache* cache = CacheOf(view);
+    if (flat(cache, first).x <= flat(cache, second).x)
         return SelectByWindow(first, second, view, filter);
     return SelectByCrossingWindow(first, second, view, filter);
 }
@@ -315,7 +318,7 @@ bool CHmSelectionSetImplPrivate::SelectByWindow(const OdGePoint3d& first, const 
     const CHmDrawingCache* cache = CacheOf(view);
     std::vector<uint32_t> chosen;
     if (cache) {
-        const CHmBox box = CHmBox::Around(flat(first), flat(second));
+        const CHmBox box = CHmBox::Around(flat(cache, first), flat(cache, second));
         std::vector<uint32_t> candidates;
         cache->Query(box, candidates);
         for (uint32_t index : candidates) {
@@ -331,21 +334,18 @@ bool CHmSelectionSetImplPrivate::SelectByWindow(const OdGePoint3d& first, const 
 bool CHmSelectionSetImplPrivate::SelectByCrossingWindow(const OdGePoint3d& first, const OdGePoint3d& second,
                                                         const CHmView* view, const OdResBuf* filter)
 {
-    const OdGePoint2d a = flat(first);
-    const OdGePoint2d b = flat(second);
-    OdArray<OdGePoint3d> corners;
-    corners.push_back(OdGePoint3d(a.x, a.y, 0.0));
-    corners.push_back(OdGePoint3d(b.x, a.y, 0.0));
-    corners.push_back(OdGePoint3d(b.x, b.y, 0.0));
-    corners.push_back(OdGePoint3d(a.x, b.y, 0.0));
-    return SelectByCrossingPolygon(corners, view, filter);
+    // The window's corners as the view shows them.
+    const CHmDrawingCache* cache = CacheOf(view);
+    const OdGePoint2d a = flat(cache, first);
+    const OdGePoint2d b = flat(cache, second);
+    return CrossingPolygon(cache, {a, OdGePoint2d(b.x, a.y), b, OdGePoint2d(a.x, b.y)}, filter);
 }
 
 bool CHmSelectionSetImplPrivate::SelectByPolygon(const OdArray<OdGePoint3d>& points, const CHmView* view,
                                                  const OdResBuf* filter)
 {
     const CHmDrawingCache* cache = CacheOf(view);
-    const std::vector<OdGePoint2d> polygon = flatten(points);
+    const std::vector<OdGePoint2d> polygon = flatten(cache, points);
     const std::vector<uint32_t> chosen = itemsAlong(cache, polygon, 3, [&](const CHmDrawingCache::Item& item) {
         // Inside: shown, and no shown part with a vertex outside or an edge across.
         return isShown(*cache, item)
@@ -360,7 +360,12 @@ bool CHmSelectionSetImplPrivate::SelectByCrossingPolygon(const OdArray<OdGePoint
                                                          const OdResBuf* filter)
 {
     const CHmDrawingCache* cache = CacheOf(view);
-    const std::vector<OdGePoint2d> polygon = flatten(points);
+    return CrossingPolygon(cache, flatten(cache, points), filter);
+}
+
+bool CHmSelectionSetImplPrivate::CrossingPolygon(const CHmDrawingCache* cache, const std::vector<OdGePoint2d>& polygon,
+                                                 const OdResBuf* filter)
+{
     const std::vector<uint32_t> chosen = itemsAlong(cache, polygon, 3, [&](const CHmDrawingCache::Item& item) {
         return anyShownPrimitive(*cache, item, [&](const CHmDrawingCache::Primitive& primitive) {
             return Touches(*cache, primitive, polygon);
@@ -373,7 +378,7 @@ bool CHmSelectionSetImplPrivate::SelectByFence(const OdArray<OdGePoint3d>& point
                                                const OdResBuf* filter)
 {
     const CHmDrawingCache* cache = CacheOf(view);
-    const std::vector<OdGePoint2d> fence = flatten(points);
+    const std::vector<OdGePoint2d> fence = flatten(cache, points);
     const std::vector<uint32_t> chosen = itemsAlong(cache, fence, 2, [&](const CHmDrawingCache::Item& item) {
         return anyShownPrimitive(*cache, item, [&](const CHmDrawingCache::Primitive& primitive) {
             return Crosses(*cache, primitive, fence, false);

@@ -131,6 +131,9 @@ private:
     // an empty set without testing each for membership.
     bool Step(const CHmDrawingCache* cache, const std::vector<uint32_t>& items, const OdResBuf* filter,
               bool distinct = false);
+    // The items a polygon in the cache's coordinates touches or holds.
+    bool CrossingPolygon(const CHmDrawingCache* cache, const std::vector<OdGePoint2d>& polygon,
+                         const OdResBuf* filter);
     bool Passes(const OdDbObjectId& id, const OdResBuf* filter) const;
     void Take(const OdDbObjectId& id);
     // Takes out of the order list the members a step removed.

@@ -866,21 +866,74 @@ OdDbViewState CHmView::ViewState() const
     state.center = Center();
     state.height = FieldHeight();
     state.width = FieldWidth();
+    state.direction = m_direction;
+    state.twist = m_twist;
     return state;
 }
 
 OdGePoint3d CHmView::DeviceToWorld(const QPointF& device) const
 {
     const double scale = Scale();
-    return OdGePoint3d(Center().x + (device.x() - m_size.width() / 2.0) / scale,
-                       Center().y - (device.y() - m_size.height() / 2.0) / scale, 0.0);
+    const OdGePoint3d onPlane(Center().x + (device.x() - m_size.width() / 2.0) / scale,
+                              Center().y - (device.y() - m_size.height() / 2.0) / scale, 0.0);
+    if (IsPlanView())
+        return onPlane;
+    // The view plane through the origin turned back into the world, then
+    // along the direction onto the user system's x-y plane (a twisted plan
+    // view is there already, as a plan view is).
+    const OdGePoint3d world = m_cache->ViewPlane().transpose() * onPlane;
+    OdDbDatabase* db = Database();
+    if (!db || (m_direction.x == 0.0 && m_direction.y == 0.0))
+        return world;
+    const OdGeVector3d normal = db->getUCSXDIR().crossProduct(db->getUCSYDIR());
+    const double across = normal.dotProduct(m_direction);
+    if (normal.isZeroLength() || std::abs(across) < 1e-9 * normal.length())
+        return world;
+    const double t = normal.dotProduct(db->getUCSORG() - world) / across;
+    return std::isfinite(t) ? world + m_direction * t : world;
 }
 
 QPointF CHmView::WorldToDevice(const OdGePoint3d& world) const
 {
     const double scale = Scale();
-    return QPointF((world.x - Center().x) * scale + m_size.width() / 2.0,
-                   m_size.height() / 2.0 - (world.y - Center().y) * scale);
+    const OdGePoint2d placed = ToPlane(world);
+    return QPointF((placed.x - Center().x) * scale + m_size.width() / 2.0,
+                   m_size.height() / 2.0 - (placed.y - Center().y) * scale);
+}
+
+bool CHmView::SetViewDirection(const OdGeVector3d& direction, double twist)
+{
+    if (m_sheet || !m_cache || !std::isfinite(direction.x) || !std::isfinite(direction.y)
+        || !std::isfinite(direction.z) || !std::isfinite(twist))
+        return false;
+    const double length = direction.length();
+    if (!(length > 1e-10) || !std::isfinite(length))
+        return false;
+    // A whole turn is none; the plan view is exactly so.
+    double turn = std::fmod(twist, 2.0 * M_PI);
+    if (turn < 0.0)
+        turn += 2.0 * M_PI;
+    if (turn >= 2.0 * M_PI || std::abs(turn) < 1e-12 || std::abs(turn - 2.0 * M_PI) < 1e-12)
+        turn = 0.0;
+    const bool plan = direction.x == 0.0 && direction.y == 0.0 && direction.z > 0.0;
+    const OdGeVector3d unit = plan ? OdGeVector3d::kZAxis : direction / length;
+    if (unit.isEqualTo(m_direction, OdGeTol(0.0)) && turn == m_twist)
+        return true;
+    // The world point at the centre stays there; a look at everything looks
+    // at everything again.
+    const bool placed = !m_fitPending && !m_autoFit;
+    const OdGePoint3d looked = m_cache->ViewPlane().transpose() * OdGePoint3d(m_center.x, m_center.y, 0.0);
+    m_direction = unit;
+    m_twist = turn;
+    m_cache->SetViewPlane(odDbWorldToViewPlane(unit, turn));
+    m_previous.clear();
+    Forget();
+    if (placed)
+        m_center = ToPlane(looked);
+    else if (m_autoFit)
+        m_fitPending = true;
+    Changed();
+    return true;
 }
 
 OdGeMatrix3d CHmView::DeviceMatrix() const
@@ -891,6 +944,8 @@ OdGeMatrix3d CHmView::DeviceMatrix() const
     m.entry[0][3] = m_size.width() / 2.0 - Center().x * scale;
     m.entry[1][1] = -scale;
     m.entry[1][3] = m_size.height() / 2.0 + Center().y * scale;
+    if (!IsPlanView())
+        m.postMultBy(m_cache->ViewPlane());
     return m;
 }
 

@@ -15,8 +15,12 @@
 // smaller than a pixel become one pixel; lines and curves are drawn straight
 // into the picture's memory; texts and line types go through QPainter.
 //
-// Device coordinates: pixels, origin at the top left, y down. World: the
-// drawing's x-y plane, y up; the view's centre is at the device's centre.
+// Device coordinates: pixels, origin at the top left, y down. The view's
+// plane: the drawing's x-y plane, y up, for a plan view; a model view may
+// look along another direction and be twisted about it, and then shows the
+// drawing projected onto its view plane (OdDbViewState.h), whose
+// coordinates its centre, its field and the cache's geometry are given in.
+// The view's centre is at the device's centre.
 // Changes that would make the view degenerate (a zero, negative or
 // non-finite size, factor or point, or a field beyond the range floats can
 // index) are refused: the operation returns false and the view is unchanged.
@@ -63,8 +67,24 @@ public:
     // The colour of colour 7: black on light backgrounds, white on dark ones.
     QRgb Foreground() const;
 
-    // The view by its centre and the height of its field in world units.
+    // The view by its centre (on the view plane) and the height of its
+    // field in world units.
     bool SetView(const OdGePoint2d& center, double fieldHeight);
+    // The direction a model view looks from (from the target towards the
+    // viewer) and its twist in radians (the drawing turning
+    // counter-clockwise). The view keeps looking at the world point at its
+    // centre. False, and no change, for a sheet's view, a zero or not
+    // finite direction or twist.
+    bool SetViewDirection(const OdGeVector3d& direction, double twist);
+    const OdGeVector3d& ViewDirection() const { return m_direction; }
+    double ViewTwist() const { return m_twist; }
+    // Whether the view looks straight down without twist.
+    bool IsPlanView() const { return !m_cache || m_cache->IsWorldPlane(); }
+    // Where a world point lies on the view plane.
+    OdGePoint2d ToPlane(const OdGePoint3d& world) const
+    {
+        return IsPlanView() ? OdGePoint2d(world.x, world.y) : m_cache->ToPlane(world);
+    }
     // False until the view has been set or fitted (a first look at
     // everything waits for the view's first use).
     bool IsPlaced() const { return !m_fitPending; }
@@ -94,9 +114,12 @@ public:
     // Centre, field height and width, as a drawing's viewport keeps them.
     OdDbViewState ViewState() const;
 
+    // A device point in the world: on the x-y plane of a plan view (z 0); a
+    // view along another direction reaches the current user system's x-y
+    // plane along that direction.
     OdGePoint3d DeviceToWorld(const QPointF& device) const;
     QPointF WorldToDevice(const OdGePoint3d& world) const;
-    // World to device and back as matrices (z unchanged).
+    // World to device and back as matrices (z unchanged in a plan view).
     OdGeMatrix3d DeviceMatrix() const;
     OdGeMatrix3d InverseDeviceMatrix() const;
     // The world length of a device length (a pick box, an aperture).
@@ -220,6 +243,8 @@ private:
     QColor m_background = QColor(33, 40, 48);
     OdGePoint2d m_center = OdGePoint2d(0.0, 0.0);
     double m_fieldHeight = 100.0;
+    OdGeVector3d m_direction = OdGeVector3d::kZAxis;
+    double m_twist = 0.0;
     // Until the view is first used it shows everything (ZoomExtents).
     mutable bool m_fitPending = true;
     // See IsAutoFit; m_fitting while the view fits itself.

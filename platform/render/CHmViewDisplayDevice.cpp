@@ -30,8 +30,22 @@ public:
         if (views.empty() || views.front().viewportId != object->objectId())
             return;
         OdDbViewState kept;
-        const CHmView& view = m_device->m_widget->View();
-        if (odDbGetViewState(object, kept) && kept.center.x == view.Center().x && kept.center.y == view.Center().y
+        CHmView& view = m_device->m_widget->View();
+        const bool read = odDbGetViewState(object, kept);
+        // A direction the record was given (a program's table edit, an undo)
+        // is shown, looking at what the record says, which it already says.
+        if (read && !view.IsSheetView()
+            && (!kept.direction.normal().isEqualTo(view.ViewDirection(), OdGeTol(1e-12, 1e-12))
+                || kept.twist != view.ViewTwist())) {
+            m_device->m_adopting = true;
+            const bool turned = view.SetViewDirection(kept.direction, kept.twist);
+            if (turned)
+                view.SetView(kept.center, kept.height);
+            m_device->m_adopting = false;
+            if (turned)
+                return;
+        }
+        if (read && kept.center.x == view.Center().x && kept.center.y == view.Center().y
             && kept.height == view.FieldHeight())
             return;
         // The object is being told of its change: it takes the view as it is,
@@ -77,7 +91,7 @@ bool CHmViewDisplayDevice::GetShownView(OdDbViewState& state) const
 
 void CHmViewDisplayDevice::KeepView()
 {
-    if (!m_widget || !m_db || !m_widget->View().IsPlaced() || m_widget->View().IsAutoFit())
+    if (m_adopting || !m_widget || !m_db || !m_widget->View().IsPlaced() || m_widget->View().IsAutoFit())
         return;
     try {
         const std::vector<CHmViewWindow> views = GetViews();
@@ -162,10 +176,29 @@ void CHmViewDisplayDevice::InitializeLayout(const OdDbObjectId& layoutId)
     }
     auto cache = std::make_shared<CHmDrawingCache>(m_db, blockId);
     m_widget = new CHmViewWidget(std::move(cache), sheet);
+    if (!sheet)
+        ShowRecordDirection();
     m_widget->setObjectName(QStringLiteral("DrawingView"));
     QObject::connect(m_widget.data(), &CHmViewWidget::viewChanged, m_widget.data(), [this] { KeepView(); });
     if (m_show)
         m_show(m_widget);
+}
+
+void CHmViewDisplayDevice::ShowRecordDirection()
+{
+    // The model looks along the direction its active viewport keeps (a
+    // drawing saved looking at it from aside).
+    try {
+        const std::vector<CHmViewWindow> views = GetViews();
+        if (views.empty() || views.front().viewportId.isNull())
+            return;
+        OdDbObjectPtr viewport = views.front().viewportId.openObject();
+        OdDbViewState kept;
+        if (odDbGetViewState(viewport.get(), kept))
+            m_widget->View().SetViewDirection(kept.direction, kept.twist);
+    } catch (const OdError&) {
+        // A viewport that cannot be read leaves the plan view.
+    }
 }
 
 void CHmViewDisplayDevice::DestroyLayout()

@@ -73,6 +73,10 @@ public:
 private:
     class ViewportListener;
     void KeepViewIn(OdDbObject* viewport);
+    // Shows the model along the direction the active viewport keeps.
+    void ShowRecordDirection();
+    // While the view takes what its viewport says.
+    bool m_adopting = false;
 
     OdDbDatabase* m_db;
     std::unique_ptr<OdStaticRxObject<ViewportListener>> m_listener;

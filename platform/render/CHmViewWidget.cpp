@@ -116,7 +116,7 @@ void CHmViewWidget::wheelEvent(QWheelEvent* event)
         const double factor = std::pow(1.25, event->angleDelta().y() / 120.0);
         const OdGePoint3d about = m_view.DeviceToWorld(event->position());
         m_view.RememberView();
-        m_view.Zoom(factor, OdGePoint2d(about.x, about.y));
+        m_view.Zoom(factor, m_view.ToPlane(about));
     } catch (const std::exception&) {
     }
     event->accept();

@@ -188,6 +188,12 @@ def ink(orlix, rect, background):
                if colour != background)
 
 
+def inked_rows(orlix, rect, background):
+    """The rows of the rectangle with anything drawn in them."""
+    left, top, right, bottom = rect
+    return {y for (_, y, colour) in orlix.grab().region(left + 2, top + 2, right - 2, bottom - 2) if colour != background}
+
+
 def test_zoom_extents_and_a_view_change_what_the_user_sees_and_viewports_count_from_two(orlix):
     # A drawing with a named view that the module's view changes.
     doc = ezdxf.new()
@@ -213,11 +219,15 @@ def test_zoom_extents_and_a_view_change_what_the_user_sees_and_viewports_count_f
     orlix.wait_idle(rect=rect)
     assert ink(orlix, rect, background) < zoomed / 3
     # Looking down on the origin again, with a field as high as the lines' box.
-    assert ask_and_see(orlix, rect, "PARAMS", "(zd-viewparams %s 0 0 1 1.0)" % number) == "1"
+    assert ask_and_see(orlix, rect, "PARAMS", "(zd-viewparams %s 0 0 -1 1.0)" % number) == "1"
     orlix.wait_idle(rect=rect)
     assert ink(orlix, rect, background) > 3 * small
-    # A view from the side cannot be shown in a plan window.
-    assert ask(orlix, "SIDE", "(zd-viewparams %s 1 0 0 1.0)" % number) == "0"
+    assert len(inked_rows(orlix, rect, background)) > 50
+    # From the side the lines, lying flat, are seen edge-on: one row of ink.
+    assert ask_and_see(orlix, rect, "SIDE", "(zd-viewparams %s 1 0 0 1.0)" % number) == "1"
+    orlix.wait_idle(rect=rect)
+    assert 0 < len(inked_rows(orlix, rect, background)) <= 3
+    assert ask(orlix, "NOWHERE", "(zd-viewparams %s 0 0 0 1.0)" % number) == "0"
     # A paper-space view while model space is current, and a viewport out of range.
     assert ask(orlix, "PAPER", "(zd-setview 0.0 0.0 10.0 1 -1)") == "0"
     assert ask(orlix, "RANGE", "(zd-setview 0.0 0.0 10.0 0 4)") == "0"

@@ -27,7 +27,8 @@
  *   (zd-decurve [ename])     -> code, the last entity without one
  *   (zd-rgb index)           -> (number code colour): AciToRgb, then AciToRgbInDrawing
  *   (zd-screen element index)-> (set-code get-code index): SetScreenColor, then GetScreenColor
- *   (zd-viewparams n dx dy dz height) -> code: view 0 of document n along the direction, up the y axis
+ *   (zd-viewparams n dx dy dz height [sx sy sz]) -> code: view 0 of document n looking along the
+ *                            direction, the second vector (the view's right, the x axis unless given)
  *   (zd-tbconfig)            -> code: the tool-bar configuration, once the user has closed it */
 #include "module_calls.h"
 
@@ -201,9 +202,10 @@ static int Run(long code, Args* a)
                                     (int)numbers[0], 0));
     case F_VIEWPARAMS: {
         const double direction[3] = {Real(a, 1), Real(a, 2), Real(a, 3)};
-        const double up[3] = {0, 1, 0};
+        const int given = a->count >= 8;
+        const double right[3] = {given ? Real(a, 5) : 1, given ? Real(a, 6) : 0, given ? Real(a, 7) : 0};
         const double origin[3] = {0, 0, 0};
-        return Code(T->SetViewParameters(A, Int(a, 0), 0, direction, up, origin, Real(a, 4)));
+        return Code(T->SetViewParameters(A, Int(a, 0), 0, direction, right, origin, Real(a, 4)));
     }
     default: return ZEB_RTERROR;
     }

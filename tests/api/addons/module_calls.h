@@ -13,7 +13,7 @@
 
 #include "module_entry.h"
 
-#define MAX_ARGS 6
+#define MAX_ARGS 8
 
 typedef struct Args
 {
