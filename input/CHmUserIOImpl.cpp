@@ -750,7 +750,7 @@ void CHmUserIOImpl::WaitForInput(const QString& prompt, bool acceptPress, bool a
     const bool shown = drawing && drawing->isVisible();
     const QPointF cursor = shown ? QPointF(drawing->mapFromGlobal(QCursor::pos())) : QPointF();
     if (shown && view->ContainsDevicePoint(cursor))
-        SetPrimaryPoint(view->DeviceToWorld(cursor), false);
+        SetPrimaryPoint(view->DeviceToInput(cursor), false);
     {
         CHmCustomEvent started(m_document, kHmEventInputStarted);
         InitializeHitTestInfo(view, &started);

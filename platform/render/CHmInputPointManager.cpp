@@ -213,7 +213,9 @@ CHmObjectSnap::Result CHmInputPointManagerImpl::GetOsnapPoint(bool compute)
 {
     if (compute) {
         m_snap = CHmObjectSnap::Result();
-        if (m_osnapEnabled && m_osmode > 0 && m_view && m_view->Cache()) {
+        // Through a sheet's viewport the view's objects are the sheet's,
+        // not the model's that the points are in: nothing to snap to.
+        if (m_osnapEnabled && m_osmode > 0 && m_view && m_view->Cache() && !m_view->IsInputThroughViewport()) {
             const double aperture = m_view->DeviceToWorldLength(m_aperture);
             m_snap = CHmObjectSnap::Find(*m_view->Cache(), m_osmode, m_primary, aperture,
                                          m_hasBase ? &m_base : nullptr);

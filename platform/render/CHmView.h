@@ -104,6 +104,15 @@ public:
     // Whether a device position lies in the drawing area.
     bool ContainsDevicePoint(const QPointF& device) const;
 
+    // The points the user works with: on a sheet whose current viewport
+    // (CVPORT) is one of its own, the model's as that viewport shows it;
+    // else the points the view shows (DeviceToWorld, WorldToDevice).
+    bool IsInputThroughViewport() const;
+    // The input's points onto the view's (identity unless through a viewport).
+    OdGeMatrix3d InputToWorldMatrix() const;
+    OdGePoint3d DeviceToInput(const QPointF& device) const;
+    QPointF InputToDevice(const OdGePoint3d& point) const;
+
     // Magnifies by factor (above 1 zooms in) keeping the world point about
     // where it is on the device.
     bool Zoom(double factor, const OdGePoint2d& about);
