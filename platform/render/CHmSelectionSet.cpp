@@ -109,12 +109,10 @@ CHmSelectionSetImplPrivate::CHmSelectionSetImplPrivate(std::shared_ptr<CHmDrawin
 
 const CHmDrawingCache* CHmSelectionSetImplPrivate::CacheOf(const CHmView* view) const
 {
-    // Through a sheet's viewport the points are the model's while the view
-    // holds the sheet's objects: only the model's own objects may answer.
-    if (view && view->IsInputThroughViewport()) {
-        const OdDbDatabase* db = m_space ? m_space->Database() : nullptr;
-        return db && m_space->BlockId() == db->getModelSpaceId() ? m_space.get() : nullptr;
-    }
+    // Through a sheet's viewport the points are the model's: the model's
+    // objects answer, not the sheet's the view holds.
+    if (view && view->IsInputThroughViewport())
+        return view->InputCache().get();
     if (view && view->Cache())
         return view->Cache().get();
     return m_space.get();

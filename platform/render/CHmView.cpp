@@ -939,6 +939,22 @@ OdGeMatrix3d CHmView::InputToWorldMatrix() const
     return viewport.isNull() ? OdGeMatrix3d() : ModelToPaper(*viewport);
 }
 
+double CHmView::DeviceToInputLength(double pixels) const
+{
+    const double length = DeviceToWorldLength(pixels);
+    if (!m_sheet)
+        return length;
+    // Sheet units per model unit: the length of the turned x axis.
+    const OdGeMatrix3d m = InputToWorldMatrix();
+    const double scale = std::hypot(m.entry[0][0], m.entry[1][0]);
+    return scale > 0.0 ? length / scale : length;
+}
+
+std::shared_ptr<CHmDrawingCache> CHmView::InputCache() const
+{
+    return IsInputThroughViewport() ? m_modelCache : m_cache;
+}
+
 OdGePoint3d CHmView::DeviceToInput(const QPointF& device) const
 {
     if (!m_sheet)

@@ -110,6 +110,13 @@ public:
     bool IsInputThroughViewport() const;
     // The input's points onto the view's (identity unless through a viewport).
     OdGeMatrix3d InputToWorldMatrix() const;
+    // The length in the input's units of a device length (a pick box, an
+    // aperture).
+    double DeviceToInputLength(double pixels) const;
+    // The objects the input's points are among: through a viewport the
+    // model's as the sheet's viewports draw them (null before they are
+    // drawn), else the view's own.
+    std::shared_ptr<CHmDrawingCache> InputCache() const;
     OdGePoint3d DeviceToInput(const QPointF& device) const;
     QPointF InputToDevice(const OdGePoint3d& point) const;
 

@@ -61,3 +61,38 @@ def test_lines_drawn_by_clicks_go_into_the_model_through_the_viewport_and_then_o
     assert close(start, (30, 30), 0.6) and close(end, (82, 58), 0.6), model
     (start, end), = sheet
     assert close(start, (170, 130), 0.3) and close(end, (190, 136), 0.3), sheet
+
+
+def test_through_the_viewport_picks_select_and_snaps_find_the_models_objects(orlix):
+    doc = sheet_with_viewport()
+    # A line of the sheet itself, under the viewport where the model's circle shows.
+    doc.layout("Layout1").add_line((110, 100), (150, 100))
+    doc.modelspace().add_line((40, 20), (60, 20))
+    at = open_sheet(orlix, doc)
+    orlix.command("MODELMODE")
+    orlix.wait_idle()
+    # The circle round 50,50 with radius 10 shows round the viewport's centre,
+    # 5 sheet units across: its rightmost point 60,50 at the sheet's 135,100.
+    orlix.command("ERASE")
+    orlix.wait_idle()
+    orlix.click(*at(135, 100))
+    orlix.wait_idle()
+    orlix.key("Return")
+    orlix.wait_idle()
+    # A line from near the model line's right end, snapped onto it.
+    orlix.command("LINE")
+    orlix.wait_idle()
+    orlix.command("_END")
+    orlix.wait_idle()
+    orlix.click(*at(135.3, 85.2))
+    orlix.wait_idle()
+    orlix.click(*at(140, 90))
+    orlix.wait_idle()
+    orlix.key("Return")
+    orlix.wait_idle()
+    saved = ezdxf.readfile(orlix.save_as("picked.dxf"))
+    assert not saved.modelspace().query("CIRCLE"), "the circle picked through the viewport is still there"
+    assert len(saved.layout("Layout1").query("LINE")) == 1, "the sheet's own line went"
+    drawn = [e for e in saved.modelspace().query("LINE") if tuple(e.dxf.start)[:2] != (40.0, 20.0)]
+    assert len(drawn) == 1, [tuple(e.dxf.start) for e in saved.modelspace().query("LINE")]
+    assert tuple(drawn[0].dxf.start)[:2] == (60.0, 20.0), tuple(drawn[0].dxf.start)
