@@ -26,9 +26,14 @@ def close(a, b, tolerance):
     return all(abs(p - q) <= tolerance for p, q in zip(a, b))
 
 
-def draw_line(orlix, at, start, end):
+def draw_line(orlix, at, start, end, snap=None):
+    """A line by two clicks at sheet points; the first through the object
+    snap override when one is given."""
     orlix.command("LINE")
     orlix.wait_idle()
+    if snap:
+        orlix.command(snap)
+        orlix.wait_idle()
     orlix.click(*at(*start))
     orlix.wait_idle()
     orlix.click(*at(*end))
@@ -80,16 +85,7 @@ def test_through_the_viewport_picks_select_and_snaps_find_the_models_objects(orl
     orlix.key("Return")
     orlix.wait_idle()
     # A line from near the model line's right end, snapped onto it.
-    orlix.command("LINE")
-    orlix.wait_idle()
-    orlix.command("_END")
-    orlix.wait_idle()
-    orlix.click(*at(135.3, 85.2))
-    orlix.wait_idle()
-    orlix.click(*at(140, 90))
-    orlix.wait_idle()
-    orlix.key("Return")
-    orlix.wait_idle()
+    draw_line(orlix, at, (135.3, 85.2), (140, 90), snap="_END")
     saved = ezdxf.readfile(orlix.save_as("picked.dxf"))
     assert not saved.modelspace().query("CIRCLE"), "the circle picked through the viewport is still there"
     assert len(saved.layout("Layout1").query("LINE")) == 1, "the sheet's own line went"
