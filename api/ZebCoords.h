@@ -5,24 +5,11 @@
 // hand them across.
 
 #include "drawing/OdGe.h"
-
-class OdDbDatabase;
+#include "kernel/CHmUcs.h"
 
 namespace ZebCoords {
 
-struct Ucs
-{
-    OdGePoint3d origin;
-    OdGeVector3d x = OdGeVector3d(1, 0, 0);
-    OdGeVector3d y = OdGeVector3d(0, 1, 0);
-    OdGeVector3d z = OdGeVector3d(0, 0, 1);
-
-    // The drawing's current system; the world for a null drawing or axes
-    // that do not make one.
-    static Ucs Of(const OdDbDatabase* database);
-    OdGePoint3d ToWorld(const OdGePoint3d& point) const;
-    OdGePoint3d FromWorld(const OdGePoint3d& point) const;
-};
+using Ucs = CHmUcs;
 
 inline OdGePoint3d PointOf(const double p[3])
 {

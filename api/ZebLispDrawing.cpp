@@ -3,6 +3,7 @@
 #include "api/CZEBEntityMaker.h"
 #include "api/CZEBSelectionSets.h"
 #include "api/CZEBWrapper.h"
+#include "api/ZebCoordSlots.h"
 #include "api/ZebEntities.h"
 #include "api/ZebLists.h"
 #include "api/ZebNames.h"
@@ -230,4 +231,32 @@ void CZEBLispDrawing::Sweep()
                                     return true;
                                 }),
                  m_held.end());
+}
+
+// One system as its own list: the item alone, without what follows it.
+int CZEBLispDrawing::Trans(const OdGePoint3d& point, const OdResBuf* from, const OdResBuf* to, bool displacement,
+                           OdGePoint3d& out)
+{
+    if (!from || !to)
+        return ZEB_RTERROR;
+    const OdResBufPtr fromItem = OdResBuf::newRb(from->restype());
+    fromItem->copyFrom(from);
+    const OdResBufPtr toItem = OdResBuf::newRb(to->restype());
+    toItem->copyFrom(to);
+    ListOf source(fromItem.get());
+    ListOf target(toItem.get());
+    const double given[3] = {point.x, point.y, point.z};
+    double result[3] = {0.0, 0.0, 0.0};
+    const int code = Slot_TransW(m_wrapper.Handle(), given, source.list, target.list, displacement ? 1 : 0, result);
+    out = OdGePoint3d(result[0], result[1], result[2]);
+    return code;
+}
+
+int CZEBLispDrawing::Osnap(const OdGePoint3d& point, const QString& modes, OdGePoint3d& out)
+{
+    const double given[3] = {point.x, point.y, point.z};
+    double result[3] = {0.0, 0.0, 0.0};
+    const int code = Slot_OsnapW(m_wrapper.Handle(), given, reinterpret_cast<const zeb_wchar*>(modes.utf16()), result);
+    out = OdGePoint3d(result[0], result[1], result[2]);
+    return code;
 }

@@ -42,6 +42,10 @@ public:
     int GetEnv(const QString& key, QString& value) override;
     int SetEnv(const QString& key, const QString& value) override;
 
+    int Trans(const OdGePoint3d& point, const OdResBuf* from, const OdResBuf* to, bool displacement,
+              OdGePoint3d& out) override;
+    int Osnap(const OdGePoint3d& point, const QString& modes, OdGePoint3d& out) override;
+
 private:
     struct Held
     {

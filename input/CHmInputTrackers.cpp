@@ -44,8 +44,8 @@ std::vector<QPointF> CHmRubberBandTracker::Outline(const CHmView& view) const
     switch (m_shape) {
     case kLine:
         if (m_manager->GetBasePoint(base)) {
-            outline.push_back(view.WorldToDevice(base));
-            outline.push_back(view.WorldToDevice(cursor));
+            outline.push_back(view.InputToDevice(base));
+            outline.push_back(view.InputToDevice(cursor));
         }
         break;
     case kBox:
@@ -53,15 +53,15 @@ std::vector<QPointF> CHmRubberBandTracker::Outline(const CHmView& view) const
             const OdGePoint3d corners[] = {base, OdGePoint3d(cursor.x, base.y, base.z), cursor,
                                            OdGePoint3d(base.x, cursor.y, base.z), base};
             for (const OdGePoint3d& corner : corners)
-                outline.push_back(view.WorldToDevice(corner));
+                outline.push_back(view.InputToDevice(corner));
         }
         break;
     case kPolygon:
     case kChain:
         if (!m_points.empty()) {
             for (const OdGePoint3d& point : m_points)
-                outline.push_back(view.WorldToDevice(point));
-            outline.push_back(view.WorldToDevice(cursor));
+                outline.push_back(view.InputToDevice(point));
+            outline.push_back(view.InputToDevice(cursor));
             if (m_shape == kPolygon)
                 outline.push_back(outline.front());
         }
@@ -148,7 +148,7 @@ void CHmOsnapMarkerTracker::DrawTracker(QPainter& painter, const CHmHitTestInfo&
     const CHmView* view = info.View();
     if (!view || !m_shown.found)
         return;
-    DrawMarker(painter, m_shown.mode, view->WorldToDevice(m_shown.point));
+    DrawMarker(painter, m_shown.mode, view->InputToDevice(m_shown.point));
 }
 
 void CHmOsnapMarkerTracker::DrawMarker(QPainter& painter, int mode, const QPointF& at)
@@ -242,7 +242,7 @@ QRectF CHmSelectionFrameTracker::Frame(const CHmView& view) const
 {
     if (!m_manager)
         return QRectF();
-    return QRectF(view.WorldToDevice(m_first), view.WorldToDevice(m_manager->GetFinalPoint())).normalized();
+    return QRectF(view.InputToDevice(m_first), view.InputToDevice(m_manager->GetFinalPoint())).normalized();
 }
 
 void CHmSelectionFrameTracker::DrawTracker(QPainter& painter, const CHmHitTestInfo& info)

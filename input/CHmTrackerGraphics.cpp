@@ -15,13 +15,14 @@
 
 namespace {
 
-// Draws what a drawable draws in world coordinates onto the view's device.
+// Draws what a drawable draws in the input's coordinates (the model's
+// through a sheet's viewport) onto the view's device.
 class PainterDraw : public OdGiWorldDraw, public OdGiConveyorGeometry
 {
 public:
     PainterDraw(QPainter& painter, const CHmView& view) : m_painter(painter), m_view(view)
     {
-        m_transforms.push_back(OdGeMatrix3d());
+        m_transforms.push_back(view.InputToWorldMatrix());
     }
 
     OdGiConveyorGeometry* geometry() const override { return const_cast<PainterDraw*>(this); }

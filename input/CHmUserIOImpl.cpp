@@ -24,6 +24,7 @@
 #include "kernel/CHmMainFrame.h"
 #include "kernel/CHmScriptEngine.h"
 #include "kernel/CHmSystemServices.h"
+#include "kernel/CHmUcs.h"
 #include "kernel/CHmUtils.h"
 #include "render/CHmView.h"
 #include "render/CHmViewDisplayDevice.h"
@@ -390,6 +391,12 @@ OdGePoint3d CHmUserIOImpl::LastPointOfDrawing() const
     }
 }
 
+OdGePoint3d CHmUserIOImpl::AnsweredPoint(const OdResBuf* result, bool fromText) const
+{
+    const OdGePoint3d point = result->getPoint3d();
+    return m_lastInUcs && !fromText ? CHmUcs::Of(Database()).ToWorld(point) : point;
+}
+
 void CHmUserIOImpl::SetLastPointDirect(const OdGePoint3d& point)
 {
     if (CHmDatabase* db = HmDatabaseOf(Database()))
@@ -458,6 +465,7 @@ bool CHmUserIOImpl::TakeQueuedToken(OdResBufPtr& token, CHmExpressionParser*& so
             source = each;
             m_lastFromUser = each->IsUserInput();
             m_lastFromRequest = each->IsContinuousCommand();
+            m_lastInUcs = each->IsUCS();
             m_lastSuppressed = each->IsSystemOutputSuppressed();
             return true;
         }
@@ -504,6 +512,7 @@ OdResBufPtr CHmUserIOImpl::AcquireInput(const QString& prompt, bool acceptPress,
         OdResBufPtr token;
         CHmExpressionParser* source = nullptr;
         m_lastFromRequest = false;
+        m_lastInUcs = false;
         if (TakeQueuedToken(token, source, ignoreWhiteSpace)) {
             OdResBufPtr processed = OdResBuf::newRb(OdResBuf::kRtNone);
             source->ProcessToken(token.get(), processed);
@@ -741,7 +750,7 @@ void CHmUserIOImpl::WaitForInput(const QString& prompt, bool acceptPress, bool a
     const bool shown = drawing && drawing->isVisible();
     const QPointF cursor = shown ? QPointF(drawing->mapFromGlobal(QCursor::pos())) : QPointF();
     if (shown && view->ContainsDevicePoint(cursor))
-        SetPrimaryPoint(view->DeviceToWorld(cursor), false);
+        SetPrimaryPoint(view->DeviceToInput(cursor), false);
     {
         CHmCustomEvent started(m_document, kHmEventInputStarted);
         InitializeHitTestInfo(view, &started);

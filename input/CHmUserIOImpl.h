@@ -475,6 +475,10 @@ private:
     void WriteRangeMessage(double minimum, double maximum) const;
     bool TakeQueuedToken(OdResBufPtr& token, CHmExpressionParser*& source, bool lineText);
     OdGePoint3d LastPointOfDrawing() const;
+    // The point of a point answer in the world: a point a program queued
+    // with its command (LISP's command, an add-on's) is in the current user
+    // coordinate system; picks, snaps and typed points are the world's.
+    OdGePoint3d AnsweredPoint(const OdResBuf* result, bool fromText) const;
     void SetLastPointDirect(const OdGePoint3d& point);
     QString FormatWithDefault(const QString& prompt, const QString* defaultText, const QString* suffix,
                               const QString& optionsWord) const;
@@ -513,6 +517,9 @@ private:
     bool m_lastFromUser = false;
     // The last answer came from a request an add-on runs; it was refused.
     bool m_lastFromRequest = false;
+    // The last queued token came from a request whose points are in the
+    // user coordinate system.
+    bool m_lastInUcs = false;
     mutable bool m_answerRefused = false;
     // The filter entry chosen in the dialog of the last file-name request.
     int m_fileDialogFilter = -1;

@@ -110,7 +110,7 @@ int CHmUserIOImpl::GetPointLoop(bool acceptRelease, const QString& prompt, const
             }
         } else if (IsPoint(type)) {
             // A point from a program, or from a pick or a snap override.
-            point = result->getPoint3d();
+            point = AnsweredPoint(result.get(), fromText);
             havePoint = true;
         } else if (IsNumber(type)) {
             ReportInputCancelOrError(result.get());
@@ -315,7 +315,7 @@ int CHmUserIOImpl::DistanceLoop(const QString& prompt, const double* defaultValu
                 return code;
             }
         } else if (IsPoint(type)) {
-            point = result->getPoint3d();
+            point = AnsweredPoint(result.get(), fromText);
             havePoint = true;
         } else if (IsNumber(type)) {
             ReportInputCancelOrError(result.get());
@@ -539,7 +539,7 @@ int CHmUserIOImpl::AngleLoop(bool orientation, const QString& prompt, const doub
                 return code;
             }
         } else if (IsPoint(type)) {
-            point = result->getPoint3d();
+            point = AnsweredPoint(result.get(), fromText);
             if (!phase2) {
                 base = point;
                 SetLastPointDirect(base);

@@ -111,7 +111,7 @@ double CHmUserIOImpl::PickAperture() const
 {
     const CHmView* view = GetDocumentView();
     const int pickbox = HmInputAppInt(u"PICKBOX", 3);
-    return view ? view->DeviceToWorldLength(pickbox) : 0.0;
+    return view ? view->DeviceToInputLength(pickbox) : 0.0;
 }
 
 // ---- the requests -------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdError.h"
 #include "drawing/OdSysVarDictionary.h"
+#include "kernel/CHmUcs.h"
 
 #include <QCoreApplication>
 
@@ -211,6 +212,8 @@ void RegisterAll(OdRxDictionary& dictionary, const OdRxDictionaryPtr& held, HmDa
 
     if (OdSysVarInfoPtr ctab = FindEntry(dictionary, OdString(u"CTAB")); !ctab.isNull())
         ctab->m_mapFunc = &MapCtabLayoutId;
+    if (OdSysVarInfoPtr last = FindEntry(dictionary, OdString(u"LASTPOINT")); !last.isNull())
+        last->m_mapFunc = &MapLastPointUcs;
 }
 
 } // namespace
@@ -308,4 +311,13 @@ void MapCtabLayoutId(const OdDbDatabase* database, OdResBuf* value, int directio
         return;
     const OdDbObjectId layouts = const_cast<OdDbDatabase*>(database)->getLayoutDictionaryId(false);
     map_type_DICT_ITEM_ID(layouts, value, direction);
+}
+
+void MapLastPointUcs(const OdDbDatabase* database, OdResBuf* value, int direction)
+{
+    if (!database || !value || value->valueKind() != OdResBuf::kPoint3d)
+        return;
+    const CHmUcs ucs = CHmUcs::Of(database);
+    value->setPoint3d(direction == OdSysVarInfo::kToUser ? ucs.FromWorld(value->getPoint3d())
+                                                         : ucs.ToWorld(value->getPoint3d()));
 }

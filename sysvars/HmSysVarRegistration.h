@@ -73,6 +73,9 @@ void ReplaceSysVar(bool readOnly, OdRxDictionaryPtr dictionary, OdRxObjectPtr& e
 // CTAB's type-mapping hook: a layout's id and its name in the layout
 // dictionary of the drawing.
 void MapCtabLayoutId(const OdDbDatabase* database, OdResBuf* value, int direction);
+// LASTPOINT is kept in the world and shown in the current user coordinate
+// system.
+void MapLastPointUcs(const OdDbDatabase* database, OdResBuf* value, int direction);
 
 // A new entry with all three functions null.
 OdSysVarInfoPtr NewSysVarEntry();

@@ -8,11 +8,13 @@
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbLayout.h"
 #include "drawing/OdDbLayoutManager.h"
+#include "drawing/OdDbViewport.h"
 #include "drawing/OdEdCommand.h"
 #include "drawing/OdEdCommandContext.h"
 #include "drawing/OdEdCommandStack.h"
 #include "drawing/OdEdUserIO.h"
 #include "drawing/OdError.h"
+#include "drawing/OdResBuf.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -263,20 +265,69 @@ OdDbObjectId LastSheet(OdDbDatabase* db)
     return id;
 }
 
+// The current viewport (CVPORT); 0 when it cannot be read.
+int CurrentViewport(OdDbDatabase* db)
+{
+    try {
+        const OdResBufPtr number = db->getSysVar(OdString(u"CVPORT"));
+        return number.isNull() ? 0 : int(number->getInt16());
+    } catch (const OdError&) {
+        return 0;
+    }
+}
+
+void SetCurrentViewport(OdDbDatabase* db, int number)
+{
+    const OdResBufPtr value = OdResBuf::newRb(OdResBuf::kRtInt16, OdInt16(number));
+    db->setSysVar(OdString(u"CVPORT"), value.get());
+}
+
+// The number of the first viewport of the sheet that shows the model (one
+// of its own, on); 0 when it has none.
+int FirstModelViewport(const OdDbObjectId& sheetId)
+{
+    const OdDbLayoutPtr sheet = OpenLayout(sheetId);
+    if (sheet.isNull())
+        return 0;
+    for (const OdDbObjectId& id : sheet->getViewportArray()) {
+        const OdDbViewportPtr viewport = OdDbViewport::cast(id.openObject());
+        if (!viewport.isNull() && viewport->number() > 1 && viewport->isOn()
+            && viewport->ownerId() == sheet->getBlockTableRecordId())
+            return viewport->number();
+    }
+    return 0;
+}
+
+// On a sheet with a viewport: the model through that viewport; on a sheet
+// without one, and in the model layout, the model layout.
 void ModelMode(OdEdCommandContext* context)
 {
     const CHmCommandSite site = HmCommandSiteOf(context);
+    const OdDbObjectId current = site.database->currentLayoutId();
+    if (!IsModel(site.database, current)) {
+        if (CurrentViewport(site.database) > 1)
+            return;
+        if (const int number = FirstModelViewport(current); number > 1) {
+            SetCurrentViewport(site.database, number);
+            return;
+        }
+    }
     OdDbBlockTableRecordPtr model = OdDbBlockTableRecord::cast(site.database->getModelSpaceId().openObject());
     const OdDbObjectId id = model.isNull() ? OdDbObjectId() : model->getLayoutId();
-    if (!id.isNull() && id != site.database->currentLayoutId())
+    if (!id.isNull() && id != current)
         site.database->setCurrentLayout(id);
 }
 
+// On a sheet: back from its viewport to the paper; in the model layout: the
+// sheet that was current last.
 void SheetMode(OdEdCommandContext* context)
 {
     const CHmCommandSite site = HmCommandSiteOf(context);
-    if (!IsModel(site.database, site.database->currentLayoutId()))
+    if (!IsModel(site.database, site.database->currentLayoutId())) {
+        if (CurrentViewport(site.database) > 1)
+            SetCurrentViewport(site.database, 1);
         return;
+    }
     const OdDbObjectId id = LastSheet(site.database);
     if (id.isNull()) {
         HmCommandSay(site, Tr("The drawing has no sheet."));

@@ -22,10 +22,14 @@
 // The sheets keep the tab orders 1, 2, ... without gaps after every option
 // that adds, removes or moves one.
 //
-// _MODELMODE  makes the model layout current (TILEMODE 1);
-// _SHEETMODE  makes the sheet that was current last current (TILEMODE 0).
-// The drawing library does not work inside a sheet's viewports, so the model
-// is always worked on in the model layout.
+// _MODELMODE  on a sheet with a viewport showing the model, makes its first
+//             such viewport current (CVPORT): points picked in the sheet are
+//             the model's as that viewport shows them and what is drawn goes
+//             into the model; elsewhere makes the model layout current
+//             (TILEMODE 1);
+// _SHEETMODE  on a sheet, makes the paper current again (CVPORT 1); in the
+//             model layout, makes the sheet that was current last current
+//             (TILEMODE 0).
 
 class OdEdCommandStack;
 

@@ -60,4 +60,14 @@ public:
 
     virtual int GetEnv(const QString& key, QString& value) = 0;
     virtual int SetEnv(const QString& key, const QString& value) = 0;
+
+    // The point (a displacement when asked) from one coordinate system into
+    // another. Each system is one item: a 16-bit code (0 the world, 1 the
+    // current user system, 2 the view's display, 3 the sheet's), an entity
+    // (its own system) or a 3-D vector (the system of that normal).
+    virtual int Trans(const OdGePoint3d& point, const OdResBuf* from, const OdResBuf* to, bool displacement,
+                      OdGePoint3d& out) = 0;
+    // The point the object snap modes ("end,mid", ...) find near the point
+    // in the current view; both in the current user system.
+    virtual int Osnap(const OdGePoint3d& point, const QString& modes, OdGePoint3d& out) = 0;
 };

@@ -149,8 +149,10 @@ Value Command(Interpreter& lisp, const Args& args)
     // arguments do not answer waits there while the expression goes on, and
     // the next command call (or the user, once the expression has ended)
     // answers it.
+    // Its points are in the user coordinate system, as the program's are.
     CHmSystemServices::CHmExpressionParserData options;
     options.continuousCommand = true;
+    options.ucs = true;
     OdResBufPtr result;
     ExecuteResBufList(result, true, lisp.Document(), &options, request.get());
     if (!result.isNull() && result->restype() == OdResBuf::kRtCancel && !args.empty())

@@ -8,6 +8,7 @@
 
 #include "kernel/CHmDocument.h"
 #include "kernel/CHmDocumentParts.h"
+#include "kernel/CHmUcs.h"
 
 #include <functional>
 
@@ -24,8 +25,8 @@ CHmUserIO* InputOf(Interpreter& lisp)
 }
 
 // The optional base point and prompt of (getpoint [point] [prompt]) and its
-// kin; a base point is a list of two or three numbers. Points are the
-// world's, as the points command and entsel pass.
+// kin; a base point is a list of two or three numbers. The program's points
+// are in the current user coordinate system, the request's in the world.
 struct PointArgs
 {
     bool hasBase = false;
@@ -33,7 +34,7 @@ struct PointArgs
     QString prompt;
 };
 
-PointArgs PointArguments(const Args& args)
+PointArgs PointArguments(Interpreter& lisp, const Args& args)
 {
     PointArgs out;
     for (const Value& arg : args) {
@@ -47,7 +48,7 @@ PointArgs PointArguments(const Args& args)
         if (!IsPointList(arg, xyz))
             Fail(Tr("bad argument type: 2D/3D point: %1").arg(Prin1(arg)));
         out.hasBase = true;
-        out.base = OdGePoint3d(xyz[0], xyz[1], xyz[2]);
+        out.base = CHmUcs::Of(lisp.Database()).ToWorld(OdGePoint3d(xyz[0], xyz[1], xyz[2]));
     }
     return out;
 }
@@ -82,9 +83,13 @@ Value Ask(Interpreter& lisp, Asked kind, const QString& prompt, const OdGePoint3
     return code == -5005 && !keyword.isEmpty() ? MakeString(keyword) : Value();
 }
 
-Value PointValue(const CHmUserIO::AskedValue& answer)
+// The answered point in the user coordinate system.
+std::function<Value(const CHmUserIO::AskedValue&)> PointValue(Interpreter& lisp)
 {
-    return List({MakeReal(answer.point.x), MakeReal(answer.point.y), MakeReal(answer.point.z)});
+    return [&lisp](const CHmUserIO::AskedValue& answer) {
+        const OdGePoint3d point = CHmUcs::Of(lisp.Database()).FromWorld(answer.point);
+        return List({MakeReal(point.x), MakeReal(point.y), MakeReal(point.z)});
+    };
 }
 
 Value RealValue(const CHmUserIO::AskedValue& answer)
@@ -95,22 +100,22 @@ Value RealValue(const CHmUserIO::AskedValue& answer)
 Value AskAtPoint(Interpreter& lisp, Asked kind, const Args& args,
                  const std::function<Value(const CHmUserIO::AskedValue&)>& valueOf)
 {
-    const PointArgs given = PointArguments(args);
+    const PointArgs given = PointArguments(lisp, args);
     return Ask(lisp, kind, given.prompt, given.hasBase ? &given.base : nullptr, valueOf);
 }
 
 Value GetPoint(Interpreter& lisp, const Args& args)
 {
-    return AskAtPoint(lisp, Asked::Point, args, &PointValue);
+    return AskAtPoint(lisp, Asked::Point, args, PointValue(lisp));
 }
 
 // The base point is needed: the frame is drawn from it.
 Value GetCorner(Interpreter& lisp, const Args& args)
 {
-    const PointArgs given = PointArguments(args);
+    const PointArgs given = PointArguments(lisp, args);
     if (!given.hasBase)
         Fail(Tr("bad argument type: 2D/3D point: nil"));
-    return Ask(lisp, Asked::Corner, given.prompt, &given.base, &PointValue);
+    return Ask(lisp, Asked::Corner, given.prompt, &given.base, PointValue(lisp));
 }
 
 Value GetDist(Interpreter& lisp, const Args& args)

@@ -99,6 +99,7 @@ Interpreter::Interpreter()
     RegisterInputFunctions(*this);
     RegisterDialogFunctions(*this);
     RegisterDrawingFunctions(*this);
+    RegisterCoordinateFunctions(*this);
 }
 
 Interpreter::~Interpreter()

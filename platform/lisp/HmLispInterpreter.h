@@ -122,6 +122,7 @@ void RegisterStringFunctions(Interpreter& lisp);
 void RegisterHostFunctions(Interpreter& lisp);
 void RegisterDialogFunctions(Interpreter& lisp);
 void RegisterDrawingFunctions(Interpreter& lisp);
+void RegisterCoordinateFunctions(Interpreter& lisp);
 // Ends the dialogs the interpreter opened, whose actions would call into it.
 void CloseDialogs(Interpreter& lisp);
 

@@ -5,6 +5,7 @@
 #include "drawing/OdGeMatrix3d.h"
 #include "kernel/CHmDocument.h"
 #include "kernel/CHmDocumentParts.h"
+#include "kernel/CHmUcs.h"
 
 namespace HmLisp {
 
@@ -26,8 +27,10 @@ Value Pick(Interpreter& lisp, const Args& args, bool nested)
     CHmUserIO::PickedEntity picked;
     if (io->PickEntity(CHmString(prompt), nested, picked) != 5100 || picked.id.isNull())
         return Value();
+    // The picked point as the program's points go: in the user system.
+    const Value at = PointList(CHmUcs::Of(lisp.Database()).FromWorld(picked.point));
     if (!nested || picked.containers.empty())
-        return List({MakeEname(picked.id), PointList(picked.point)});
+        return List({MakeEname(picked.id), at});
     // The transform as four points: the block's x, y and z axes in the
     // world, then its origin; the containers innermost first.
     const OdGeMatrix3d& m = picked.transform;
@@ -37,7 +40,7 @@ Value Pick(Interpreter& lisp, const Args& args, bool nested)
     Args containers;
     for (int i = int(picked.containers.size()) - 1; i >= 0; --i)
         containers.push_back(MakeEname(picked.containers[i]));
-    return List({MakeEname(picked.id), PointList(picked.point), List(rows), List(containers)});
+    return List({MakeEname(picked.id), at, List(rows), List(containers)});
 }
 
 Value Entsel(Interpreter& lisp, const Args& args)

@@ -49,7 +49,7 @@ void CHmHitTestInfoImpl::Initialize(CHmView* view, QEvent* event)
     }
     if (m_view) {
         m_inView = m_view->ContainsDevicePoint(m_device);
-        m_world = m_view->DeviceToWorld(m_device);
+        m_world = m_view->DeviceToInput(m_device);
     } else {
         m_inView = false;
     }
@@ -62,7 +62,7 @@ void CHmHitTestInfoImpl::PlaceCursor(const QPointF* device)
     m_device = device ? *device : QPointF(-1.0, -1.0);
     m_inView = m_view && m_view->ContainsDevicePoint(m_device);
     if (m_view)
-        m_world = m_view->DeviceToWorld(m_device);
+        m_world = m_view->DeviceToInput(m_device);
 }
 
 void CHmHitTestInfoImpl::Uninit()

@@ -213,9 +213,12 @@ CHmObjectSnap::Result CHmInputPointManagerImpl::GetOsnapPoint(bool compute)
 {
     if (compute) {
         m_snap = CHmObjectSnap::Result();
-        if (m_osnapEnabled && m_osmode > 0 && m_view && m_view->Cache()) {
-            const double aperture = m_view->DeviceToWorldLength(m_aperture);
-            m_snap = CHmObjectSnap::Find(*m_view->Cache(), m_osmode, m_primary, aperture,
+        // The objects the points are among: through a sheet's viewport the
+        // model's, not the sheet's.
+        const std::shared_ptr<CHmDrawingCache> objects = m_view ? m_view->InputCache() : nullptr;
+        if (m_osnapEnabled && m_osmode > 0 && objects) {
+            const double aperture = m_view->DeviceToInputLength(m_aperture);
+            m_snap = CHmObjectSnap::Find(*objects, m_osmode, m_primary, aperture,
                                          m_hasBase ? &m_base : nullptr);
         }
     }

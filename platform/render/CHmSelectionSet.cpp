@@ -110,6 +110,10 @@ CHmSelectionSetImplPrivate::CHmSelectionSetImplPrivate(std::shared_ptr<CHmDrawin
 
 const CHmDrawingCache* CHmSelectionSetImplPrivate::CacheOf(const CHmView* view) const
 {
+    // Through a sheet's viewport the points are the model's: the model's
+    // objects answer, not the sheet's the view holds.
+    if (view && view->IsInputThroughViewport())
+        return view->InputCache().get();
     if (view && view->Cache())
         return view->Cache().get();
     return m_space.get();

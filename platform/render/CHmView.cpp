@@ -9,6 +9,7 @@
 #include "drawing/CHmGsModel.h"
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbViewport.h"
+#include "drawing/OdResBuf.h"
 #include "drawing/OdError.h"
 #include "drawing/OdLargeBuffer.h"
 #include "drawing/OdUsableCores.h"
@@ -934,6 +935,96 @@ bool CHmView::SetViewDirection(const OdGeVector3d& direction, double twist)
         m_fitPending = true;
     Changed();
     return true;
+}
+
+namespace {
+
+// The sheet's viewport the user works in the model through: the current one
+// (CVPORT) when it is one of the sheet's own and is on; null on the paper.
+OdDbViewportPtr WorkingViewport(OdDbDatabase* db)
+{
+    if (!db || db->getTILEMODE())
+        return OdDbViewportPtr();
+    try {
+        const OdResBufPtr number = db->getSysVar(OdString(u"CVPORT"));
+        if (number.isNull() || number->getInt16() <= 1)
+            return OdDbViewportPtr();
+        OdDbViewportPtr viewport = OdDbViewport::cast(db->activeViewportId().openObject());
+        if (viewport.isNull() || !viewport->isOn() || !(viewport->height() > 0.0) || !(viewport->viewHeight() > 0.0))
+            return OdDbViewportPtr();
+        return viewport;
+    } catch (const OdError&) {
+        return OdDbViewportPtr();
+    }
+}
+
+// The model onto the sheet as the viewport draws it (DrawViewports): the
+// view's centre onto the viewport's, the view's height onto its height,
+// turned by the view's twist.
+OdGeMatrix3d ModelToPaper(const OdDbViewport& viewport)
+{
+    const double k = viewport.height() / viewport.viewHeight();
+    const double twist = std::isfinite(viewport.twistAngle()) ? viewport.twistAngle() : 0.0;
+    const double c = std::cos(twist) * k;
+    const double s = std::sin(twist) * k;
+    const OdGePoint2d from = viewport.viewCenter();
+    const OdGePoint3d to = viewport.centerPoint();
+    OdGeMatrix3d m;
+    m.entry[0][0] = c;
+    m.entry[0][1] = -s;
+    m.entry[0][3] = to.x - (c * from.x - s * from.y);
+    m.entry[1][0] = s;
+    m.entry[1][1] = c;
+    m.entry[1][3] = to.y - (s * from.x + c * from.y);
+    return m;
+}
+
+} // namespace
+
+bool CHmView::IsInputThroughViewport() const
+{
+    return m_sheet && !WorkingViewport(Database()).isNull();
+}
+
+OdGeMatrix3d CHmView::InputToWorldMatrix() const
+{
+    const OdDbViewportPtr viewport = m_sheet ? WorkingViewport(Database()) : OdDbViewportPtr();
+    return viewport.isNull() ? OdGeMatrix3d() : ModelToPaper(*viewport);
+}
+
+double CHmView::DeviceToInputLength(double pixels) const
+{
+    const double length = DeviceToWorldLength(pixels);
+    if (!m_sheet)
+        return length;
+    // Sheet units per model unit: the length of the turned x axis.
+    const OdGeMatrix3d m = InputToWorldMatrix();
+    const double scale = std::hypot(m.entry[0][0], m.entry[1][0]);
+    return scale > 0.0 ? length / scale : length;
+}
+
+std::shared_ptr<CHmDrawingCache> CHmView::InputCache() const
+{
+    return IsInputThroughViewport() ? m_modelCache : m_cache;
+}
+
+OdGePoint3d CHmView::DeviceToInput(const QPointF& device) const
+{
+    if (!m_sheet)
+        return DeviceToWorld(device);
+    OdGePoint3d point = DeviceToWorld(device);
+    point.transformBy(InputToWorldMatrix().inverse());
+    point.z = 0.0;
+    return point;
+}
+
+QPointF CHmView::InputToDevice(const OdGePoint3d& point) const
+{
+    if (!m_sheet)
+        return WorldToDevice(point);
+    OdGePoint3d shown = point;
+    shown.transformBy(InputToWorldMatrix());
+    return WorldToDevice(shown);
 }
 
 OdGeMatrix3d CHmView::DeviceMatrix() const

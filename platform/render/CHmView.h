@@ -127,6 +127,22 @@ public:
     // Whether a device position lies in the drawing area.
     bool ContainsDevicePoint(const QPointF& device) const;
 
+    // The points the user works with: on a sheet whose current viewport
+    // (CVPORT) is one of its own, the model's as that viewport shows it;
+    // else the points the view shows (DeviceToWorld, WorldToDevice).
+    bool IsInputThroughViewport() const;
+    // The input's points onto the view's (identity unless through a viewport).
+    OdGeMatrix3d InputToWorldMatrix() const;
+    // The length in the input's units of a device length (a pick box, an
+    // aperture).
+    double DeviceToInputLength(double pixels) const;
+    // The objects the input's points are among: through a viewport the
+    // model's as the sheet's viewports draw them (null before they are
+    // drawn), else the view's own.
+    std::shared_ptr<CHmDrawingCache> InputCache() const;
+    OdGePoint3d DeviceToInput(const QPointF& device) const;
+    QPointF InputToDevice(const OdGePoint3d& point) const;
+
     // Magnifies by factor (above 1 zooms in) keeping the world point about
     // where it is on the device.
     bool Zoom(double factor, const OdGePoint2d& about);

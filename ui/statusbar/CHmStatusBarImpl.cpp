@@ -140,6 +140,20 @@ bool IsModelLayoutActive(const OdDbDatabase* db)
     return db && db->getTILEMODE();
 }
 
+// On a sheet, one of its viewports is current (CVPORT): the model is worked
+// on through it.
+bool IsSheetViewportActive(const OdDbDatabase* db)
+{
+    if (!db || db->getTILEMODE())
+        return false;
+    try {
+        const OdResBufPtr number = db->getSysVar(OdString(u"CVPORT"));
+        return !number.isNull() && number->getInt16() > 1;
+    } catch (const OdError&) {
+        return false;
+    }
+}
+
 // The layout object of a handle in the active drawing; null when it is gone.
 OdDbLayoutPtr LayoutOf(OdDbDatabase* db, OdUInt64 handle)
 {
@@ -566,7 +580,7 @@ void CHmStatusBarImpl::OnMODELButton(bool)
         return;
     if (IsModelLayoutActive(db))
         RunCommand(u"._TILEMODE", true);
-    else if (db->getActiveLayoutBTRId() == db->getModelSpaceId())
+    else if (db->getActiveLayoutBTRId() == db->getModelSpaceId() || IsSheetViewportActive(db))
         RunCommand(u"._SHEETMODE", false);
     else
         RunCommand(u"._MODELMODE", false);
@@ -589,7 +603,7 @@ void CHmStatusBarImpl::OnActiveLayoutChanged(CHmDocument* document)
     if (!document || document != HmActiveDocument())
         return;
     if (OdDbDatabase* db = DatabaseOf(document)) {
-        UpdateModelButton(db->getActiveLayoutBTRId() != db->getModelSpaceId());
+        UpdateModelButton(db->getActiveLayoutBTRId() != db->getModelSpaceId() && !IsSheetViewportActive(db));
         RefreshApplicationToggles();
         const bool ortho = DrawingInt(db, u"ORTHOMODE") == 1;
         UpdateOrthoButton(ortho);

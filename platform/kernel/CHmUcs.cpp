@@ -1,9 +1,7 @@
-#include "api/ZebCoords.h"
+#include "kernel/CHmUcs.h"
 
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdResBuf.h"
-
-namespace ZebCoords {
 
 namespace {
 
@@ -18,9 +16,9 @@ OdResBufPtr Variable(const OdDbDatabase* database, const char16_t* name)
 
 } // namespace
 
-Ucs Ucs::Of(const OdDbDatabase* database)
+CHmUcs CHmUcs::Of(const OdDbDatabase* database)
 {
-    Ucs ucs;
+    CHmUcs ucs;
     if (!database)
         return ucs;
     const OdResBufPtr origin = Variable(database, u"UCSORG");
@@ -41,16 +39,15 @@ Ucs Ucs::Of(const OdDbDatabase* database)
     return ucs;
 }
 
-OdGePoint3d Ucs::ToWorld(const OdGePoint3d& p) const
+OdGePoint3d CHmUcs::ToWorld(const OdGePoint3d& p) const
 {
     const OdGeVector3d offset = x * p.x + y * p.y + z * p.z;
     return OdGePoint3d(origin.x + offset.x, origin.y + offset.y, origin.z + offset.z);
 }
 
-OdGePoint3d Ucs::FromWorld(const OdGePoint3d& p) const
+OdGePoint3d CHmUcs::FromWorld(const OdGePoint3d& p) const
 {
     const OdGeVector3d d(p.x - origin.x, p.y - origin.y, p.z - origin.z);
     return OdGePoint3d(d.dotProduct(x), d.dotProduct(y), d.dotProduct(z));
 }
 
-} // namespace ZebCoords
