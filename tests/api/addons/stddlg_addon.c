@@ -7,6 +7,8 @@
  *   (zs-ltype flags initial)            -> (code place): 22
  *   (zs-pattern initial)                -> code: 24
  *   (zs-name table size)                -> (code name): 25, a buffer of size characters
+ *                                          (tables: 1 layers, 2 linetypes, 3 text styles, 4 dimension
+ *                                          styles, 5 coordinate systems, 6 views, 7 blocks)
  *   (zs-name-a table size)              -> (code bytes): 25A, a buffer of size bytes
  *   (zs-real value title prompt)        -> (code value): 27
  *   (zs-int value title prompt)         -> (code value): 28
