@@ -14,9 +14,11 @@
 #include "kernel/CHmDatabase.h"
 #include "kernel/CHmMainFrame.h"
 #include "kernel/CHmSystemServices.h"
+#include "ui/dialogs/CHmDlgNamedItems.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QWidget>
 
 namespace ZebStdDialog {
@@ -131,6 +133,34 @@ QString CurrentName(CZEBWrapper& wrapper, const Table& table)
     } catch (const OdError&) {
         return QString();
     }
+}
+
+bool AskName(CZEBWrapper& wrapper, CHmDatabase& db, const Table& table, const QString& initial, NameChoice& choice,
+             const double* height)
+{
+    auto tr = [](const char* text) { return QCoreApplication::translate("ZebStdDialogs", text); };
+    const QStringList names = Names(db, table);
+    const ZebApi handle = wrapper.Handle();
+    QPointer<CHmDlgNamedItems> dialog =
+        new CHmDlgNamedItems(tr("Select %1").arg(tr(table.title)), MainWindow());
+    dialog->SetNames(tr(table.label), names, initial.isEmpty() ? CurrentName(wrapper, table) : initial);
+    int field = -1;
+    if (height) {
+        field = dialog->AddReal(tr("&Height:"), *height, 0.0, 1e9);
+        CHmDlgNamedItems* raw = dialog;
+        dialog->SetCheck([raw, field, tr] {
+            return raw->Real(field) > 0.0 ? QString() : tr("The height must be above zero.");
+        });
+    }
+    // The drawing may go while the dialog runs, and the dialog with it.
+    const bool accepted = dialog->exec() == QDialog::Accepted && dialog && CZEBWrapper::FromHandle(handle) == &wrapper;
+    if (accepted) {
+        choice.name = dialog->Chosen();
+        choice.row = int(names.indexOf(choice.name));
+        choice.height = field >= 0 ? dialog->Real(field) : 0.0;
+    }
+    delete dialog;
+    return accepted && !choice.name.isEmpty();
 }
 
 int ErrnoOf(CZEBWrapper& wrapper)

@@ -6,10 +6,12 @@
 
 #include "api/CZEBWrapper.h"
 #include "api/ZebSlotSupport.h"
+#include "api/ZebSystemCalls.h"
 #include "api/include/orlix_addon.h"
 
 #include "drawing/OdDbDatabase.h"
 
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 
@@ -73,6 +75,35 @@ QString CurrentName(CZEBWrapper& wrapper, const Table& table);
 
 // The ERRNO of the wrapper's drawing; 0 without one.
 int ErrnoOf(CZEBWrapper& wrapper);
+
+// What the user chose in the "Select <table>" dialog.
+struct NameChoice
+{
+    QString name;
+    int row = -1; // its place among Names()
+    double height = 0.0;
+};
+
+// The "Select <table>" dialog over the main window: the table's names with
+// initial (else the current record) selected, typing selects one, and a
+// height above zero asked below the list when one is given. True when the
+// user took a name with OK and the drawing is still there.
+bool AskName(CZEBWrapper& wrapper, CHmDatabase& db, const Table& table, const QString& initial, NameChoice& choice,
+             const double* height = nullptr);
+
+// A name written into the module's buffer whole: one that does not fit is
+// refused with a message (-5001), never cut, as a cut name would name
+// another record.
+template <class Char> int HandOut(CZEBWrapper& wrapper, const QString& name, Char* buffer, int size)
+{
+    if (!ZebSystem::Fits(name, buffer, size)) {
+        Say(wrapper,
+            QCoreApplication::translate("ZebStdDialogs", "The name chosen is longer than the module's buffer."));
+        return ZEB_RTERROR;
+    }
+    ZebSystem::CopyOut(name, buffer, size);
+    return ZEB_RTNORM;
+}
 
 // A dialog slot's work over the drawing of the handle. These operations do
 // not reset the per-call state: the module's ERRNO stays as its last other

@@ -37,7 +37,6 @@
 #include "ui/dialogs/CHmDlgFindReplace.h"
 #include "ui/dialogs/CHmDlgHatchPattern.h"
 #include "ui/dialogs/CHmDlgLayerProperties.h"
-#include "ui/dialogs/CHmDlgNameChoice.h"
 #include "ui/dialogs/CHmDlgPlaceObject.h"
 #include "ui/dialogs/CHmDlgRenameRecord.h"
 #include "ui/dialogs/CHmDlgTextStyleProperties.h"
@@ -205,12 +204,7 @@ enum ChoiceFlags
     kChooseOnly = 1 // hand back the choice; the drawing's current record stays
 };
 
-struct Choice
-{
-    QString name;
-    int row = 0;
-    double height = 0.0;
-};
+using Choice = ZebStdDialog::NameChoice;
 
 // The list of the table's names with initial (or the current record)
 // selected, with a height field when one is given; 5100 with the choice.
@@ -226,17 +220,8 @@ int ChooseName(CZEBWrapper& wrapper, const Table& kind, const QString& initial, 
     }
     if (!CanAsk(wrapper))
         return ZEB_RTCAN;
-    const QString start = !initial.isEmpty() ? initial : ZebStdDialog::CurrentName(wrapper, kind);
-    Modal<CHmDlgNameChoice> dialog(wrapper, new CHmDlgNameChoice(Tr("Select %1").arg(Tables(kind.title)),
-                                                                 Tables(kind.label), names, start, MainWindow()));
-    if (height)
-        dialog->AskHeight(*height);
-    if (!dialog.Exec() || dialog->Name().isEmpty())
-        return ZEB_RTCAN;
-    choice.name = dialog->Name();
-    choice.row = dialog->Row();
-    choice.height = dialog->Height();
-    return ZEB_RTNORM;
+    return ZebStdDialog::AskName(wrapper, *wrapper.GetDatabase(), kind, initial, choice, height) ? int(ZEB_RTNORM)
+                                                                                                : int(ZEB_RTCAN);
 }
 
 int MakeCurrent(CZEBWrapper& wrapper, const Table& kind, const QString& name)
@@ -286,17 +271,6 @@ int ChooseTextStyle(ZebApi api, int flags, const QString& initial, int* index, d
     });
 }
 
-// A name written into the module's buffer whole, never cut.
-template <class Char> int HandOut(CZEBWrapper& wrapper, const QString& text, Char* buffer, int size)
-{
-    if (!ZebSystem::Fits(text, buffer, size)) {
-        Say(wrapper, Tr("The name chosen is longer than the module's buffer."));
-        return ZEB_RTERROR;
-    }
-    ZebSystem::CopyOut(text, buffer, size);
-    return ZEB_RTNORM;
-}
-
 template <class Char> int ChooseIntoBuffer(ZebApi api, int table, Char* buffer, int size)
 {
     return Guarded(api, [&](CZEBWrapper& wrapper) {
@@ -308,7 +282,7 @@ template <class Char> int ChooseIntoBuffer(ZebApi api, int table, Char* buffer, 
             return int(ZEB_RTERROR);
         Choice choice;
         const int code = ChooseName(wrapper, *kind, QString(), choice);
-        return code == ZEB_RTNORM ? HandOut(wrapper, choice.name, buffer, size) : code;
+        return code == ZEB_RTNORM ? ZebStdDialog::HandOut(wrapper, choice.name, buffer, size) : code;
     });
 }
 

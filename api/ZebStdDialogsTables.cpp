@@ -190,17 +190,12 @@ QString NameRefusal(CHmDatabase& db, const Table& table, const QString& typed, c
 int ChooseName(CZEBWrapper& wrapper, CHmDatabase& db, const Table& table, const QString& initial, bool current,
                QString& chosen, int* index = nullptr)
 {
-    const QStringList names = Names(db, table);
-    QPointer<CHmDlgNamedItems> dialog = new CHmDlgNamedItems(Tr("Select %1").arg(Tr(table.title)), MainWindow());
-    dialog->SetNames(Tr("Names:"), names, initial);
-    const bool accepted = Run(dialog);
-    if (accepted)
-        chosen = dialog->Chosen();
-    delete dialog;
-    if (!accepted || chosen.isEmpty())
+    ZebStdDialog::NameChoice choice;
+    if (!ZebStdDialog::AskName(wrapper, db, table, initial, choice))
         return ZEB_RTCAN;
+    chosen = choice.name;
     if (index)
-        *index = int(names.indexOf(chosen));
+        *index = choice.row;
     if (current && MakeCurrent(wrapper, table, chosen) != ZEB_RTNORM) {
         Say(wrapper, Tr("\"%1\" cannot be made current.").arg(chosen));
         return ZEB_RTERROR;
@@ -220,13 +215,7 @@ template <class Char> int ChooseInto(ZebApi api, int number, const QString& init
                                     false, chosen);
         if (code != ZEB_RTNORM)
             return code;
-        // A name cut to the buffer would name another record.
-        if (!ZebSystem::Fits(chosen, buffer, size)) {
-            Say(wrapper, Tr("The name chosen is longer than the module's buffer."));
-            return int(ZEB_RTERROR);
-        }
-        ZebSystem::CopyOut(chosen, buffer, size);
-        return int(ZEB_RTNORM);
+        return ZebStdDialog::HandOut(wrapper, chosen, buffer, size);
     });
 }
 

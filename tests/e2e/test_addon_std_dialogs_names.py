@@ -76,9 +76,10 @@ def test_names_of_the_drawing_are_chosen_made_current_and_handed_back(orlix):
     layer = through(orlix, "LAYER", "(zs-layer 0 nil)", r"^Select Layer$", ("type", "Wa"), "Return")
     assert layer.startswith("(1 "), layer
     assert through(orlix, "LTYPE", "(zs-ltype 0 nil)", r"^Select Linetype$", ("type", "DASHED"), "Return")[:3] == "(1 "
-    # The text style with its height, typed in the field after the list.
+    # The text style with its height, typed in the field after the list; a
+    # height of zero is refused and the dialog stays for another.
     style = through(orlix, "STYLE", '(zs-style 0 "Notes" 0.0)', r"^Select Text Style$",
-                    "Tab", *retyped("5"), "Return")
+                    "Tab", *retyped("0"), "Return", *retyped("5"), "Return")
     assert style.startswith("(1 ") and style.endswith(" 5.0)"), style
     # Cancelled, and chosen without making it current.
     assert through(orlix, "NOLAYER", '(zs-layer 0 "Doors")', r"^Select Layer$", "Escape") == "(-5002 -1)"
