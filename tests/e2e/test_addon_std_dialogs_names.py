@@ -84,6 +84,10 @@ def test_names_of_the_drawing_are_chosen_made_current_and_handed_back(orlix):
     # Cancelled, and chosen without making it current.
     assert through(orlix, "NOLAYER", '(zs-layer 0 "Doors")', r"^Select Layer$", "Escape") == "(-5002 -1)"
     assert through(orlix, "ONLY", '(zs-layer 1 "Doors")', r"^Select Layer$", "Return")[:3] == "(1 "
+    # The module's ERRNO stays as its last other call (a file not found)
+    # left it, though the dialog made a layer current meanwhile.
+    assert through(orlix, "KEPT", '(progn (zs-layer-only 0 "Walls") (getvar "ERRNO"))',
+                   r"^Select Layer$", "Return") == "57"
     # A name into the module's buffer: whole, or refused when it does not fit.
     assert through(orlix, "BLOCK", "(zs-name 7 64)", r"^Select Block$", ("type", "Door"), "Return") \
         == '(1 "DoorBlk")'
