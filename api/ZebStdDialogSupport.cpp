@@ -122,6 +122,17 @@ OdDbObjectId RecordId(CHmDatabase& db, const Table& table, const QString& name)
     return symbols.isNull() || name.isEmpty() ? OdDbObjectId() : symbols->getAt(OdString(name));
 }
 
+QString NameRefusal(CHmDatabase& db, const Table& table, const QString& typed, const QString& own)
+{
+    auto tr = [](const char* text) { return QCoreApplication::translate("ZebStdDialogs", text); };
+    const QString name = typed.trimmed();
+    if (name.isEmpty() || name.size() > 255 || !OdDbSymbolTable::isValidName(OdString(name)))
+        return tr("\"%1\" cannot name a record of the table.").arg(typed);
+    if (name.compare(own, Qt::CaseInsensitive) != 0 && !RecordId(db, table, name).isNull())
+        return tr("\"%1\" is the name of another record.").arg(name);
+    return QString();
+}
+
 QString CurrentName(CZEBWrapper& wrapper, const Table& table)
 {
     CHmDatabase* db = wrapper.GetDatabase();

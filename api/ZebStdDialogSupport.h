@@ -70,6 +70,12 @@ QStringList Names(CHmDatabase& db, const Table& table);
 // The record of that name; null when none (or no name).
 OdDbObjectId RecordId(CHmDatabase& db, const Table& table, const QString& name);
 
+// Why a user cannot give a record of the table the name typed (own: the
+// record's present name, empty for a new one): not a valid name (or longer
+// than 255 characters), or another record's in any letter case. Empty when
+// the name will do.
+QString NameRefusal(CHmDatabase& db, const Table& table, const QString& typed, const QString& own);
+
 // The name of the table's current record; empty for a table without one.
 QString CurrentName(CZEBWrapper& wrapper, const Table& table);
 

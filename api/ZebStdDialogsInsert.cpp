@@ -515,8 +515,18 @@ int Rename(ZebApi api, int table, const QString& name)
         record.release();
         if (!CanAsk(wrapper))
             return int(ZEB_RTCAN);
-        Modal<CHmDlgRenameRecord> dialog(wrapper,
-                                         new CHmDlgRenameRecord(spelled, Names(wrapper, *kind), MainWindow()));
+        const QStringList names = Names(wrapper, *kind);
+        Modal<CHmDlgRenameRecord> dialog(wrapper, new CHmDlgRenameRecord(spelled, names, MainWindow()));
+        // The dialog's own refusals first, then the rule every name the
+        // table is given keeps: one the table would refuse keeps the
+        // dialog open with the reason.
+        CHmDlgRenameRecord* raw = dialog.operator->();
+        const ZebApi handle = wrapper.Handle();
+        dialog->SetCheck([raw, spelled, names, kind, handle, &wrapper] {
+            const QString refusal = CHmDlgRenameRecord::Refusal(raw->NewName(), spelled, names);
+            CHmDatabase* db = CZEBWrapper::FromHandle(handle) == &wrapper ? wrapper.GetDatabase() : nullptr;
+            return !refusal.isEmpty() || !db ? refusal : ZebStdDialog::NameRefusal(*db, *kind, raw->NewName(), spelled);
+        });
         if (!dialog.Exec())
             return int(ZEB_RTCAN);
         const QString wanted = dialog->NewName();

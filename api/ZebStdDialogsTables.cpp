@@ -39,6 +39,7 @@
 using ZebStdDialog::CanAsk;
 using ZebStdDialog::CurrentName;
 using ZebStdDialog::MainWindow;
+using ZebStdDialog::NameRefusal;
 using ZebStdDialog::Names;
 using ZebStdDialog::RecordId;
 using ZebStdDialog::Say;
@@ -171,18 +172,6 @@ int WeightIndex(int weight, int first)
         if (kWeights[i] == weight)
             return i - first;
     return -1;
-}
-
-// A name of the table the user may give a record: valid, and not another
-// record's.
-QString NameRefusal(CHmDatabase& db, const Table& table, const QString& typed, const QString& own)
-{
-    const QString name = typed.trimmed();
-    if (name.isEmpty() || name.size() > 255 || !OdDbSymbolTable::isValidName(OdString(name)))
-        return Tr("\"%1\" cannot name a record of the table.").arg(typed);
-    if (name.compare(own, Qt::CaseInsensitive) != 0 && !RecordId(db, table, name).isNull())
-        return Tr("\"%1\" is the name of another record.").arg(name);
-    return QString();
 }
 
 // The choice from a table: 5100 with the name chosen, and made current when

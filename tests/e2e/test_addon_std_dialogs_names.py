@@ -112,8 +112,10 @@ def test_names_of_the_drawing_are_chosen_made_current_and_handed_back(orlix):
     assert doc.header["$CELTYPE"] == "DASHED"
     assert doc.header["$TEXTSTYLE"] == "Notes"
     assert doc.header["$TEXTSIZE"] == 5.0
-    # A rename, then U takes it back.
-    assert through(orlix, "RENAME", '(zs-rename 1 "Doors")', r"^Rename$", *retyped("Openings"), "Return") == "1"
+    # A rename, then U takes it back; a name longer than any name the table
+    # takes is refused first and the dialog stays for another.
+    assert through(orlix, "RENAME", '(zs-rename 1 "Doors")', r"^Rename$", *retyped("x" * 256), "Return",
+                   *retyped("Openings"), "Return") == "1"
     renamed = orlix.save_as("renamed.dxf")
     assert {layer.dxf.name for layer in ezdxf.readfile(renamed).layers} >= {"Walls", "Openings"}
     orlix.command("_U")
