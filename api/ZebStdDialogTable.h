@@ -4,14 +4,16 @@
 // dialog of the program's own: the colour, line weight, file and options
 // dialogs here (ZebStdDialogTable.cpp), those over the drawing's named
 // things and its settings in ZebStdDialogsTables.cpp and
-// ZebStdDialogsInsert.cpp; and the colour dialog of the document
-// operations.
+// ZebStdDialogsInsert.cpp (their shared part in ZebStdDialogSupport); and
+// the colour dialog of the document operations.
 //
-// Tables by number: 1 layers, 2 linetypes, 3 text styles, 4 dimension
-// styles, 5 coordinate systems, 6 views, 7 blocks (the layout and anonymous
-// blocks left out). "current" makes the choice the drawing's current one
-// (tables 1 to 5); "apply" sets the drawing's variables too; the in/out
-// variables start the dialog and get the choice.
+// Tables by number, for every number that takes one: 1 layers,
+// 2 linetypes, 3 text styles, 4 dimension styles, 5 coordinate systems,
+// 6 views, 7 blocks (the layout, anonymous and referenced blocks left out).
+// "current" makes the choice the drawing's current one (tables 1 to 5);
+// "apply" sets the drawing's variables too; "flags" 1 hands the choice back
+// and leaves the drawing as it is; the in/out variables start the dialog
+// and get the choice.
 //
 //   number | dialog                          | arguments after the handle
 //   5      | "Linetype", made current        | linetype name (empty: the current), in/out global scale (LTSCALE)
@@ -32,23 +34,19 @@
 //   17     | "Rename"                        | table, old name, new name (both offered, the user's taken)
 //   18     | "Select <table>"                | table, initial name, out name buffer, its size (a longer name: -5001)
 //   19     | "Purge"                         | table, name offered, out how many were purged
-//   23     | the file dialog                 | flags (1 save), title, out name buffer, its size
-//   26     | "Options"                       | none
-//
-// Over the drawing's names and settings (ZebStdDialogsInsert.cpp); flags 1
-// hands the choice back and leaves the drawing as it is:
-//   20     | "Select Layer"                  | flags, initial name, out place in the list; makes it current
+//   20     | "Select Layer"                  | flags, initial name, out place in the list; CLAYER
 //   21     | "Select Text Style"             | flags, initial name, out place, in/out height; TEXTSTYLE, TEXTSIZE
 //   22     | "Select Linetype"               | flags, initial name, out place in the list; CELTYPE
+//   23     | the file dialog                 | flags (1 save), title, out name buffer, its size
 //   24     | "Hatch Pattern"                 | initial pattern name; HPNAME
-//   25     | "Select Layer" ... "Select Dimension Style" | table (0 layers, 1 line types, 2 text styles,
-//          |                                 | 3 blocks, 4 dimension styles), out name buffer, its size
+//   25     | "Select <table>"                | table, out name buffer, its size (a longer name: -5001)
+//   26     | "Options"                       | none
 //   27     | a number asked for              | in/out real, title, prompt
 //   28     | a whole number asked for        | in/out integer, title, prompt
 //   29     | "Layer Properties - NAME"       | flags, layer, out colour index, lineweight, off, frozen, locked
 //   30     | "Text Style - NAME"             | flags, style, out height, width factor, oblique angle
 //          |                                 | (degrees), backwards, upside down
-//   31     | "Rename"                        | table (as 25), the record's name
+//   31     | "Rename"                        | table, the record's name
 //   32     | "Drafting Settings"             | none; snap, grid, polar and object-snap settings
 //   33     | "Drawing Units"                 | out LUNITS, LUPREC, AUNITS, AUPREC, ANGDIR
 //   34     | "Drawing Limits"                | out LIMMIN x, y, LIMMAX x, y, LIMCHECK
@@ -61,7 +59,9 @@
 //
 // Each answers 5100 with the user's choice, -5002 when the user cancels (or
 // nobody can answer: no screen, the program's window not shown) and -5001
-// for arguments it cannot fill.
+// for arguments it cannot fill (an unknown table number says which there
+// are). None of them resets the per-call state: the module's ERRNO stays as
+// its last other call left it.
 
 #include "api/include/orlix_addon.h"
 

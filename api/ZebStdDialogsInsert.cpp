@@ -37,7 +37,6 @@
 #include "ui/dialogs/CHmDlgFindReplace.h"
 #include "ui/dialogs/CHmDlgHatchPattern.h"
 #include "ui/dialogs/CHmDlgLayerProperties.h"
-#include "ui/dialogs/CHmDlgNameChoice.h"
 #include "ui/dialogs/CHmDlgPlaceObject.h"
 #include "ui/dialogs/CHmDlgRenameRecord.h"
 #include "ui/dialogs/CHmDlgTextStyleProperties.h"
@@ -57,18 +56,23 @@ namespace {
 namespace ZebStdInsert {
 
 using ZebStdDialog::CanAsk;
+using ZebStdDialog::Guarded;
+using ZebStdDialog::kBlocks;
+using ZebStdDialog::kLayers;
+using ZebStdDialog::kTextStyles;
 using ZebStdDialog::MainWindow;
-using ZebSlot::Guarded;
+using ZebStdDialog::Say;
+using ZebStdDialog::Table;
+using ZebStdDialog::TableOf;
 
 QString Tr(const char* text)
 {
     return QCoreApplication::translate("CHmAPIImpl", text);
 }
 
-void Say(CZEBWrapper& wrapper, const QString& text)
+QString Tables(const char* text)
 {
-    if (CHmSystemServices* services = GetHmSystemServices())
-        services->PrintLine(CHmString(text), wrapper.GetDocument());
+    return QCoreApplication::translate("ZebStdDialogs", text);
 }
 
 std::u16string U16(const QString& text)
@@ -78,61 +82,10 @@ std::u16string U16(const QString& text)
 
 // ---- the drawing's names and variables ----
 
-struct TableKind
+QStringList Names(CZEBWrapper& wrapper, const Table& table)
 {
-    const char16_t* table;
-    const char16_t* current; // the variable naming the current record; null for none
-    const char* title;
-    const char* label;
-};
-
-const TableKind kLayers{u"LAYER", u"CLAYER", QT_TRANSLATE_NOOP("CHmAPIImpl", "Select Layer"),
-                        QT_TRANSLATE_NOOP("CHmAPIImpl", "Layers:")};
-const TableKind kLinetypes{u"LTYPE", u"CELTYPE", QT_TRANSLATE_NOOP("CHmAPIImpl", "Select Linetype"),
-                           QT_TRANSLATE_NOOP("CHmAPIImpl", "Linetypes:")};
-const TableKind kTextStyles{u"STYLE", u"TEXTSTYLE", QT_TRANSLATE_NOOP("CHmAPIImpl", "Select Text Style"),
-                            QT_TRANSLATE_NOOP("CHmAPIImpl", "Text styles:")};
-const TableKind kBlocks{u"BLOCK", nullptr, QT_TRANSLATE_NOOP("CHmAPIImpl", "Select Block"),
-                        QT_TRANSLATE_NOOP("CHmAPIImpl", "Blocks:")};
-const TableKind kDimStyles{u"DIMSTYLE", u"DIMSTYLE", QT_TRANSLATE_NOOP("CHmAPIImpl", "Select Dimension Style"),
-                           QT_TRANSLATE_NOOP("CHmAPIImpl", "Dimension styles:")};
-
-OdDbObjectId TableId(CHmDatabase* db, const TableKind& kind)
-{
-    const QString table = QString::fromUtf16(kind.table);
-    if (table == QLatin1String("LAYER"))
-        return db->getLayerTableId();
-    if (table == QLatin1String("LTYPE"))
-        return db->getLinetypeTableId();
-    if (table == QLatin1String("STYLE"))
-        return db->getTextStyleTableId();
-    if (table == QLatin1String("BLOCK"))
-        return db->getBlockTableId();
-    return db->getDimStyleTableId();
-}
-
-// The names of the table's records in the drawing's order: no layout
-// blocks, anonymous blocks or references to other drawings, no shape files
-// among the text styles.
-QStringList Names(CZEBWrapper& wrapper, const TableKind& kind)
-{
-    QStringList names;
     CHmDatabase* db = wrapper.GetDatabase();
-    OdDbSymbolTablePtr table = db ? OdDbSymbolTable::cast(TableId(db, kind).openObject().get()) : OdDbSymbolTablePtr();
-    if (table.isNull())
-        return names;
-    for (OdDbSymbolTableIteratorPtr it = table->newIterator(true, true); !it->done(); it->step()) {
-        OdDbSymbolTableRecordPtr record = it->getRecord();
-        if (record.isNull())
-            continue;
-        OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(record.get());
-        if (!block.isNull() && (block->isLayout() || block->isAnonymous() || block->isFromExternalReference()))
-            continue;
-        const QString name = record->getName().qString();
-        if (!name.isEmpty())
-            names << name;
-    }
-    return names;
+    return db ? ZebStdDialog::Names(*db, table) : QStringList();
 }
 
 QString StringVariable(CZEBWrapper& wrapper, const char16_t* name)
@@ -251,16 +204,11 @@ enum ChoiceFlags
     kChooseOnly = 1 // hand back the choice; the drawing's current record stays
 };
 
-struct Choice
-{
-    QString name;
-    int row = 0;
-    double height = 0.0;
-};
+using Choice = ZebStdDialog::NameChoice;
 
 // The list of the table's names with initial (or the current record)
 // selected, with a height field when one is given; 5100 with the choice.
-int ChooseName(CZEBWrapper& wrapper, const TableKind& kind, const QString& initial, Choice& choice,
+int ChooseName(CZEBWrapper& wrapper, const Table& kind, const QString& initial, Choice& choice,
                const double* height = nullptr)
 {
     if (!wrapper.GetDatabase())
@@ -272,32 +220,24 @@ int ChooseName(CZEBWrapper& wrapper, const TableKind& kind, const QString& initi
     }
     if (!CanAsk(wrapper))
         return ZEB_RTCAN;
-    const QString start = !initial.isEmpty() || !kind.current ? initial : StringVariable(wrapper, kind.current);
-    Modal<CHmDlgNameChoice> dialog(wrapper,
-                                   new CHmDlgNameChoice(Tr(kind.title), Tr(kind.label), names, start, MainWindow()));
-    if (height)
-        dialog->AskHeight(*height);
-    if (!dialog.Exec() || dialog->Name().isEmpty())
-        return ZEB_RTCAN;
-    choice.name = dialog->Name();
-    choice.row = dialog->Row();
-    choice.height = dialog->Height();
-    return ZEB_RTNORM;
+    return ZebStdDialog::AskName(wrapper, *wrapper.GetDatabase(), kind, initial, choice, height) ? int(ZEB_RTNORM)
+                                                                                                : int(ZEB_RTCAN);
 }
 
-int MakeCurrent(CZEBWrapper& wrapper, const TableKind& kind, const QString& name)
+int MakeCurrent(CZEBWrapper& wrapper, const Table& kind, const QString& name)
 {
     wrapper.StartUndoRecord();
-    if (ZebTables::TblSetCurrentW(wrapper, kind.table, U16(name).c_str()) == ZEB_RTNORM)
+    if (ZebTables::TblSetCurrentW(wrapper, kind.name, U16(name).c_str()) == ZEB_RTNORM)
         return ZEB_RTNORM;
     Say(wrapper, Tr("\"%1\" cannot be made current.").arg(name));
     return ZEB_RTERROR;
 }
 
 // Chooses a record of the table and, unless told not to, makes it current.
-int ChooseCurrent(ZebApi api, const TableKind& kind, int flags, const QString& initial, int* index)
+int ChooseCurrent(ZebApi api, ZebStdDialog::TableNumber number, int flags, const QString& initial, int* index)
 {
-    return Guarded(api, int(ZEB_RTERROR), [&](CZEBWrapper& wrapper) {
+    const Table& kind = TableOf(number);
+    return Guarded(api, [&](CZEBWrapper& wrapper) {
         if (!index)
             return int(ZEB_RTERROR);
         Choice choice;
@@ -312,14 +252,14 @@ int ChooseCurrent(ZebApi api, const TableKind& kind, int flags, const QString& i
 
 int ChooseTextStyle(ZebApi api, int flags, const QString& initial, int* index, double* height)
 {
-    return Guarded(api, int(ZEB_RTERROR), [&](CZEBWrapper& wrapper) {
+    return Guarded(api, [&](CZEBWrapper& wrapper) {
         if (!index || !height)
             return int(ZEB_RTERROR);
         const double start = *height > 0.0 ? *height : RealVariable(wrapper, u"TEXTSIZE", 2.5);
         Choice choice;
-        int code = ChooseName(wrapper, kTextStyles, initial, choice, &start);
+        int code = ChooseName(wrapper, TableOf(kTextStyles), initial, choice, &start);
         if (code == ZEB_RTNORM && !(flags & kChooseOnly)) {
-            code = MakeCurrent(wrapper, kTextStyles, choice.name);
+            code = MakeCurrent(wrapper, TableOf(kTextStyles), choice.name);
             if (code == ZEB_RTNORM)
                 code = SetReal(wrapper, u"TEXTSIZE", choice.height);
         }
@@ -331,37 +271,18 @@ int ChooseTextStyle(ZebApi api, int flags, const QString& initial, int* index, d
     });
 }
 
-// A table by the number a module gives: 0 layers, 1 line types, 2 text
-// styles, 3 blocks, 4 dimension styles.
-const TableKind* KindOf(int number)
-{
-    static const TableKind* const kinds[] = {&kLayers, &kLinetypes, &kTextStyles, &kBlocks, &kDimStyles};
-    return number >= 0 && number < 5 ? kinds[number] : nullptr;
-}
-
-// A name written into the module's buffer whole, never cut.
-template <class Char> int HandOut(CZEBWrapper& wrapper, const QString& text, Char* buffer, int size)
-{
-    if (!ZebSystem::Fits(text, buffer, size)) {
-        Say(wrapper, Tr("The name chosen is longer than the module's buffer."));
-        return ZEB_RTERROR;
-    }
-    ZebSystem::CopyOut(text, buffer, size);
-    return ZEB_RTNORM;
-}
-
 template <class Char> int ChooseIntoBuffer(ZebApi api, int table, Char* buffer, int size)
 {
-    return Guarded(api, int(ZEB_RTERROR), [&](CZEBWrapper& wrapper) {
+    return Guarded(api, [&](CZEBWrapper& wrapper) {
         if (!buffer || size < 1)
             return int(ZEB_RTERROR);
         buffer[0] = 0;
-        const TableKind* kind = KindOf(table);
+        const Table* kind = TableOf(wrapper, table);
         if (!kind)
             return int(ZEB_RTERROR);
         Choice choice;
         const int code = ChooseName(wrapper, *kind, QString(), choice);
-        return code == ZEB_RTNORM ? HandOut(wrapper, choice.name, buffer, size) : code;
+        return code == ZEB_RTNORM ? ZebStdDialog::HandOut(wrapper, choice.name, buffer, size) : code;
     });
 }
 
@@ -395,7 +316,7 @@ QStringList PatternNames(CZEBWrapper& wrapper)
 
 int ChoosePattern(ZebApi api, const QString& initial)
 {
-    return Guarded(api, int(ZEB_RTERROR), [&](CZEBWrapper& wrapper) {
+    return Guarded(api, [&](CZEBWrapper& wrapper) {
         if (!wrapper.GetDatabase())
             return int(ZEB_RTERROR);
         if (!CanAsk(wrapper))
@@ -423,7 +344,7 @@ int ValueOf(const CHmDlgValueInput& dialog, int)
 
 template <class Value> int AskValue(ZebApi api, Value* value, const QString& title, const QString& prompt)
 {
-    return Guarded(api, int(ZEB_RTERROR), [&](CZEBWrapper& wrapper) {
+    return Guarded(api, [&](CZEBWrapper& wrapper) {
         if (!value)
             return int(ZEB_RTERROR);
         if (!CanAsk(wrapper))
@@ -439,11 +360,11 @@ template <class Value> int AskValue(ZebApi api, Value* value, const QString& tit
 // ---- a layer's and a text style's properties ----
 
 // The record of that name in the table, opened as asked; null when none.
-OdDbSymbolTableRecordPtr Record(CZEBWrapper& wrapper, const TableKind& kind, const QString& name,
+OdDbSymbolTableRecordPtr Record(CZEBWrapper& wrapper, const Table& kind, const QString& name,
                                 OdDb::OpenMode mode = OdDb::kForRead)
 {
     CHmDatabase* db = wrapper.GetDatabase();
-    OdDbSymbolTablePtr table = db ? OdDbSymbolTable::cast(TableId(db, kind).openObject().get()) : OdDbSymbolTablePtr();
+    OdDbSymbolTablePtr table = db ? OdDbSymbolTable::cast((db->*kind.id)().openObject().get()) : OdDbSymbolTablePtr();
     if (table.isNull() || name.isEmpty())
         return OdDbSymbolTableRecordPtr();
     return table->getAt(OdString(name), mode);
@@ -463,10 +384,10 @@ enum PropertyFlags
 int EditLayer(ZebApi api, int flags, const QString& name, int* colour, int* weight, int* off, int* frozen,
               int* locked)
 {
-    return Guarded(api, int(ZEB_RTERROR), [&](CZEBWrapper& wrapper) {
+    return Guarded(api, [&](CZEBWrapper& wrapper) {
         if (!colour || !weight || !off || !frozen || !locked || !wrapper.GetDatabase())
             return int(ZEB_RTERROR);
-        OdDbLayerTableRecordPtr layer = OdDbLayerTableRecord::cast(Record(wrapper, kLayers, name).get());
+        OdDbLayerTableRecordPtr layer = OdDbLayerTableRecord::cast(Record(wrapper, TableOf(kLayers), name).get());
         if (layer.isNull())
             return NoSuchRecord(wrapper, name);
         if (!CanAsk(wrapper))
@@ -494,7 +415,7 @@ int EditLayer(ZebApi api, int flags, const QString& name, int* colour, int* weig
             return int(ZEB_RTNORM);
         wrapper.StartUndoRecord();
         OdDbLayerTableRecordPtr changed =
-            OdDbLayerTableRecord::cast(Record(wrapper, kLayers, spelled, OdDb::kForWrite).get());
+            OdDbLayerTableRecord::cast(Record(wrapper, TableOf(kLayers), spelled, OdDb::kForWrite).get());
         if (changed.isNull())
             return int(ZEB_RTERROR);
         changed->setColorIndex(OdInt16(values.colour));
@@ -533,10 +454,11 @@ int SetGeneration(CZEBWrapper& wrapper, const QString& style, int generation)
 int EditTextStyle(ZebApi api, int flags, const QString& name, double* height, double* width, double* oblique,
                   int* backwards, int* upsideDown)
 {
-    return Guarded(api, int(ZEB_RTERROR), [&](CZEBWrapper& wrapper) {
+    return Guarded(api, [&](CZEBWrapper& wrapper) {
         if (!height || !width || !oblique || !backwards || !upsideDown || !wrapper.GetDatabase())
             return int(ZEB_RTERROR);
-        OdDbTextStyleTableRecordPtr style = OdDbTextStyleTableRecord::cast(Record(wrapper, kTextStyles, name).get());
+        OdDbTextStyleTableRecordPtr style =
+            OdDbTextStyleTableRecord::cast(Record(wrapper, TableOf(kTextStyles), name).get());
         if (style.isNull())
             return NoSuchRecord(wrapper, name);
         if (!CanAsk(wrapper))
@@ -566,7 +488,7 @@ int EditTextStyle(ZebApi api, int flags, const QString& name, double* height, do
         wrapper.StartUndoRecord();
         {
             OdDbTextStyleTableRecordPtr changed =
-                OdDbTextStyleTableRecord::cast(Record(wrapper, kTextStyles, spelled, OdDb::kForWrite).get());
+                OdDbTextStyleTableRecord::cast(Record(wrapper, TableOf(kTextStyles), spelled, OdDb::kForWrite).get());
             if (changed.isNull())
                 return int(ZEB_RTERROR);
             changed->setTextSize(values.height);
@@ -582,9 +504,9 @@ int EditTextStyle(ZebApi api, int flags, const QString& name, double* height, do
 
 int Rename(ZebApi api, int table, const QString& name)
 {
-    return Guarded(api, int(ZEB_RTERROR), [&](CZEBWrapper& wrapper) {
-        const TableKind* kind = KindOf(table);
-        if (!kind || !wrapper.GetDatabase())
+    return Guarded(api, [&](CZEBWrapper& wrapper) {
+        const Table* kind = wrapper.GetDatabase() ? TableOf(wrapper, table) : nullptr;
+        if (!kind)
             return int(ZEB_RTERROR);
         OdDbSymbolTableRecordPtr record = Record(wrapper, *kind, name);
         if (record.isNull())
@@ -593,15 +515,25 @@ int Rename(ZebApi api, int table, const QString& name)
         record.release();
         if (!CanAsk(wrapper))
             return int(ZEB_RTCAN);
-        Modal<CHmDlgRenameRecord> dialog(wrapper,
-                                         new CHmDlgRenameRecord(spelled, Names(wrapper, *kind), MainWindow()));
+        const QStringList names = Names(wrapper, *kind);
+        Modal<CHmDlgRenameRecord> dialog(wrapper, new CHmDlgRenameRecord(spelled, names, MainWindow()));
+        // The dialog's own refusals first, then the rule every name the
+        // table is given keeps: one the table would refuse keeps the
+        // dialog open with the reason.
+        CHmDlgRenameRecord* raw = dialog.operator->();
+        const ZebApi handle = wrapper.Handle();
+        dialog->SetCheck([raw, spelled, names, kind, handle, &wrapper] {
+            const QString refusal = CHmDlgRenameRecord::Refusal(raw->NewName(), spelled, names);
+            CHmDatabase* db = CZEBWrapper::FromHandle(handle) == &wrapper ? wrapper.GetDatabase() : nullptr;
+            return !refusal.isEmpty() || !db ? refusal : ZebStdDialog::NameRefusal(*db, *kind, raw->NewName(), spelled);
+        });
         if (!dialog.Exec())
             return int(ZEB_RTCAN);
         const QString wanted = dialog->NewName();
         if (wanted == spelled)
             return int(ZEB_RTNORM);
         wrapper.StartUndoRecord();
-        if (ZebTables::TblRenameW(wrapper, kind->table, U16(spelled).c_str(), U16(wanted).c_str()) == ZEB_RTNORM)
+        if (ZebTables::TblRenameW(wrapper, kind->name, U16(spelled).c_str(), U16(wanted).c_str()) == ZEB_RTNORM)
             return int(ZEB_RTNORM);
         Say(wrapper, Tr("\"%1\" cannot be renamed to \"%2\".").arg(spelled, wanted));
         return int(ZEB_RTERROR);
@@ -649,7 +581,7 @@ int DraftingSettings(CZEBWrapper& wrapper)
 int DrawingUnits(ZebApi api, int* lengthType, int* lengthPrecision, int* angleType, int* anglePrecision,
                  int* clockwise)
 {
-    return Guarded(api, int(ZEB_RTERROR), [&](CZEBWrapper& wrapper) {
+    return Guarded(api, [&](CZEBWrapper& wrapper) {
         if (!lengthType || !lengthPrecision || !angleType || !anglePrecision || !clockwise || !wrapper.GetDatabase())
             return int(ZEB_RTERROR);
         if (!CanAsk(wrapper))
@@ -680,7 +612,7 @@ int DrawingUnits(ZebApi api, int* lengthType, int* lengthPrecision, int* angleTy
 
 int DrawingLimits(ZebApi api, double* left, double* bottom, double* right, double* top, int* check)
 {
-    return Guarded(api, int(ZEB_RTERROR), [&](CZEBWrapper& wrapper) {
+    return Guarded(api, [&](CZEBWrapper& wrapper) {
         if (!left || !bottom || !right || !top || !check || !wrapper.GetDatabase())
             return int(ZEB_RTERROR);
         if (!CanAsk(wrapper))
@@ -736,10 +668,10 @@ int RunPlacing(CZEBWrapper& wrapper, CHmDlgPlaceObject::Kind kind, const QString
 int Place(ZebApi api, CHmDlgPlaceObject::Kind kind, double* x, double* y, double* size, double* rotation,
           const QString& name)
 {
-    return Guarded(api, int(ZEB_RTERROR), [&](CZEBWrapper& wrapper) {
+    return Guarded(api, [&](CZEBWrapper& wrapper) {
         if (!x || !y || !size || !rotation || !wrapper.GetDatabase())
             return int(ZEB_RTERROR);
-        const QStringList blocks = kind == CHmDlgPlaceObject::kBlock ? Names(wrapper, kBlocks) : QStringList();
+        const QStringList blocks = kind == CHmDlgPlaceObject::kBlock ? Names(wrapper, TableOf(kBlocks)) : QStringList();
         if (kind == CHmDlgPlaceObject::kBlock && blocks.isEmpty()) {
             Say(wrapper, Tr("The drawing has no blocks."));
             return int(ZEB_RTERROR);
@@ -805,7 +737,7 @@ void ReplaceInDrawing(CZEBWrapper& wrapper, const QString& find, const QString& 
 int FindReplace(ZebApi api, int* options, int* found, int* replaced, int countOnly, const QString& find,
                 const QString& replace)
 {
-    return Guarded(api, int(ZEB_RTERROR), [&](CZEBWrapper& wrapper) {
+    return Guarded(api, [&](CZEBWrapper& wrapper) {
         if (!options || !found || !replaced || !wrapper.GetDatabase())
             return int(ZEB_RTERROR);
         if (!CanAsk(wrapper))
@@ -826,11 +758,11 @@ int FindReplace(ZebApi api, int* options, int* found, int* replaced, int countOn
 
 int Slot_DialogServiceOp20(ZebApi api, int flags, const zeb_wchar* initial, int* index)
 {
-    return ZebStdInsert::ChooseCurrent(api, ZebStdInsert::kLayers, flags, ZebSystem::Text(initial), index);
+    return ZebStdInsert::ChooseCurrent(api, ZebStdDialog::kLayers, flags, ZebSystem::Text(initial), index);
 }
 int Slot_DialogServiceOp20A(ZebApi api, int flags, const char* initial, int* index)
 {
-    return ZebStdInsert::ChooseCurrent(api, ZebStdInsert::kLayers, flags, ZebSystem::Text(initial), index);
+    return ZebStdInsert::ChooseCurrent(api, ZebStdDialog::kLayers, flags, ZebSystem::Text(initial), index);
 }
 int Slot_DialogServiceOp21(ZebApi api, int flags, const zeb_wchar* initial, int* index, double* height)
 {
@@ -842,11 +774,11 @@ int Slot_DialogServiceOp21A(ZebApi api, int flags, const char* initial, int* ind
 }
 int Slot_DialogServiceOp22(ZebApi api, int flags, const zeb_wchar* initial, int* index)
 {
-    return ZebStdInsert::ChooseCurrent(api, ZebStdInsert::kLinetypes, flags, ZebSystem::Text(initial), index);
+    return ZebStdInsert::ChooseCurrent(api, ZebStdDialog::kLinetypes, flags, ZebSystem::Text(initial), index);
 }
 int Slot_DialogServiceOp22A(ZebApi api, int flags, const char* initial, int* index)
 {
-    return ZebStdInsert::ChooseCurrent(api, ZebStdInsert::kLinetypes, flags, ZebSystem::Text(initial), index);
+    return ZebStdInsert::ChooseCurrent(api, ZebStdDialog::kLinetypes, flags, ZebSystem::Text(initial), index);
 }
 int Slot_DialogServiceOp24(ZebApi api, const zeb_wchar* initial)
 {
@@ -914,8 +846,7 @@ int Slot_DialogServiceOp31A(ZebApi api, int table, const char* name)
 }
 int Slot_DialogServiceOp32(ZebApi api)
 {
-    return ZebSlot::Guarded(api, int(ZEB_RTERROR),
-                            [](CZEBWrapper& wrapper) { return ZebStdInsert::DraftingSettings(wrapper); });
+    return ZebStdDialog::Guarded(api, [](CZEBWrapper& wrapper) { return ZebStdInsert::DraftingSettings(wrapper); });
 }
 int Slot_DialogServiceOp33(ZebApi api, int* lengthType, int* lengthPrecision, int* angleType, int* anglePrecision,
                            int* clockwise)

@@ -37,81 +37,20 @@
 #include <vector>
 
 using ZebStdDialog::CanAsk;
+using ZebStdDialog::CurrentName;
 using ZebStdDialog::MainWindow;
+using ZebStdDialog::NameRefusal;
+using ZebStdDialog::Names;
+using ZebStdDialog::RecordId;
+using ZebStdDialog::Say;
+using ZebStdDialog::Table;
+using ZebStdDialog::TableOf;
 
 namespace {
 
 QString Tr(const char* text)
 {
     return QCoreApplication::translate("ZebStdDialogs", text);
-}
-
-void Say(CZEBWrapper& wrapper, const QString& text)
-{
-    if (CHmSystemServices* services = GetHmSystemServices())
-        services->PrintLine(CHmString(text), wrapper.GetDocument());
-}
-
-// The tables the dialogs take by number.
-struct Table
-{
-    int number;
-    const char16_t* name;
-    const char* title;
-    OdDbObjectId (OdDbDatabase::*id)() const;
-};
-
-const Table kTables[] = {
-    {1, u"LAYER", QT_TRANSLATE_NOOP("ZebStdDialogs", "Layer"), &OdDbDatabase::getLayerTableId},
-    {2, u"LTYPE", QT_TRANSLATE_NOOP("ZebStdDialogs", "Linetype"), &OdDbDatabase::getLinetypeTableId},
-    {3, u"STYLE", QT_TRANSLATE_NOOP("ZebStdDialogs", "Text Style"), &OdDbDatabase::getTextStyleTableId},
-    {4, u"DIMSTYLE", QT_TRANSLATE_NOOP("ZebStdDialogs", "Dimension Style"), &OdDbDatabase::getDimStyleTableId},
-    {5, u"UCS", QT_TRANSLATE_NOOP("ZebStdDialogs", "UCS"), &OdDbDatabase::getUCSTableId},
-    {6, u"VIEW", QT_TRANSLATE_NOOP("ZebStdDialogs", "View"), &OdDbDatabase::getViewTableId},
-    {7, u"BLOCK", QT_TRANSLATE_NOOP("ZebStdDialogs", "Block"), &OdDbDatabase::getBlockTableId},
-};
-
-const Table* TableOf(CZEBWrapper& wrapper, int number)
-{
-    for (const Table& table : kTables)
-        if (table.number == number)
-            return &table;
-    Say(wrapper, Tr("There is no table %1 of named things; the tables are numbered 1 to 7.").arg(number));
-    return nullptr;
-}
-
-bool IsTable(const Table& table, const char16_t* name)
-{
-    return std::u16string(table.name) == name;
-}
-
-// The names a user chooses from, in the table's order: not the layout and
-// anonymous blocks, nor the shape files of the text styles.
-QStringList Names(CHmDatabase& db, const Table& table)
-{
-    QStringList names;
-    OdDbSymbolTablePtr symbols = OdDbSymbolTable::cast((db.*table.id)().openObject().get());
-    if (symbols.isNull())
-        return names;
-    for (OdDbSymbolTableIteratorPtr it = symbols->newIterator(true, true); !it->done(); it->step()) {
-        OdDbSymbolTableRecordPtr record = OdDbSymbolTableRecord::cast(it->getRecordId().openObject().get());
-        if (record.isNull())
-            continue;
-        const QString name = record->getName().qString();
-        if (name.isEmpty() || (IsTable(table, u"BLOCK") && name.startsWith(QLatin1Char('*'))))
-            continue;
-        if (OdDbTextStyleTableRecordPtr style = OdDbTextStyleTableRecord::cast(record.get()))
-            if (style->isShapeFile())
-                continue;
-        names << name;
-    }
-    return names;
-}
-
-OdDbObjectId RecordId(CHmDatabase& db, const Table& table, const QString& name)
-{
-    OdDbSymbolTablePtr symbols = OdDbSymbolTable::cast((db.*table.id)().openObject().get());
-    return symbols.isNull() || name.isEmpty() ? OdDbObjectId() : symbols->getAt(OdString(name));
 }
 
 OdResBufPtr Variable(CHmDatabase& db, const char* name)
@@ -179,21 +118,6 @@ template <class Dialog> bool Run(QPointer<Dialog>& dialog)
     return accepted && dialog;
 }
 
-const char* CurrentVariable(const Table& table)
-{
-    if (IsTable(table, u"LAYER"))
-        return "CLAYER";
-    if (IsTable(table, u"LTYPE"))
-        return "CELTYPE";
-    if (IsTable(table, u"STYLE"))
-        return "TEXTSTYLE";
-    if (IsTable(table, u"DIMSTYLE"))
-        return "DIMSTYLE";
-    if (IsTable(table, u"UCS"))
-        return "UCSNAME";
-    return nullptr;
-}
-
 // The work of a dialog slot: the drawing bound, and whether anybody can
 // answer; -5001 without a drawing, -5002 when nobody can answer. Over a
 // table the caller names by number, an unknown number (or one without a
@@ -211,19 +135,16 @@ template <class Work> int WithDrawing(ZebApi api, bool argumentsFine, Work work)
 
 template <class Work> int WithTable(ZebApi api, const int* number, bool argumentsFine, bool makeCurrent, Work work)
 {
-    return ZebSlot::Guarded(api, int(ZEB_RTERROR), [&](CZEBWrapper& wrapper) {
+    return ZebStdDialog::Guarded(api, [&](CZEBWrapper& wrapper) {
         CHmDatabase* db = wrapper.GetDatabase();
         if (!argumentsFine || !db)
             return int(ZEB_RTERROR);
         const Table* table = number ? TableOf(wrapper, *number) : nullptr;
-        if (number && (!table || (makeCurrent && !CurrentVariable(*table))))
+        if (number && (!table || (makeCurrent && !table->current)))
             return int(ZEB_RTERROR);
         if (!CanAsk(wrapper))
             return int(ZEB_RTCAN);
-        const OdInt16 errno_ = db->getERRNO();
-        const int result = work(wrapper, *db, table);
-        db->setERRNO(errno_);
-        return result;
+        return work(wrapper, *db, table);
     });
 }
 
@@ -253,45 +174,22 @@ int WeightIndex(int weight, int first)
     return -1;
 }
 
-// A name of the table the user may give a record: valid, and not another
-// record's.
-QString NameRefusal(CHmDatabase& db, const Table& table, const QString& typed, const QString& own)
-{
-    const QString name = typed.trimmed();
-    if (name.isEmpty() || name.size() > 255 || !OdDbSymbolTable::isValidName(OdString(name)))
-        return Tr("\"%1\" cannot name a record of the table.").arg(typed);
-    if (name.compare(own, Qt::CaseInsensitive) != 0 && !RecordId(db, table, name).isNull())
-        return Tr("\"%1\" is the name of another record.").arg(name);
-    return QString();
-}
-
 // The choice from a table: 5100 with the name chosen, and made current when
 // asked (tables with a current record only).
 int ChooseName(CZEBWrapper& wrapper, CHmDatabase& db, const Table& table, const QString& initial, bool current,
                QString& chosen, int* index = nullptr)
 {
-    const QStringList names = Names(db, table);
-    QPointer<CHmDlgNamedItems> dialog = new CHmDlgNamedItems(Tr("Select %1").arg(Tr(table.title)), MainWindow());
-    dialog->SetNames(Tr("Names:"), names, initial);
-    const bool accepted = Run(dialog);
-    if (accepted)
-        chosen = dialog->Chosen();
-    delete dialog;
-    if (!accepted || chosen.isEmpty())
+    ZebStdDialog::NameChoice choice;
+    if (!ZebStdDialog::AskName(wrapper, db, table, initial, choice))
         return ZEB_RTCAN;
+    chosen = choice.name;
     if (index)
-        *index = int(names.indexOf(chosen));
+        *index = choice.row;
     if (current && MakeCurrent(wrapper, table, chosen) != ZEB_RTNORM) {
         Say(wrapper, Tr("\"%1\" cannot be made current.").arg(chosen));
         return ZEB_RTERROR;
     }
     return ZEB_RTNORM;
-}
-
-QString CurrentName(CHmDatabase& db, const Table& table)
-{
-    const char* variable = CurrentVariable(table);
-    return variable ? TextVariable(db, variable) : QString();
 }
 
 template <class Char> int ChooseInto(ZebApi api, int number, const QString& initial, Char* buffer, int size)
@@ -302,17 +200,11 @@ template <class Char> int ChooseInto(ZebApi api, int number, const QString& init
                                                                   const Table* chosenTable) {
         const Table& table = *chosenTable;
         QString chosen;
-        const int code = ChooseName(wrapper, db, table, initial.isEmpty() ? CurrentName(db, table) : initial,
+        const int code = ChooseName(wrapper, db, table, initial.isEmpty() ? CurrentName(wrapper, table) : initial,
                                     false, chosen);
         if (code != ZEB_RTNORM)
             return code;
-        // A name cut to the buffer would name another record.
-        if (!ZebSystem::Fits(chosen, buffer, size)) {
-            Say(wrapper, Tr("The name chosen is longer than the module's buffer."));
-            return int(ZEB_RTERROR);
-        }
-        ZebSystem::CopyOut(chosen, buffer, size);
-        return int(ZEB_RTNORM);
+        return ZebStdDialog::HandOut(wrapper, chosen, buffer, size);
     });
 }
 
@@ -373,9 +265,9 @@ int Purge(ZebApi api, int number, const QString& name, int* purged)
 int Linetype(ZebApi api, const QString& name, double* scale)
 {
     return WithDrawing(api, scale != nullptr, [&](CZEBWrapper& wrapper, CHmDatabase& db) {
-        const Table& table = kTables[1];
+        const Table& table = TableOf(ZebStdDialog::kLinetypes);
         QPointer<CHmDlgNamedItems> dialog = new CHmDlgNamedItems(Tr("Linetype"), MainWindow());
-        dialog->SetNames(Tr("Linetypes:"), Names(db, table), name.isEmpty() ? CurrentName(db, table) : name);
+        dialog->SetNames(Tr("Linetypes:"), Names(db, table), name.isEmpty() ? CurrentName(wrapper, table) : name);
         const double initial = std::isfinite(*scale) && *scale > 0 ? *scale : RealVariable(db, "LTSCALE", 1.0);
         const int field = dialog->AddReal(Tr("&Global scale:"), initial, 1e-6, 1e6);
         const bool accepted = Run(dialog);
@@ -406,10 +298,10 @@ int Slot_DialogServiceOp5(ZebApi api, const zeb_wchar* name, double* scale)
 int Slot_DialogServiceOp7(ZebApi api, const char* name, double* height, double* width, double* oblique)
 {
     return WithDrawing(api, height && width && oblique, [&](CZEBWrapper& wrapper, CHmDatabase& db) {
-        const Table& table = kTables[2];
+        const Table& table = TableOf(ZebStdDialog::kTextStyles);
         const QString given = ZebSystem::Text(name);
         QPointer<CHmDlgNamedItems> dialog = new CHmDlgNamedItems(Tr("Text Style"), MainWindow());
-        dialog->SetNames(Tr("Styles:"), Names(db, table), given.isEmpty() ? CurrentName(db, table) : given);
+        dialog->SetNames(Tr("Styles:"), Names(db, table), given.isEmpty() ? CurrentName(wrapper, table) : given);
         const int fHeight = dialog->AddReal(Tr("&Height:"), 0.0, 0.0, 1e9);
         const int fWidth = dialog->AddReal(Tr("&Width factor:"), 1.0, 0.01, 100.0);
         const int fOblique = dialog->AddReal(Tr("&Oblique angle:"), 0.0, -85.0, 85.0);
@@ -489,7 +381,7 @@ int Slot_DialogServiceOp9(ZebApi api, const char* name, double* scale, double* t
 {
     return WithDrawing(api, scale && textHeight && arrowSize && decimals, [&](CZEBWrapper& wrapper,
                                                                               CHmDatabase& db) {
-        const Table& table = kTables[3];
+        const Table& table = TableOf(ZebStdDialog::kDimStyles);
         const QString given = ZebSystem::Text(name);
         // The record's own value, or the drawing's where the record has none.
         struct Value
@@ -500,7 +392,7 @@ int Slot_DialogServiceOp9(ZebApi api, const char* name, double* scale, double* t
         };
         const Value values[] = {{40, "DIMSCALE", 1.0}, {140, "DIMTXT", 0.18}, {41, "DIMASZ", 0.18}};
         QPointer<CHmDlgNamedItems> dialog = new CHmDlgNamedItems(Tr("Dimension Style"), MainWindow());
-        dialog->SetNames(Tr("Styles:"), Names(db, table), given.isEmpty() ? CurrentName(db, table) : given);
+        dialog->SetNames(Tr("Styles:"), Names(db, table), given.isEmpty() ? CurrentName(wrapper, table) : given);
         const int fields[] = {dialog->AddReal(Tr("Overall &scale:"), 1.0, 0.0, 1e6),
                               dialog->AddReal(Tr("&Text height:"), 0.18, 1e-9, 1e9),
                               dialog->AddReal(Tr("&Arrow size:"), 0.18, 0.0, 1e9)};
@@ -631,7 +523,7 @@ int Slot_DialogServiceOp11(ZebApi api, int* mode, double* size, int apply)
 int Slot_DialogServiceOp13(ZebApi api, int* colour, int* lineweight, int* state, int makeCurrent)
 {
     return WithDrawing(api, colour && lineweight && state, [&](CZEBWrapper& wrapper, CHmDatabase& db) {
-        const Table& table = kTables[0];
+        const Table& table = TableOf(ZebStdDialog::kLayers);
         std::vector<CHmDlgLayerManager::Layer> layers;
         for (const QString& name : Names(db, table))
             layers.push_back(CHmDlgLayerManager::Layer{name, name});
@@ -685,7 +577,7 @@ int Slot_DialogServiceOp13(ZebApi api, int* colour, int* lineweight, int* state,
 int Slot_DialogServiceOp14(ZebApi api)
 {
     return WithDrawing(api, true, [&](CZEBWrapper& wrapper, CHmDatabase& db) {
-        const Table& table = kTables[0];
+        const Table& table = TableOf(ZebStdDialog::kLayers);
         std::vector<CHmDlgLayerManager::Layer> layers;
         for (const QString& name : Names(db, table)) {
             OdDbLayerTableRecordPtr record = OdDbLayerTableRecord::cast(RecordId(db, table, name).openObject().get());
@@ -698,7 +590,7 @@ int Slot_DialogServiceOp14(ZebApi api)
             layer.locked = record->isLocked();
             layers.push_back(layer);
         }
-        const QString current = CurrentName(db, table);
+        const QString current = CurrentName(wrapper, table);
         QPointer<CHmDlgLayerManager> dialog = new CHmDlgLayerManager(layers, current, MainWindow());
         const bool accepted = Run(dialog);
         const std::vector<CHmDlgLayerManager::Layer> chosen = accepted ? dialog->Layers() : layers;
@@ -759,7 +651,7 @@ int Slot_DialogServiceOp15(ZebApi api, int table, const char* name, int makeCurr
                                                              const Table* chosenTable) {
         const QString given = ZebSystem::Text(name);
         QString name;
-        return ChooseName(wrapper, db, *chosenTable, given.isEmpty() ? CurrentName(db, *chosenTable) : given,
+        return ChooseName(wrapper, db, *chosenTable, given.isEmpty() ? CurrentName(wrapper, *chosenTable) : given,
                           makeCurrent != 0, name);
     });
 }
@@ -769,7 +661,8 @@ int Slot_DialogServiceOp16(ZebApi api, int table, int* index, int makeCurrent)
     return WithTable(api, &table, index != nullptr, makeCurrent != 0, [&](CZEBWrapper& wrapper, CHmDatabase& db,
                                                                          const Table* chosenTable) {
         const QStringList names = Names(db, *chosenTable);
-        const QString initial = *index >= 0 && *index < names.size() ? names[*index] : CurrentName(db, *chosenTable);
+        const QString initial =
+            *index >= 0 && *index < names.size() ? names[*index] : CurrentName(wrapper, *chosenTable);
         QString name;
         int position = -1;
         const int code = ChooseName(wrapper, db, *chosenTable, initial, makeCurrent != 0, name, &position);

@@ -76,22 +76,27 @@ def test_names_of_the_drawing_are_chosen_made_current_and_handed_back(orlix):
     layer = through(orlix, "LAYER", "(zs-layer 0 nil)", r"^Select Layer$", ("type", "Wa"), "Return")
     assert layer.startswith("(1 "), layer
     assert through(orlix, "LTYPE", "(zs-ltype 0 nil)", r"^Select Linetype$", ("type", "DASHED"), "Return")[:3] == "(1 "
-    # The text style with its height, typed in the field after the list.
+    # The text style with its height, typed in the field after the list; a
+    # height of zero is refused and the dialog stays for another.
     style = through(orlix, "STYLE", '(zs-style 0 "Notes" 0.0)', r"^Select Text Style$",
-                    "Tab", *retyped("5"), "Return")
+                    "Tab", *retyped("0"), "Return", *retyped("5"), "Return")
     assert style.startswith("(1 ") and style.endswith(" 5.0)"), style
     # Cancelled, and chosen without making it current.
     assert through(orlix, "NOLAYER", '(zs-layer 0 "Doors")', r"^Select Layer$", "Escape") == "(-5002 -1)"
     assert through(orlix, "ONLY", '(zs-layer 1 "Doors")', r"^Select Layer$", "Return")[:3] == "(1 "
+    # The module's ERRNO stays as its last other call (a file not found)
+    # left it, though the dialog made a layer current meanwhile.
+    assert through(orlix, "KEPT", '(progn (zs-layer-only 0 "Walls") (getvar "ERRNO"))',
+                   r"^Select Layer$", "Return") == "57"
     # A name into the module's buffer: whole, or refused when it does not fit.
-    assert through(orlix, "BLOCK", "(zs-name 3 64)", r"^Select Block$", ("type", "Door"), "Return") \
+    assert through(orlix, "BLOCK", "(zs-name 7 64)", r"^Select Block$", ("type", "Door"), "Return") \
         == '(1 "DoorBlk")'
-    assert through(orlix, "SHORT", "(zs-name 3 4)", r"^Select Block$", ("type", "Door"), "Return") == '(0 "")'
+    assert through(orlix, "SHORT", "(zs-name 7 4)", r"^Select Block$", ("type", "Door"), "Return") == '(0 "")'
     assert "The name chosen is longer than the module's buffer." in orlix.output()
     # Three characters fit four wide places; their five UTF-8 bytes do not fit four.
-    assert through(orlix, "WIDE", "(zs-name 3 4)", r"^Select Block$", ("type", "T"), "Return") == '(1 "T\u00fcr")'
-    assert through(orlix, "NARROW", "(zs-name-a 3 4)", r"^Select Block$", ("type", "T"), "Return") == "(0 0)"
-    assert through(orlix, "NARROW5", "(zs-name-a 3 5)", r"^Select Block$", ("type", "T"), "Return") == "(1 4)"
+    assert through(orlix, "WIDE", "(zs-name 7 4)", r"^Select Block$", ("type", "T"), "Return") == '(1 "T\u00fcr")'
+    assert through(orlix, "NARROW", "(zs-name-a 7 4)", r"^Select Block$", ("type", "T"), "Return") == "(0 0)"
+    assert through(orlix, "NARROW5", "(zs-name-a 7 5)", r"^Select Block$", ("type", "T"), "Return") == "(1 4)"
     # The hatch pattern: the user's pattern file beside the drawing offers
     # its names (typing completes them); any other is typed whole.
     for name in ("CAD.PAT", "CADISO.PAT"):
@@ -107,8 +112,10 @@ def test_names_of_the_drawing_are_chosen_made_current_and_handed_back(orlix):
     assert doc.header["$CELTYPE"] == "DASHED"
     assert doc.header["$TEXTSTYLE"] == "Notes"
     assert doc.header["$TEXTSIZE"] == 5.0
-    # A rename, then U takes it back.
-    assert through(orlix, "RENAME", '(zs-rename 0 "Doors")', r"^Rename$", *retyped("Openings"), "Return") == "1"
+    # A rename, then U takes it back; a name longer than any name the table
+    # takes is refused first and the dialog stays for another.
+    assert through(orlix, "RENAME", '(zs-rename 1 "Doors")', r"^Rename$", *retyped("x" * 256), "Return",
+                   *retyped("Openings"), "Return") == "1"
     renamed = orlix.save_as("renamed.dxf")
     assert {layer.dxf.name for layer in ezdxf.readfile(renamed).layers} >= {"Walls", "Openings"}
     orlix.command("_U")
@@ -200,13 +207,14 @@ def test_a_batch_run_gets_cancelled_at_once_and_bad_arguments_are_refused(orlix)
         show("UNITS", "(zs-units)"),
         show("TABLE", '(zs-rename 9 "Walls")'),
         show("NOLAYER", '(zs-layerprops 0 "NoSuch")'),
-        show("NOBUFFER", "(zs-name 3 0)"),
+        show("NOBUFFER", "(zs-name 7 0)"),
     ], drawing=drawing)
     assert answer(out, "LAYER") == "(-5002 -1)"
     assert answer(out, "PATTERN") == "-5002"
     assert answer(out, "PLACE") == "(-5002 1.0 2.0 1.0 0.0)"
     assert answer(out, "UNITS") == "(-5002 0 0 0 0 0)"
     assert answer(out, "TABLE") == "0"
+    assert "There is no table 9 of named things; the tables are numbered 1 to 7." in out, out[-3000:]
     assert answer(out, "NOLAYER") == "(0 0 0 0 0 0)"
     assert 'The drawing has no "NoSuch".' in out, out[-3000:]
     assert answer(out, "NOBUFFER") == '(0 "kept")'

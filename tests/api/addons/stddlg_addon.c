@@ -7,6 +7,8 @@
  *   (zs-ltype flags initial)            -> (code place): 22
  *   (zs-pattern initial)                -> code: 24
  *   (zs-name table size)                -> (code name): 25, a buffer of size characters
+ *                                          (tables: 1 layers, 2 linetypes, 3 text styles, 4 dimension
+ *                                          styles, 5 coordinate systems, 6 views, 7 blocks)
  *   (zs-name-a table size)              -> (code bytes): 25A, a buffer of size bytes
  *   (zs-real value title prompt)        -> (code value): 27
  *   (zs-int value title prompt)         -> (code value): 28
@@ -17,7 +19,9 @@
  *   (zs-units)                          -> (code lunits luprec aunits auprec angdir): 33
  *   (zs-limits)                         -> (code x1 y1 x2 y2 check): 34
  *   (zs-place kind x y size rotation name) -> (code x y size rotation): 35 + kind
- *   (zs-replace options count-only find replace) -> (code options found replaced): 39 */
+ *   (zs-replace options count-only find replace) -> (code options found replaced): 39
+ *   (zs-layer-only flags initial)       -> nothing: a file not found (ERRNO 57), then only the call of
+ *                                          20, so LISP reads the ERRNO it leaves next */
 #include "module_calls.h"
 
 ZEB_ADDON_MODULE_VERSION
@@ -27,12 +31,12 @@ ZEB_ADDON_MODULE_VERSION
 enum
 {
     F_LAYER = 1, F_STYLE, F_LTYPE, F_PATTERN, F_NAME, F_NAME_A, F_REAL, F_INT, F_LAYERPROPS, F_STYLEPROPS, F_RENAME,
-    F_DRAFTING, F_UNITS, F_LIMITS, F_PLACE, F_REPLACE
+    F_DRAFTING, F_UNITS, F_LIMITS, F_PLACE, F_REPLACE, F_LAYER_ONLY
 };
 
 static const char* const kNames[] = {NULL, "zs-layer", "zs-style", "zs-ltype", "zs-pattern", "zs-name", "zs-name-a",
                                      "zs-real", "zs-int", "zs-layerprops", "zs-styleprops", "zs-rename",
-                                     "zs-drafting", "zs-units", "zs-limits", "zs-place", "zs-replace"};
+                                     "zs-drafting", "zs-units", "zs-limits", "zs-place", "zs-replace", "zs-layer-only"};
 
 static double Real(const Args* args, int i)
 {
@@ -142,6 +146,22 @@ static int Run(long code, Args* args)
         ints[1] = ints[2] = -1;
         result = T->DialogServiceOp39(A, &ints[0], &ints[1], &ints[2], Int(args, 1), Str(args, 2), Str(args, 3));
         return Numbers(result, ints, 3);
+    case F_LAYER_ONLY: {
+        /* The last calls of the module: any other (even freeing the
+         * arguments) would clear the ERRNO they leave. */
+        zeb_wchar found[512];
+        const zeb_wchar* initial = Str(args, 1);
+        int i = 0;
+        for (; initial && initial[i] && i < TEXT_SIZE - 1; ++i)
+            text[i] = initial[i];
+        text[i] = 0;
+        size = Int(args, 0);
+        T->RelRbW(A, args->list);
+        args->list = NULL;
+        T->FindFileW(A, W("nowhere-at-all.lsp"), found);
+        T->DialogServiceOp20(A, size, text, &ints[0]);
+        return ZEB_RTNORM;
+    }
     default: return T->RetNil(A);
     }
 }
