@@ -690,11 +690,38 @@ class Session:
         self._xdotool("click", "--repeat", str(abs(steps)), "--delay", "40", button)
 
     def drag(self, start, end, button=1):
+        """Presses at start, moves through the middle to end and lets go,
+        each step once the program has handled the one before, as a hand
+        is slower than a busy program (a dock's separator follows the
+        pointer only after a press and a move it has seen)."""
         self.move(*start)
+        self._handled()
         self._xdotool("mousedown", str(button))
+        self._handled()
         self.move((start[0] + end[0]) // 2, (start[1] + end[1]) // 2)
+        self._handled()
         self.move(*end)
+        self._handled()
         self._xdotool("mouseup", str(button))
+
+    def _handled(self, spell=0.1, timeout=IDLE_TIMEOUT):
+        """Waits until the running program has handled the input sent so
+        far: its main thread asleep and next to no processor time taken
+        for a short spell. Returns at once when no program runs."""
+        def asleep():
+            try:
+                with open("/proc/%d/stat" % self.process.pid) as stat:
+                    return stat.read().rsplit(")", 1)[1].split()[0] in ("S", "D")
+            except (OSError, AttributeError):
+                return True
+        deadline = time.monotonic() + timeout
+        used = self._processor_seconds()
+        while used is not None and time.monotonic() < deadline:
+            time.sleep(spell)
+            using = self._processor_seconds()
+            if using is None or (using - used <= IDLE_PROCESSOR / 3 and asleep()):
+                return
+            used = using
 
     # --- menus and tool bars ------------------------------------------------
 
