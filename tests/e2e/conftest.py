@@ -2,13 +2,49 @@
 torn down afterwards; a screenshot and the program's output stay in the
 scenario's output folder when it fails."""
 
+import importlib
+import importlib.util
 import os
+import re
 import sys
+import types
 from pathlib import Path
 
 import pytest
 
 sys.path.insert(0, str(Path(__file__).parent))
+
+
+class _LoadedWhenUsed(types.ModuleType):
+    """Stands for a module until something of it is used: then the module
+    is imported and everything is read from it."""
+
+    def __getattr__(self, attribute):
+        return getattr(_load_now(self.__name__), attribute)
+
+
+def _load_when_used(name):
+    """Makes `import name` cheap: most scenarios import ezdxf and many never
+    read a drawing; loading it takes over a second of processor time."""
+    if name not in sys.modules and importlib.util.find_spec(name) is not None:
+        sys.modules[name] = _LoadedWhenUsed(name)
+
+
+def _load_now(name):
+    if isinstance(sys.modules.get(name), _LoadedWhenUsed):
+        del sys.modules[name]
+    return importlib.import_module(name)
+
+
+def pytest_collect_file(file_path, parent):
+    # A file that imports parts of ezdxf by name gets it loaded whole first:
+    # a part imported under the stand-in would be loaded twice.
+    if file_path.name.startswith("test_") and file_path.suffix == ".py":
+        if re.search(r"^\s*(from ezdxf\b|import ezdxf\.)", file_path.read_text(errors="replace"), re.M):
+            _load_now("ezdxf")
+        else:
+            _load_when_used("ezdxf")
+
 
 from orlix_e2e import Session  # noqa: E402
 
