@@ -863,16 +863,12 @@ class Session:
         bottom) has not changed for `quiet` seconds and the program has been
         idle as long: it took next to no processor time. A still screen
         alone may be a program at work on a loaded machine."""
-        drawings = self.screen.drawings
-        marks = [None]
+        drawn = self._drawn_anew(rect)
 
         def look():
             # Nothing drawn there since the last look: the same pixels.
-            if drawings:
-                mark = drawings.update()
-                if marks[0] is not None and not drawings.drawn_since(marks[0], rect):
-                    return last
-                marks[0] = mark
+            if not drawn():
+                return last
             if rect is None:
                 return self.grab().data
             left, top, right, bottom = (max(rect[0], 0), max(rect[1], 0),
@@ -901,18 +897,27 @@ class Session:
 
     def wait_change(self, before, rect, timeout=WAIT_TIMEOUT, least=1):
         """Waits until at least `least` pixels of rect differ from `before`."""
+        drawn = self._drawn_anew(rect)
+        # Looks again only once something was drawn in rect.
+        return _wait(lambda: drawn() and self.grab(rect).differs_from(before, rect) >= least, timeout,
+                     "the screen to change in %s" % (rect,))
+
+    def _drawn_anew(self, rect=None):
+        """A function that tells whether something was drawn (in rect) since
+        it last said so; its first answer is yes, and so is every answer
+        when the server reports no drawings."""
         drawings = self.screen.drawings
         marks = [None]
 
-        def changed():
-            # Looks again only once something was drawn in rect.
-            if drawings:
-                mark = drawings.update()
-                if marks[0] is not None and not drawings.drawn_since(marks[0], rect):
-                    return False
-                marks[0] = mark
-            return self.grab(rect).differs_from(before, rect) >= least
-        return _wait(changed, timeout, "the screen to change in %s" % (rect,))
+        def drawn():
+            if not drawings:
+                return True
+            mark = drawings.update()
+            if marks[0] is not None and not drawings.drawn_since(marks[0], rect):
+                return False
+            marks[0] = mark
+            return True
+        return drawn
 
     def wait_shot(self, predicate, what, timeout=WAIT_TIMEOUT):
         """Waits for a screenshot that satisfies predicate; returns it."""
