@@ -2,13 +2,56 @@
 torn down afterwards; a screenshot and the program's output stay in the
 scenario's output folder when it fails."""
 
+import builtins
+import importlib
+import importlib.util
 import os
 import sys
+import types
 from pathlib import Path
 
 import pytest
 
 sys.path.insert(0, str(Path(__file__).parent))
+
+
+class _LoadedWhenUsed(types.ModuleType):
+    """Stands for a module until something of it is used: then the module
+    is imported and everything is read from it."""
+
+    def __getattr__(self, attribute):
+        return getattr(_load_now(self.__name__), attribute)
+
+
+def _load_now(name):
+    if isinstance(sys.modules.get(name), _LoadedWhenUsed):
+        del sys.modules[name]
+    return importlib.import_module(name)
+
+
+_import = builtins.__import__
+
+
+def _import_parts_from_the_module(name, globals=None, locals=None, fromlist=(), level=0):
+    # A part of a module that stands in (`from ezdxf.enums import ...`) is
+    # imported from the module itself, loaded first: under the stand-in the
+    # part would be loaded twice, once more by the module.
+    if level == 0:
+        top = name.partition(".")[0]
+        if (top != name or fromlist) and isinstance(sys.modules.get(top), _LoadedWhenUsed):
+            _load_now(top)
+    return _import(name, globals, locals, fromlist, level)
+
+
+def _load_when_used(name):
+    """Makes `import name` cheap: most scenarios import ezdxf and many never
+    read a drawing; loading it takes over a second of processor time."""
+    if name not in sys.modules and importlib.util.find_spec(name) is not None:
+        sys.modules[name] = _LoadedWhenUsed(name)
+        builtins.__import__ = _import_parts_from_the_module
+
+
+_load_when_used("ezdxf")
 
 from orlix_e2e import Session  # noqa: E402
 

@@ -7,6 +7,9 @@ reads the screen. Nothing here reaches into the program: what a scenario
 judges is what a user sees (windows, pixels, files on disk, exit codes).
 """
 
+import collections
+import ctypes
+import ctypes.util
 import hashlib
 import os
 import re
@@ -62,6 +65,164 @@ def _wait(predicate, timeout, what, interval=0.05):
         interval = min(interval * 1.5, POLL_LONGEST)
 
 
+class ScreenDrawings:
+    """What the X server says was drawn on the screen: its DAMAGE extension
+    reports each drawing into the root window or a window on it. A scenario
+    waiting for the screen looks at it only after something was drawn, and
+    a look at a screen nobody drew on since the last gives that last one."""
+
+    # The latest drawings kept to answer where they were; a mark older than
+    # these counts as drawn everywhere.
+    KEPT = 4096
+
+    def __init__(self, x):
+        from Xlib.ext import damage
+        self.x = x
+        x.damage_query_version()
+        self.notify = x.extension_event.DamageNotify
+        self.handle = x.screen().root.damage_create(damage.DamageReportRawRectangles)
+        self.count = 0
+        self.areas = collections.deque(maxlen=self.KEPT)
+        self.update()
+
+    def update(self):
+        """Takes in every drawing the server did up to now (a round trip
+        brings each report sent before it); returns how many there were so
+        far, a mark for drawn_since."""
+        self.x.sync()
+        while self.x.pending_events():
+            event = self.x.next_event()
+            if event.type & 0x7F != self.notify:
+                continue
+            area = event.area
+            self.count += 1
+            self.areas.append((self.count, area.x, area.y, area.x + area.width, area.y + area.height))
+        return self.count
+
+    def drawn_since(self, mark, rect=None):
+        """Whether anything was drawn (in rect: left, top, right, bottom)
+        after the mark, as of the last update."""
+        if self.count == mark:
+            return False
+        if rect is None or self.count - mark > len(self.areas):
+            return True
+        left, top, right, bottom = rect
+        for number, a_left, a_top, a_right, a_bottom in reversed(self.areas):
+            if number <= mark:
+                return False
+            if a_left < right and left < a_right and a_top < bottom and top < a_bottom:
+                return True
+        return False
+
+
+class _XImage(ctypes.Structure):
+    # The leading members of the X library's XImage.
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
+                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int),
+                ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int),
+                ("bits_per_pixel", ctypes.c_int)]
+
+
+class _ShmSegment(ctypes.Structure):
+    # The X library's XShmSegmentInfo.
+    _fields_ = [("shmseg", ctypes.c_ulong), ("shmid", ctypes.c_int), ("shmaddr", ctypes.c_void_p),
+                ("readOnly", ctypes.c_int)]
+
+
+_X_ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+# A refused request makes the read give nothing, rather than end Python.
+_ignore_x_error = _X_ERROR_HANDLER(lambda display, event: 0)
+
+
+class PixelReader:
+    """Reads the screen's pixels through shared memory (the X library's
+    MIT-SHM), on a connection of its own: received through the socket, a
+    whole screen costs the reader ten times the processor time. Where that
+    cannot be had, read gives None."""
+
+    def __init__(self, name):
+        self.display = None
+        try:
+            self._open(name)
+        except (OSError, AttributeError):
+            self.close()
+
+    def _open(self, name):
+        x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+        xext = ctypes.CDLL(ctypes.util.find_library("Xext") or "libXext.so.6")
+        libc = ctypes.CDLL(None, use_errno=True)
+        pointer, image_pointer = ctypes.c_void_p, ctypes.POINTER(_XImage)
+        segment_pointer = ctypes.POINTER(_ShmSegment)
+        for function, result, arguments in (
+                (x11.XOpenDisplay, pointer, [ctypes.c_char_p]),
+                (x11.XCloseDisplay, ctypes.c_int, [pointer]),
+                (x11.XSetErrorHandler, pointer, [_X_ERROR_HANDLER]),
+                (x11.XDefaultRootWindow, ctypes.c_ulong, [pointer]),
+                (x11.XDefaultVisual, pointer, [pointer, ctypes.c_int]),
+                (x11.XDefaultDepth, ctypes.c_int, [pointer, ctypes.c_int]),
+                (x11.XSync, ctypes.c_int, [pointer, ctypes.c_int]),
+                (xext.XShmQueryExtension, ctypes.c_int, [pointer]),
+                (xext.XShmCreateImage, image_pointer, [pointer, pointer, ctypes.c_uint, ctypes.c_int, pointer,
+                                                       segment_pointer, ctypes.c_uint, ctypes.c_uint]),
+                (xext.XShmAttach, ctypes.c_int, [pointer, segment_pointer]),
+                (xext.XShmDetach, ctypes.c_int, [pointer, segment_pointer]),
+                (xext.XShmGetImage, ctypes.c_int, [pointer, ctypes.c_ulong, image_pointer, ctypes.c_int,
+                                                   ctypes.c_int, ctypes.c_ulong]),
+                (libc.shmget, ctypes.c_int, [ctypes.c_int, ctypes.c_size_t, ctypes.c_int]),
+                (libc.shmat, pointer, [ctypes.c_int, pointer, ctypes.c_int]),
+                (libc.shmdt, ctypes.c_int, [pointer]),
+                (libc.shmctl, ctypes.c_int, [ctypes.c_int, ctypes.c_int, pointer])):
+            function.restype, function.argtypes = result, arguments
+        self.x11, self.xext, self.libc = x11, xext, libc
+        x11.XSetErrorHandler(_ignore_x_error)
+        self.display = x11.XOpenDisplay(name.encode())
+        if not self.display or not xext.XShmQueryExtension(self.display):
+            raise OSError("no shared memory for pixels")
+        self.root = x11.XDefaultRootWindow(self.display)
+        self.segment = _ShmSegment()
+        self.segment.shmid = libc.shmget(0, SCREEN_WIDTH * SCREEN_HEIGHT * 4, 0o1600)
+        if self.segment.shmid < 0:
+            raise OSError("no shared memory for pixels")
+        self.segment.shmaddr = libc.shmat(self.segment.shmid, None, 0)
+        if self.segment.shmaddr in (None, ctypes.c_void_p(-1).value):
+            self.segment.shmaddr = None
+            raise OSError("no shared memory for pixels")
+        self.image = xext.XShmCreateImage(self.display, x11.XDefaultVisual(self.display, 0),
+                                          x11.XDefaultDepth(self.display, 0), 2, self.segment.shmaddr,
+                                          ctypes.byref(self.segment), SCREEN_WIDTH, SCREEN_HEIGHT)
+        if not self.image or self.image.contents.bits_per_pixel != 32:
+            raise OSError("no shared memory for pixels")
+        self.attached = bool(xext.XShmAttach(self.display, ctypes.byref(self.segment)))
+        x11.XSync(self.display, 0)
+        # Gone with the last of the two processes that use it.
+        libc.shmctl(self.segment.shmid, 0, None)
+        if not self.attached:
+            raise OSError("no shared memory for pixels")
+
+    def read(self, left, top, width, height):
+        """The rectangle's pixels, four bytes each (blue, green, red, pad),
+        row after row; None when they cannot be read so."""
+        if not self.display:
+            return None
+        header = self.image.contents
+        header.width, header.height, header.bytes_per_line = width, height, width * 4
+        if not self.xext.XShmGetImage(self.display, self.root, self.image, left, top, 0xFFFFFFFF):
+            return None
+        return ctypes.string_at(self.segment.shmaddr, width * height * 4)
+
+    def close(self):
+        if self.display:
+            if getattr(self, "attached", False):
+                self.xext.XShmDetach(self.display, ctypes.byref(self.segment))
+            self.x11.XCloseDisplay(self.display)
+            self.display = None
+        segment = getattr(self, "segment", None)
+        if segment is not None and segment.shmaddr:
+            self.libc.shmdt(segment.shmaddr)
+            segment.shmaddr = None
+
+
 class VirtualScreen:
     """An Xvfb server on a free display number, with no window manager."""
 
@@ -85,12 +246,16 @@ class VirtualScreen:
                 number += chunk
         self.name = ":" + number.decode().strip()
         self.x = xdisplay.Display(self.name)
+        # None: every look at the screen reads it whole again.
+        self.drawings = ScreenDrawings(self.x) if self.x.has_extension("DAMAGE") else None
+        self.pixels = PixelReader(self.name)
 
     def close(self):
         try:
             self.x.close()
         except Exception:
             pass
+        self.pixels.close()
         if self.process.poll() is None:
             self.process.terminate()
             try:
@@ -102,23 +267,37 @@ class VirtualScreen:
 
 
 class Screenshot:
-    """The whole screen's pixels, read once."""
+    """The screen's pixels, read once: the whole screen, or a rectangle of
+    it whose top left corner is (left, top). Points are the screen's."""
 
-    def __init__(self, data, width, height):
+    def __init__(self, data, width, height, left=0, top=0):
         self.data = data
         self.width = width
         self.height = height
+        self.left = left
+        self.top = top
+        # Answers of view_rect for this shot.
+        self.views = {}
 
     def pixel(self, x, y):
-        offset = (y * self.width + x) * 4
+        offset = ((y - self.top) * self.width + x - self.left) * 4
         blue, green, red = self.data[offset], self.data[offset + 1], self.data[offset + 2]
         return (red, green, blue)
 
+    def rows(self, rect):
+        """The bytes of a rectangle the shot holds, row after row."""
+        left, top, right, bottom = rect
+        return b"".join(self._row(y, left, right) for y in range(top, bottom))
+
+    def _row(self, y, left, right):
+        start = ((y - self.top) * self.width + left - self.left) * 4
+        return self.data[start:start + (right - left) * 4]
+
     def region(self, left, top, right, bottom, step=1):
         """The pixels of a rectangle, right and bottom excluded."""
-        for y in range(max(top, 0), min(bottom, self.height), step):
-            row = y * self.width
-            for x in range(max(left, 0), min(right, self.width), step):
+        for y in range(max(top, self.top), min(bottom, self.top + self.height), step):
+            row = (y - self.top) * self.width - self.left
+            for x in range(max(left, self.left), min(right, self.left + self.width), step):
                 offset = (row + x) * 4
                 yield x, y, (self.data[offset + 2], self.data[offset + 1], self.data[offset])
 
@@ -134,11 +313,9 @@ class Screenshot:
         left, top, right, bottom = rect
         count = 0
         for y in range(top, bottom):
-            start = (y * self.width + left) * 4
-            end = (y * self.width + right) * 4
-            if self.data[start:end] != other.data[start:end]:
-                a = self.data[start:end]
-                b = other.data[start:end]
+            a = self._row(y, left, right)
+            b = other._row(y, left, right)
+            if a != b:
                 count += sum(1 for i in range(0, len(a), 4) if a[i:i + 3] != b[i:i + 3])
         return count
 
@@ -276,6 +453,9 @@ class Session:
         self.process = None
         self.bus = None
         self.runs = 0
+        # The last whole screen read, and the screen's drawings until then.
+        self._shot = None
+        self._shot_mark = None
         self.stdout_path = None
         self.stderr_path = None
 
@@ -510,11 +690,38 @@ class Session:
         self._xdotool("click", "--repeat", str(abs(steps)), "--delay", "40", button)
 
     def drag(self, start, end, button=1):
+        """Presses at start, moves through the middle to end and lets go,
+        each step once the program has handled the one before, as a hand
+        is slower than a busy program (a dock's separator follows the
+        pointer only after a press and a move it has seen)."""
         self.move(*start)
+        self._handled()
         self._xdotool("mousedown", str(button))
+        self._handled()
         self.move((start[0] + end[0]) // 2, (start[1] + end[1]) // 2)
+        self._handled()
         self.move(*end)
+        self._handled()
         self._xdotool("mouseup", str(button))
+
+    def _handled(self, spell=0.1, timeout=IDLE_TIMEOUT):
+        """Waits until the running program has handled the input sent so
+        far: its main thread asleep and next to no processor time taken
+        for a short spell. Returns at once when no program runs."""
+        def asleep():
+            try:
+                with open("/proc/%d/stat" % self.process.pid) as stat:
+                    return stat.read().rsplit(")", 1)[1].split()[0] in ("S", "D")
+            except (OSError, AttributeError):
+                return True
+        deadline = time.monotonic() + timeout
+        used = self._processor_seconds()
+        while used is not None and time.monotonic() < deadline:
+            time.sleep(spell)
+            using = self._processor_seconds()
+            if using is None or (using - used <= IDLE_PROCESSOR / 3 and asleep()):
+                return
+            used = using
 
     # --- menus and tool bars ------------------------------------------------
 
@@ -609,10 +816,28 @@ class Session:
 
     # --- the screen --------------------------------------------------------
 
-    def grab(self):
-        root = self.screen.x.screen().root
-        image = root.get_image(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, X.ZPixmap, 0xFFFFFFFF)
-        return Screenshot(image.data, SCREEN_WIDTH, SCREEN_HEIGHT)
+    def grab(self, rect=None):
+        """The screen's pixels now: the whole screen, or with rect (left,
+        top, right, bottom) at least that rectangle. A screen that nobody
+        drew on since the last whole look is not read again."""
+        drawings = self.screen.drawings
+        mark = drawings.update() if drawings else None
+        if self._shot is not None and drawings and not drawings.drawn_since(self._shot_mark):
+            return self._shot
+        if rect is not None:
+            left, top, right, bottom = (max(rect[0], 0), max(rect[1], 0),
+                                        min(rect[2], SCREEN_WIDTH), min(rect[3], SCREEN_HEIGHT))
+            if right > left and bottom > top:
+                return self._read(left, top, right - left, bottom - top)
+        self._shot, self._shot_mark = self._read(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT), mark
+        return self._shot
+
+    def _read(self, left, top, width, height):
+        data = self.screen.pixels.read(left, top, width, height)
+        if data is None:
+            root = self.screen.x.screen().root
+            data = root.get_image(left, top, width, height, X.ZPixmap, 0xFFFFFFFF).data
+        return Screenshot(data, width, height, left, top)
 
     def save_screenshot(self, name):
         path = self.out / name
@@ -638,13 +863,18 @@ class Session:
         bottom) has not changed for `quiet` seconds and the program has been
         idle as long: it took next to no processor time. A still screen
         alone may be a program at work on a loaded machine."""
+        drawn = self._drawn_anew(rect)
+
         def look():
-            shot = self.grab()
+            # Nothing drawn there since the last look: the same pixels.
+            if not drawn():
+                return last
             if rect is None:
-                return shot.data
-            left, top, right, bottom = rect
-            return b"".join(shot.data[(y * shot.width + left) * 4:(y * shot.width + right) * 4]
-                            for y in range(top, bottom))
+                return self.grab().data
+            left, top, right, bottom = (max(rect[0], 0), max(rect[1], 0),
+                                        min(rect[2], SCREEN_WIDTH), min(rect[3], SCREEN_HEIGHT))
+            return self.grab(rect).rows((left, top, max(left, right), max(top, bottom)))
+        last = None
         last = look()
         still_since = time.monotonic()
         used = self._processor_seconds()
@@ -667,8 +897,27 @@ class Session:
 
     def wait_change(self, before, rect, timeout=WAIT_TIMEOUT, least=1):
         """Waits until at least `least` pixels of rect differ from `before`."""
-        return _wait(lambda: self.grab().differs_from(before, rect) >= least, timeout,
+        drawn = self._drawn_anew(rect)
+        # Looks again only once something was drawn in rect.
+        return _wait(lambda: drawn() and self.grab(rect).differs_from(before, rect) >= least, timeout,
                      "the screen to change in %s" % (rect,))
+
+    def _drawn_anew(self, rect=None):
+        """A function that tells whether something was drawn (in rect) since
+        it last said so; its first answer is yes, and so is every answer
+        when the server reports no drawings."""
+        drawings = self.screen.drawings
+        marks = [None]
+
+        def drawn():
+            if not drawings:
+                return True
+            mark = drawings.update()
+            if marks[0] is not None and not drawings.drawn_since(marks[0], rect):
+                return False
+            marks[0] = mark
+            return True
+        return drawn
 
     def wait_shot(self, predicate, what, timeout=WAIT_TIMEOUT):
         """Waits for a screenshot that satisfies predicate; returns it."""
@@ -770,7 +1019,11 @@ def changed_pixels(before, after, rect, step=1):
 def view_rect(shot, within=None):
     """The drawing view's rectangle (left, top, right, bottom) on a shot: the
     bounds of its background, the commonest dark colour of the window."""
-    left, top, right, bottom = within or (0, 0, shot.width, shot.height)
+    origin = (getattr(shot, "left", 0), getattr(shot, "top", 0))
+    left, top, right, bottom = within or (origin[0], origin[1], origin[0] + shot.width, origin[1] + shot.height)
+    known = getattr(shot, "views", {})
+    if (left, top, right, bottom) in known:
+        return known[(left, top, right, bottom)]
     counts = {}
     for _, _, colour in shot.region(left, top, right, bottom, step=7):
         if sum(colour) < 3 * 110:
@@ -783,7 +1036,9 @@ def view_rect(shot, within=None):
         if colour == background:
             xs.append(x)
             ys.append(y)
-    return (min(xs), min(ys), max(xs) + 1, max(ys) + 1), background
+    found = (min(xs), min(ys), max(xs) + 1, max(ys) + 1), background
+    known[(left, top, right, bottom)] = found
+    return found
 
 
 class AutomationClient:
