@@ -111,11 +111,13 @@ int MakeCurrent(CZEBWrapper& wrapper, const Table& table, const QString& name)
     return ZebTables::TblSetCurrentW(wrapper, table.name, wide.c_str());
 }
 
-// Runs the dialog; true when the user pressed OK.
-template <class Dialog> bool Run(QPointer<Dialog>& dialog)
+// Runs the dialog; true when the user pressed OK and the drawing it was
+// opened over is still open (it may be closed while the dialog runs).
+template <class Dialog> bool Run(CZEBWrapper& wrapper, QPointer<Dialog>& dialog)
 {
+    const ZebApi handle = wrapper.Handle();
     const bool accepted = dialog->exec() == QDialog::Accepted;
-    return accepted && dialog;
+    return accepted && dialog && CZEBWrapper::FromHandle(handle) == &wrapper;
 }
 
 // The work of a dialog slot: the drawing bound, and whether anybody can
@@ -216,7 +218,7 @@ int Rename(ZebApi api, int number, const QString& oldName, const QString& newNam
         const int field = dialog->AddText(Tr("&New name:"), newName);
         CHmDlgNamedItems* raw = dialog;
         dialog->SetCheck([&] { return NameRefusal(db, *table, raw->Text(field), raw->Chosen()); });
-        const bool accepted = Run(dialog);
+        const bool accepted = Run(wrapper, dialog);
         const QString from = accepted ? dialog->Chosen() : QString();
         const QString to = accepted ? dialog->Text(field).trimmed() : QString();
         delete dialog;
@@ -244,7 +246,7 @@ int Purge(ZebApi api, int number, const QString& name, int* purged)
         QPointer<CHmDlgNamedItems> dialog = new CHmDlgNamedItems(Tr("Purge"), MainWindow());
         dialog->SetNames(unused.isEmpty() ? Tr("Nothing of the table is unused.") : Tr("Unused names to purge:"),
                          unused, name, true);
-        const bool accepted = Run(dialog);
+        const bool accepted = Run(wrapper, dialog);
         const QStringList chosen = accepted ? dialog->ChosenNames() : QStringList();
         delete dialog;
         if (!accepted)
@@ -270,7 +272,7 @@ int Linetype(ZebApi api, const QString& name, double* scale)
         dialog->SetNames(Tr("Linetypes:"), Names(db, table), name.isEmpty() ? CurrentName(wrapper, table) : name);
         const double initial = std::isfinite(*scale) && *scale > 0 ? *scale : RealVariable(db, "LTSCALE", 1.0);
         const int field = dialog->AddReal(Tr("&Global scale:"), initial, 1e-6, 1e6);
-        const bool accepted = Run(dialog);
+        const bool accepted = Run(wrapper, dialog);
         const QString chosen = accepted ? dialog->Chosen() : QString();
         const double value = accepted ? dialog->Real(field) : 0.0;
         delete dialog;
@@ -315,7 +317,7 @@ int Slot_DialogServiceOp7(ZebApi api, const char* name, double* height, double* 
             raw->SetReal(fWidth, style->xScale());
             raw->SetReal(fOblique, style->obliquingAngle() * 180.0 / M_PI);
         });
-        const bool accepted = Run(dialog);
+        const bool accepted = Run(wrapper, dialog);
         const QString chosen = accepted ? dialog->Chosen() : QString();
         const double h = accepted ? dialog->Real(fHeight) : 0, w = accepted ? dialog->Real(fWidth) : 0,
                      o = accepted ? dialog->Real(fOblique) : 0;
@@ -360,7 +362,7 @@ int Slot_DialogServiceOp8(ZebApi api, int* lineweight, double* thickness, double
         const double scale =
             std::isfinite(*linetypeScale) && *linetypeScale > 0 ? *linetypeScale : RealVariable(db, "CELTSCALE", 1.0);
         const int fScale = dialog->AddReal(Tr("Linetype &scale:"), scale, 1e-6, 1e6);
-        const bool accepted = Run(dialog);
+        const bool accepted = Run(wrapper, dialog);
         const int w = accepted ? kWeights[dialog->Choice(fWeight)] : 0;
         const double t = accepted ? dialog->Real(fThickness) : 0, s = accepted ? dialog->Real(fScale) : 0;
         delete dialog;
@@ -408,7 +410,7 @@ int Slot_DialogServiceOp9(ZebApi api, const char* name, double* scale, double* t
                                                             RealVariable(db, values[i].variable, values[i].fallback)));
             raw->SetInt(fDecimals, style->getDimInt(271, OdInt16(IntVariable(db, "DIMDEC", 4))));
         });
-        const bool accepted = Run(dialog);
+        const bool accepted = Run(wrapper, dialog);
         const QString chosen = accepted ? dialog->Chosen() : QString();
         double chosenValues[3] = {0, 0, 0};
         for (int i = 0; i < 3 && accepted; ++i)
@@ -463,7 +465,7 @@ int Slot_DialogServiceOp10(ZebApi api, int* lengthUnits, int* lengthPrecision, i
         const int fAngle = dialog->AddChoice(Tr("&Angle type:"), angles, start(*angleUnits, 0, 4, "AUNITS"));
         const int fAnglePrec = dialog->AddInt(Tr("Angle p&recision:"), start(*anglePrecision, 0, 8, "AUPREC"), 0, 8);
         const int fInsert = dialog->AddChoice(Tr("&Insertion scale:"), units, start(*insertUnits, 0, 20, "INSUNITS"));
-        const bool accepted = Run(dialog);
+        const bool accepted = Run(wrapper, dialog);
         const int chosen[] = {accepted ? dialog->Choice(fLength) + 1 : 0, accepted ? dialog->Int(fLengthPrec) : 0,
                               accepted ? dialog->Choice(fAngle) : 0, accepted ? dialog->Int(fAnglePrec) : 0,
                               accepted ? dialog->Choice(fInsert) : 0};
@@ -503,7 +505,7 @@ int Slot_DialogServiceOp11(ZebApi api, int* mode, double* size, int apply)
         const int fSize = dialog->AddReal(Tr("Point si&ze:"), std::fabs(given), 0.0, 1e9);
         const int fKind = dialog->AddChoice(Tr("Size is:"), {Tr("Relative to the screen (%)"), Tr("In absolute units")},
                                             given > 0 ? 1 : 0);
-        const bool accepted = Run(dialog);
+        const bool accepted = Run(wrapper, dialog);
         const int index = accepted ? dialog->Choice(fShape) : 0;
         const double value = accepted ? dialog->Real(fSize) : 0;
         const bool absolute = accepted && dialog->Choice(fKind) == 1;
@@ -542,7 +544,7 @@ int Slot_DialogServiceOp13(ZebApi api, int* colour, int* lineweight, int* state,
                 return Tr("The current layer cannot be frozen.");
             return refusal;
         });
-        const bool accepted = Run(dialog);
+        const bool accepted = Run(wrapper, dialog);
         const QString name = accepted ? dialog->Text(fName).trimmed() : QString();
         const int c = accepted ? dialog->Int(fColour) : 0, w = accepted ? kWeights[dialog->Choice(fWeight) + 2] : 0;
         const int s = accepted ? (dialog->Choice(fOn) == 1 ? 1 : 0) | (dialog->Choice(fFrozen) == 1 ? 2 : 0)
@@ -592,7 +594,7 @@ int Slot_DialogServiceOp14(ZebApi api)
         }
         const QString current = CurrentName(wrapper, table);
         QPointer<CHmDlgLayerManager> dialog = new CHmDlgLayerManager(layers, current, MainWindow());
-        const bool accepted = Run(dialog);
+        const bool accepted = Run(wrapper, dialog);
         const std::vector<CHmDlgLayerManager::Layer> chosen = accepted ? dialog->Layers() : layers;
         const QString chosenCurrent = accepted ? dialog->Current() : current;
         delete dialog;
