@@ -10,4 +10,6 @@ bash "$root/scripts/setup.sh"
 ORLIX_BENCH=OFF ORLIX_TEST_COMMANDS=OFF bash "$root/scripts/build.sh"
 export QT_QPA_PLATFORM=offscreen
 cd "$build"
-ctest --output-on-failure --parallel "$(nproc)" --timeout 300
+# A scenario spends about half its time waiting for the program it drives,
+# so twice as many run as there are processors.
+ctest --output-on-failure --parallel "${ORLIX_TEST_PARALLEL:-$(( $(nproc) * 2 ))}" --timeout 300

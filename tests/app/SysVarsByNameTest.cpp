@@ -239,7 +239,10 @@ TEST_F(SysVarsByName, EveryRegisteredNameReadsSetsAndRefusesAsItsRowSays)
         const OdSysVarInfoPtr entry = oddbSysVarInfo(KeyOf(info));
         ASSERT_FALSE(entry.isNull());
         EXPECT_EQ(entry->isReadOnly(), ReadOnlyByName(info));
-        EXPECT_EQ(entry->m_mapFunc != nullptr, QLatin1String(info.name) == QLatin1String("CTAB"));
+        // CTAB is kept as an id and read as a name; LASTPOINT is kept in the
+        // world and read in the current user coordinate system.
+        EXPECT_EQ(entry->m_mapFunc != nullptr, QLatin1String(info.name) == QLatin1String("CTAB")
+                                                   || QLatin1String(info.name) == QLatin1String("LASTPOINT"));
         fresh.push_back(Read(info));
         if (!ReadsElsewhere(info)) {
             EXPECT_TRUE(SameValue(fresh.back(), info.Default()));
