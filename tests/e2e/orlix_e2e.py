@@ -36,6 +36,12 @@ IDLE_PROCESSOR = 0.03
 POLL_LONGEST = 0.25
 
 
+# The first line of a report by the address, leak or undefined-behaviour
+# sanitizer.
+SANITIZER_REPORT = re.compile(r"^(==\d+==ERROR: \w+Sanitizer|\S+:\d+:\d+: runtime error: |SUMMARY: \w+Sanitizer)",
+                              re.MULTILINE)
+
+
 class ScenarioError(AssertionError):
     pass
 
@@ -753,6 +759,20 @@ class Session:
     def clipboard(self, target="TARGETS"):
         """What a program pasting now would get: read_clipboard."""
         return read_clipboard(self.screen.name, target)
+
+    def sanitizer_reports(self):
+        """What a sanitizer printed in the programs' output of this scenario
+        (a sanitized build's report of a memory or undefined-behaviour
+        fault), as (file name, report) pairs; empty in a clean run."""
+        reports = []
+        for path in sorted(self.out.glob("orlix-*.err")) + sorted(self.out.glob("orlix-*.out")) + \
+                sorted(self.out.glob("*.log")):
+            text = path.read_text(errors="replace")
+            found = SANITIZER_REPORT.search(text)
+            if found:
+                start = text.rfind("\n", 0, found.start()) + 1
+                reports.append((path.name, "\n".join(text[start:].splitlines()[:40])))
+        return reports
 
     def copy_sample(self, name="sample.dxf", to=None):
         target = Path(to) if to else self.work / name
