@@ -717,8 +717,9 @@ class Session:
 
     def wait_file(self, path, timeout=FILE_TIMEOUT, since=None):
         """Waits until the file is written whole: not empty, a DXF file
-        ended by its EOF record, and unchanged from one look to the next;
-        with `since` (an earlier st_mtime_ns), written again after it."""
+        ended by its EOF record, a PDF file by its end-of-file line, and
+        unchanged from one look to the next; with `since` (an earlier
+        st_mtime_ns), written again after it."""
         path = Path(path)
         last = [None]
 
@@ -729,10 +730,11 @@ class Session:
                 return False
             if status.st_size == 0 or (since is not None and status.st_mtime_ns == since):
                 return False
-            if path.suffix.lower() == ".dxf":
+            end = {".dxf": b"EOF", ".pdf": b"%%EOF"}.get(path.suffix.lower())
+            if end:
                 with open(path, "rb") as file:
                     file.seek(max(0, status.st_size - 16))
-                    if b"EOF" not in file.read():
+                    if end not in file.read():
                         return False
             now = (status.st_size, status.st_mtime_ns, status.st_ino)
             steady, last[0] = last[0] == now, now
