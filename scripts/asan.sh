@@ -11,8 +11,8 @@ ORLIX_SANITIZE=1 ORLIX_BUILD_DIR="$build" bash "$root/scripts/build.sh"
 
 # A report stops the test that met it; leaks are left to a run of their own,
 # as Qt and the fonts it loads keep memory to the end by design.
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1:detect_stack_use_after_return=0}"
-export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1:halt_on_error=1:detect_stack_use_after_return=0}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export QT_QPA_PLATFORM=offscreen
 cd "$build"
 # The sanitized program is several times slower: the scenarios get room.

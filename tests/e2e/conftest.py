@@ -84,3 +84,9 @@ def orlix(request):
                 if text.strip():
                     print("--- %s (last 40 lines)\n%s" % (path.name, "\n".join(text.splitlines()[-40:])))
         session.close()
+        # A sanitized program that met a fault fails the scenario, whatever
+        # the scenario judged (the report may come as the program ends).
+        reports = session.sanitizer_reports()
+        if reports:
+            pytest.fail("a sanitizer reported a fault:\n" +
+                        "\n".join("--- %s\n%s" % report for report in reports), pytrace=False)

@@ -39,6 +39,12 @@ IDLE_PROCESSOR = 0.03
 POLL_LONGEST = 0.25
 
 
+# The first line of a report by the address, leak or undefined-behaviour
+# sanitizer.
+SANITIZER_REPORT = re.compile(r"^(==\d+==ERROR: \w+Sanitizer|\S+:\d+:\d+: runtime error: |SUMMARY: \w+Sanitizer)",
+                              re.MULTILINE)
+
+
 class ScenarioError(AssertionError):
     pass
 
@@ -960,8 +966,9 @@ class Session:
 
     def wait_file(self, path, timeout=FILE_TIMEOUT, since=None):
         """Waits until the file is written whole: not empty, a DXF file
-        ended by its EOF record, and unchanged from one look to the next;
-        with `since` (an earlier st_mtime_ns), written again after it."""
+        ended by its EOF record, a PDF file by its end-of-file line, and
+        unchanged from one look to the next; with `since` (an earlier
+        st_mtime_ns), written again after it."""
         path = Path(path)
         last = [None]
 
@@ -972,10 +979,11 @@ class Session:
                 return False
             if status.st_size == 0 or (since is not None and status.st_mtime_ns == since):
                 return False
-            if path.suffix.lower() == ".dxf":
+            end = {".dxf": b"EOF", ".pdf": b"%%EOF"}.get(path.suffix.lower())
+            if end:
                 with open(path, "rb") as file:
                     file.seek(max(0, status.st_size - 16))
-                    if b"EOF" not in file.read():
+                    if end not in file.read():
                         return False
             now = (status.st_size, status.st_mtime_ns, status.st_ino)
             steady, last[0] = last[0] == now, now
@@ -1002,6 +1010,20 @@ class Session:
     def clipboard(self, target="TARGETS"):
         """What a program pasting now would get: read_clipboard."""
         return read_clipboard(self.screen.name, target)
+
+    def sanitizer_reports(self):
+        """What a sanitizer printed in the programs' output of this scenario
+        (a sanitized build's report of a memory or undefined-behaviour
+        fault), as (file name, report) pairs; empty in a clean run."""
+        reports = []
+        for path in sorted(self.out.glob("orlix-*.err")) + sorted(self.out.glob("orlix-*.out")) + \
+                sorted(self.out.glob("*.log")):
+            text = path.read_text(errors="replace")
+            found = SANITIZER_REPORT.search(text)
+            if found:
+                start = text.rfind("\n", 0, found.start()) + 1
+                reports.append((path.name, "\n".join(text[start:].splitlines()[:40])))
+        return reports
 
     def copy_sample(self, name="sample.dxf", to=None):
         target = Path(to) if to else self.work / name
