@@ -14,6 +14,7 @@ from test_addon import module_folder, run_module_script
 from test_addon_dialogs import png
 from test_addon_documents import answer_of, ask, run_live
 from test_addon_files import answer, lisp, show
+from test_addon_std_dialogs_tables import in_dialog as through
 from test_pdf_underlay import write_pdf
 
 MODULE = "orlix_stddlg_addon"
@@ -51,31 +52,15 @@ def fixture(orlix):
     return path
 
 
-def through(orlix, tag, expression, title, *steps):
-    """Calls the module at the command line, works the dialog it opens
-    (("type", text) types, any other step is a key) and returns the call's
-    answer once the dialog is gone."""
-    orlix.command(show(tag, expression))
-    window = orlix.wait_window(title)
-    orlix.focus(window)
-    for step in steps:
-        if isinstance(step, tuple):
-            orlix.type(step[1])
-        else:
-            orlix.key(step)
-    orlix.wait_no_window(title)
-    return answer_of(orlix, tag)
-
-
 def retyped(text):
-    return ["ctrl+a", ("type", text)]
+    return ["ctrl+a", (text,)]
 
 
 def test_names_of_the_drawing_are_chosen_made_current_and_handed_back(orlix):
     run_live(orlix, loaded(orlix, []), drawing=fixture(orlix))
-    layer = through(orlix, "LAYER", "(zs-layer 0 nil)", r"^Select Layer$", ("type", "Wa"), "Return")
+    layer = through(orlix, "LAYER", "(zs-layer 0 nil)", r"^Select Layer$", ("Wa",), "Return")
     assert layer.startswith("(1 "), layer
-    assert through(orlix, "LTYPE", "(zs-ltype 0 nil)", r"^Select Linetype$", ("type", "DASHED"), "Return")[:3] == "(1 "
+    assert through(orlix, "LTYPE", "(zs-ltype 0 nil)", r"^Select Linetype$", ("DASHED",), "Return")[:3] == "(1 "
     # The text style with its height, typed in the field after the list; a
     # height of zero is refused and the dialog stays for another.
     style = through(orlix, "STYLE", '(zs-style 0 "Notes" 0.0)', r"^Select Text Style$",
@@ -89,14 +74,14 @@ def test_names_of_the_drawing_are_chosen_made_current_and_handed_back(orlix):
     assert through(orlix, "KEPT", '(progn (zs-layer-only 0 "Walls") (getvar "ERRNO"))',
                    r"^Select Layer$", "Return") == "57"
     # A name into the module's buffer: whole, or refused when it does not fit.
-    assert through(orlix, "BLOCK", "(zs-name 7 64)", r"^Select Block$", ("type", "Door"), "Return") \
+    assert through(orlix, "BLOCK", "(zs-name 7 64)", r"^Select Block$", ("Door",), "Return") \
         == '(1 "DoorBlk")'
-    assert through(orlix, "SHORT", "(zs-name 7 4)", r"^Select Block$", ("type", "Door"), "Return") == '(0 "")'
+    assert through(orlix, "SHORT", "(zs-name 7 4)", r"^Select Block$", ("Door",), "Return") == '(0 "")'
     assert "The name chosen is longer than the module's buffer." in orlix.output()
     # Three characters fit four wide places; their five UTF-8 bytes do not fit four.
-    assert through(orlix, "WIDE", "(zs-name 7 4)", r"^Select Block$", ("type", "T"), "Return") == '(1 "T\u00fcr")'
-    assert through(orlix, "NARROW", "(zs-name-a 7 4)", r"^Select Block$", ("type", "T"), "Return") == "(0 0)"
-    assert through(orlix, "NARROW5", "(zs-name-a 7 5)", r"^Select Block$", ("type", "T"), "Return") == "(1 4)"
+    assert through(orlix, "WIDE", "(zs-name 7 4)", r"^Select Block$", ("T",), "Return") == '(1 "T\u00fcr")'
+    assert through(orlix, "NARROW", "(zs-name-a 7 4)", r"^Select Block$", ("T",), "Return") == "(0 0)"
+    assert through(orlix, "NARROW5", "(zs-name-a 7 5)", r"^Select Block$", ("T",), "Return") == "(1 4)"
     # The hatch pattern: the user's pattern file beside the drawing offers
     # its names (typing completes them); any other is typed whole.
     for name in ("CAD.PAT", "CADISO.PAT"):
@@ -135,7 +120,7 @@ def test_properties_units_limits_and_numbers_are_set_as_the_user_left_them(orlix
                    *retyped("2.5"), "Tab", *retyped("0.8"), "Tab", *retyped("15"), "Tab", "space", "Return")
     assert said == "(1 2.5 0.8 15.0 1.0 0.0)", said
     # Architectural lengths with two places.
-    said = through(orlix, "UNITS", "(zs-units)", r"^Drawing Units$", ("type", "Arch"), "Tab", *retyped("2"),
+    said = through(orlix, "UNITS", "(zs-units)", r"^Drawing Units$", ("Arch",), "Tab", *retyped("2"),
                    "Return")
     assert said.startswith("(1 4 2 "), said
     # Upper right below lower left is refused and the dialog stays for a fix.
