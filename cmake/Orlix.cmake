@@ -62,10 +62,11 @@ function(orlix_add_test name)
   orlix_compile_alone(${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${ORLIX_WARNINGS})
   target_link_libraries(${name} PRIVATE orlix_test_support ${ARG_DEPENDS})
-  # Optimised less than the program: the code under test is in the
-  # libraries, and the tests' own code builds in about two thirds of the time.
+  # Not optimised, whatever the program is: the code under test is in the
+  # libraries, and the tests' own code builds in half the time -O2 takes (the
+  # tests then run about 5 % longer).
   if(CMAKE_BUILD_TYPE STREQUAL "Release" AND NOT ORLIX_SANITIZE)
-    target_compile_options(${name} PRIVATE -O1)
+    target_compile_options(${name} PRIVATE -O0)
   endif()
   foreach(component IN LISTS ARG_QT)
     target_link_libraries(${name} PRIVATE Qt6::${component})

@@ -56,6 +56,10 @@ _load_when_used("ezdxf")
 from orlix_e2e import Session  # noqa: E402
 
 
+def pytest_configure(config):
+    config.addinivalue_line("markers", "glx: the scenario's screen offers OpenGL (GLX); others' do not")
+
+
 @pytest.hookimpl(tryfirst=True, hookwrapper=True)
 def pytest_runtest_makereport(item, call):
     outcome = yield
@@ -72,7 +76,8 @@ def orlix(request):
     if not program or not source or not out_root:
         pytest.fail("ORLIX_PROGRAM, ORLIX_SOURCE_DIR and ORLIX_E2E_OUT must be set (CTest sets them)")
     name = request.node.name
-    session = Session(name, Path(out_root) / Path(request.node.fspath).stem / name, program, source)
+    session = Session(name, Path(out_root) / Path(request.node.fspath).stem / name, program, source,
+                      glx=request.node.get_closest_marker("glx") is not None)
     try:
         yield session
     finally:

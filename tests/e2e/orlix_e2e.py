@@ -232,12 +232,16 @@ class PixelReader:
 class VirtualScreen:
     """An Xvfb server on a free display number, with no window manager."""
 
-    def __init__(self, log_folder):
+    def __init__(self, log_folder, glx=False):
         read_end, write_end = os.pipe()
+        # Without GLX unless asked: it costs the server a third of a
+        # processor-second to start, and only the graphics-driver check of
+        # the program's start uses it.
+        extensions = [] if glx else ["-extension", "GLX"]
         self._log = open(Path(log_folder) / "xvfb.log", "wb")
         self.process = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-             "%dx%dx24" % (SCREEN_WIDTH, SCREEN_HEIGHT), "-nolisten", "tcp", "-noreset"],
+             "%dx%dx24" % (SCREEN_WIDTH, SCREEN_HEIGHT), "-nolisten", "tcp", "-noreset"] + extensions,
             pass_fds=(write_end,), stdout=self._log, stderr=subprocess.STDOUT)
         os.close(write_end)
         number = b""
@@ -415,7 +419,7 @@ def read_clipboard(display_name, target="TARGETS", timeout=WAIT_TIMEOUT):
 class Session:
     """One scenario: a screen, a fresh home, and the program run in it."""
 
-    def __init__(self, name, out_folder, program, source_dir):
+    def __init__(self, name, out_folder, program, source_dir, glx=False):
         self.name = name
         self.out = Path(out_folder)
         if self.out.exists():
@@ -449,7 +453,7 @@ class Session:
             env[key] = str(folder)
         os.chmod(folders["XDG_RUNTIME_DIR"], 0o700)
         self.work.mkdir()
-        self.screen = VirtualScreen(self.out)
+        self.screen = VirtualScreen(self.out, glx)
         env["DISPLAY"] = self.screen.name
         env["QT_QPA_PLATFORM"] = "xcb"
         # The user's own module folder: add-on modules built there load

@@ -5,6 +5,8 @@ import shutil
 import subprocess
 from pathlib import Path
 
+import pytest
+
 from orlix_e2e import wait_until
 
 
@@ -39,6 +41,8 @@ def connected_to(pid, folder):
     return bool(peers & set(listening_side))
 
 
+# The driver check reads the driver through OpenGL.
+@pytest.mark.glx
 def test_a_drawing_handed_to_a_start_that_ends_opens_in_the_second_start(orlix):
     first_drawing = orlix.copy_sample(to=orlix.work / "first.dxf")
     handed = orlix.copy_sample(to=orlix.work / "given.dxf")
