@@ -100,8 +100,9 @@ def test_a_drawing_named_at_start_gets_the_same_message_and_question(orlix):
     orlix.type(str(chosen))
     orlix.key("Return")
     orlix.wait_no_window(CHOOSER)
-    orlix.main_window = orlix.wait_window(r"Orlix")
-    wait_title(orlix, "first.dxf")
+    # The main window as it shows the drawing: a window titled "Orlix" seen
+    # while the start ends may not be the one that stays.
+    orlix.main_window = orlix.wait_window(r"^Orlix.*first\.dxf")
     orlix.wait_idle()
     open_typed(orlix, second)
     wait_title(orlix, "second.dxf")
