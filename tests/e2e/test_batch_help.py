@@ -197,14 +197,18 @@ def test_help_about_names_the_program_and_its_version(orlix):
     orlix.key("alt+h")
     orlix.wait_window(r"^Orlix$")
     orlix.key("Down", "Return")
-    orlix.wait_window(r"^About Orlix %s$" % re.escape(version))
+    # The box takes the keyboard a moment after it shows (there is no
+    # window manager to give it): it is given the keyboard before a key.
+    box = orlix.wait_window(r"^About Orlix %s$" % re.escape(version))
+    orlix.focus(box)
     orlix.key("Escape")
     orlix.wait_no_window(r"^About Orlix")
     # Typed as a command too, back in the window; Enter closes it. (Lower
     # case: a held Shift+A is the object-snap override.)
     orlix.focus(orlix.main_window)
     orlix.command("about")
-    orlix.wait_window(r"^About Orlix %s$" % re.escape(version))
+    box = orlix.wait_window(r"^About Orlix %s$" % re.escape(version))
+    orlix.focus(box)
     orlix.key("Return")
     orlix.wait_no_window(r"^About Orlix")
     quit_program(orlix)
