@@ -58,8 +58,8 @@ OdGeMatrix3d Translation(const OdGeVector3d& offset)
     return m;
 }
 
-// World to the display system of the drawing's view.
-// The direction the view looks from, and its twist.
+// The turn onto the plane of a view that looks from the direction, with its
+// twist; none for a direction or twist that makes no view.
 OdGeMatrix3d ViewTurn(const OdGeVector3d& direction, double twist)
 {
     if (direction.isZeroLength() || !std::isfinite(direction.length()) || !std::isfinite(twist))
@@ -67,6 +67,7 @@ OdGeMatrix3d ViewTurn(const OdGeVector3d& direction, double twist)
     return odDbWorldToViewPlane(direction, twist);
 }
 
+// World to the display system of the drawing's view.
 OdGeMatrix3d DisplayMatrix(const OdDbDatabase* database)
 {
     const OdGePoint3d target = Target(database);

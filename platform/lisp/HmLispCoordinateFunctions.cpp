@@ -31,14 +31,6 @@ OdGePoint3d GivenPoint(const Value& v, int* count = nullptr)
     return OdGePoint3d(xyz[0], xyz[1], xyz[2]);
 }
 
-Value PointAnswer(const OdGePoint3d& p, int count = 3)
-{
-    Args out{MakeReal(p.x), MakeReal(p.y)};
-    if (count == 3)
-        out.push_back(MakeReal(p.z));
-    return List(out);
-}
-
 // A system of trans: a code, an entity or a normal.
 OdResBufPtr SystemArg(const Value& v)
 {
@@ -64,7 +56,7 @@ Value Trans(Interpreter& lisp, const Args& args)
     OdGePoint3d out;
     if (!drawing || drawing->Trans(point, from.get(), to.get(), displacement, out) != CHmLispDrawing::kDone)
         return Value();
-    return PointAnswer(out);
+    return PointList(out);
 }
 
 Value Osnap(Interpreter& lisp, const Args& args)
@@ -75,7 +67,7 @@ Value Osnap(Interpreter& lisp, const Args& args)
     OdGePoint3d out;
     if (!drawing || drawing->Osnap(point, modes, out) != CHmLispDrawing::kDone)
         return Value();
-    return PointAnswer(out);
+    return PointList(out);
 }
 
 // Where the line through a and b meets the line through c and d; nil when
@@ -113,7 +105,7 @@ Value Inters(Interpreter&, const Args& args)
         return Value();
     if (bounded && (s < -kTolerance || s > 1.0 + kTolerance || t < -kTolerance || t > 1.0 + kTolerance))
         return Value();
-    return PointAnswer(onFirst, space ? 3 : 2);
+    return PointList(onFirst, space ? 3 : 2);
 }
 
 const Builtin kCoordinates[] = {

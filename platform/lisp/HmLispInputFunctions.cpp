@@ -87,8 +87,7 @@ Value Ask(Interpreter& lisp, Asked kind, const QString& prompt, const OdGePoint3
 std::function<Value(const CHmUserIO::AskedValue&)> PointValue(Interpreter& lisp)
 {
     return [&lisp](const CHmUserIO::AskedValue& answer) {
-        const OdGePoint3d point = CHmUcs::Of(lisp.Database()).FromWorld(answer.point);
-        return List({MakeReal(point.x), MakeReal(point.y), MakeReal(point.z)});
+        return PointList(CHmUcs::Of(lisp.Database()).FromWorld(answer.point));
     };
 }
 

@@ -11,11 +11,6 @@ namespace HmLisp {
 
 namespace {
 
-Value PointList(const OdGePoint3d& point)
-{
-    return List({MakeReal(point.x), MakeReal(point.y), MakeReal(point.z)});
-}
-
 // A pick through the document's user input; nil when nothing was picked.
 Value Pick(Interpreter& lisp, const Args& args, bool nested)
 {

@@ -59,14 +59,6 @@ OdResBuf* Append(OdResBuf* tail, const Value& v, int depth)
     return tail;
 }
 
-Value PointValue(const OdGePoint3d& p, bool twoD)
-{
-    Args xyz{MakeReal(p.x), MakeReal(p.y)};
-    if (!twoD)
-        xyz.push_back(MakeReal(p.z));
-    return List(xyz);
-}
-
 } // namespace
 
 OdResBufPtr ToResBuf(const Value& v)
@@ -84,8 +76,8 @@ Value FromResBuf(Interpreter& lisp, const OdResBuf* item)
     case kRtNil:
     case OdResBuf::kRtNone: return Value();
     case kRtT: return lisp.T();
-    case OdResBuf::kRtPoint2d: return PointValue(item->getPoint3d(), true);
-    case OdResBuf::kRtPoint3d: return PointValue(item->getPoint3d(), false);
+    case OdResBuf::kRtPoint2d: return PointList(item->getPoint3d(), 2);
+    case OdResBuf::kRtPoint3d: return PointList(item->getPoint3d());
     case OdResBuf::kRtEntName: return MakeEname(item->getObjectId());
     case OdResBuf::kRtPickSet: return MakePickSet(item->getPickSet().get());
     default: break;
@@ -97,11 +89,11 @@ Value FromResBuf(Interpreter& lisp, const OdResBuf* item)
     case OdResBuf::kInt32: return MakeInt(item->getInt32());
     case OdResBuf::kInt64: return MakeReal(double(item->getInt64()));
     case OdResBuf::kDouble: return MakeReal(item->getDouble());
-    case OdResBuf::kPoint2d: return PointValue(item->getPoint3d(), true);
-    case OdResBuf::kPoint3d: return PointValue(item->getPoint3d(), false);
+    case OdResBuf::kPoint2d: return PointList(item->getPoint3d(), 2);
+    case OdResBuf::kPoint3d: return PointList(item->getPoint3d());
     case OdResBuf::kVector3d: {
         const OdGeVector3d v = item->getVector3d();
-        return PointValue(OdGePoint3d(v.x, v.y, v.z), false);
+        return PointList(OdGePoint3d(v.x, v.y, v.z));
     }
     case OdResBuf::kString: return MakeString(item->getString().qString());
     case OdResBuf::kHandle: return MakeString(item->getHandle().ascii().qString());

@@ -144,6 +144,14 @@ bool IsPointList(const Value& v, double xyz[3], int* count)
     return true;
 }
 
+Value PointList(const OdGePoint3d& point, int count)
+{
+    Args xyz{MakeReal(point.x), MakeReal(point.y)};
+    if (count != 2)
+        xyz.push_back(MakeReal(point.z));
+    return List(xyz);
+}
+
 QString FormatReal(double value)
 {
     if (std::isnan(value))

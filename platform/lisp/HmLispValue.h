@@ -7,6 +7,7 @@
 // value points at its entry.
 
 #include "drawing/OdDbObjectId.h"
+#include "drawing/OdGe.h"
 #include "drawing/OdRxObject.h"
 
 #include <QString>
@@ -103,6 +104,8 @@ inline Value Cdr(const Value& v) { return IsKind(v, Kind::Cons) ? v->cdr : Value
 bool ListToArgs(const Value& list, Args& items);
 // The coordinates of a point given as a list of two or three numbers.
 bool IsPointList(const Value& v, double xyz[3], int* count = nullptr);
+// A point as a list of its x and y, and z unless count is 2.
+Value PointList(const OdGePoint3d& point, int count = 3);
 
 // The printed forms: prin1 writes strings quoted with their escapes, princ
 // writes them as they are. A symbol with an empty name prints nothing (what
