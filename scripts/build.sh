@@ -1,8 +1,22 @@
 #!/usr/bin/env bash
-# Configures and builds into ./build (Ninja and ccache when present).
+# Configures and builds (Ninja and ccache when present) what users get into
+# ./build: the program, its files and the tests, without the developers'
+# test commands and benchmark programs.
+#   bash scripts/build.sh [TARGET ...]   only those targets (and what they need)
+#   ORLIX_DEV=1 bash scripts/build.sh    the development build, in ./build-dev:
+#                                        the test commands and bench/ as well
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build="${ORLIX_BUILD_DIR:-$root/build}"
+
+dev="${ORLIX_DEV:-0}"
+[[ "$dev" == OFF ]] && dev=0
+if [[ "$dev" != 0 ]]; then
+  build="${ORLIX_BUILD_DIR:-$root/build-dev}"
+  default_extras=ON
+else
+  build="${ORLIX_BUILD_DIR:-$root/build}"
+  default_extras=OFF
+fi
 
 # Let ccache share results between checkouts in different folders.
 export CCACHE_BASEDIR="$root"
@@ -23,10 +37,10 @@ if [[ "${ORLIX_SANITIZE:-0}" != 0 && "${ORLIX_SANITIZE:-}" != OFF ]]; then
   sanitize=ON
   release_flags="-O1 -DNDEBUG"
 fi
-# The benchmark programs (bench/) and the commands only tests use are built
-# unless the environment says OFF: scripts/test.sh builds what users get.
-bench="${ORLIX_BENCH:-ON}"
-test_commands="${ORLIX_TEST_COMMANDS:-ON}"
+# ORLIX_BENCH and ORLIX_TEST_COMMANDS (ON/OFF) override the configuration's
+# choice one by one.
+bench="${ORLIX_BENCH:-$default_extras}"
+test_commands="${ORLIX_TEST_COMMANDS:-$default_extras}"
 settings=("CMAKE_BUILD_TYPE:STRING=$build_type" "ORLIX_SANITIZE:BOOL=$sanitize"
           "ORLIX_BENCH:BOOL=$bench" "ORLIX_TEST_COMMANDS:BOOL=$test_commands")
 options=(-DCMAKE_CXX_FLAGS_RELEASE="$release_flags")
@@ -40,7 +54,14 @@ if [[ ! -f "$build/CMakeCache.txt" ]]; then
 elif [[ $stale != 0 ]]; then
   cmake "$build" "${options[@]}" >/dev/null
 fi
-# Let automoc look again at every target's headers: a header that gained
-# Q_OBJECT since the last build is otherwise missed by an existing build tree.
-find "$build" -path '*_autogen/timestamp' -delete 2>/dev/null || true
-cmake --build "$build" --parallel "${ORLIX_BUILD_PARALLEL:-$(nproc)}"
+# Let automoc look again at every target's headers when a header changed
+# since the last build: one that gained Q_OBJECT is otherwise missed by an
+# existing build tree.
+seen="$build/.headers-seen"
+if [[ -f "$seen" ]] && [[ -n "$(find "$root" -path "$root/build*" -prune -o -name '*.h' -newer "$seen" -print -quit)" ]]; then
+  find "$build" -path '*_autogen/timestamp' -delete 2>/dev/null || true
+fi
+touch "$seen"
+targets=()
+for target in "$@"; do targets+=(--target "$target"); done
+cmake --build "$build" --parallel "${ORLIX_BUILD_PARALLEL:-$(nproc)}" "${targets[@]}"

@@ -1,13 +1,12 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test.
+# Sets up, builds and runs every test, on the build users get (the one
+# scripts/run.sh builds, in the same folder).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="${ORLIX_BUILD_DIR:-$root/build}"
 
 bash "$root/scripts/setup.sh"
-# What is tested is what users get: no benchmark programs, no commands that
-# only tests use.
-ORLIX_BENCH=OFF ORLIX_TEST_COMMANDS=OFF bash "$root/scripts/build.sh"
+ORLIX_BUILD_DIR="$build" bash "$root/scripts/build.sh"
 export QT_QPA_PLATFORM=offscreen
 cd "$build"
 # A scenario spends about half its time waiting for the program it drives,

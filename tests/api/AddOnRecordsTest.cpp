@@ -15,12 +15,32 @@
 #include "drawing/OdDbText.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cmath>
 #include <deque>
 #include <string>
 
 namespace {
+
+// A record's group code with its value, for the codes whose value type is
+// fixed (names, points, reals, whole numbers); others by their code alone.
+QString Described(const zeb_resbufW* rb)
+{
+    const int code = rb->restype;
+    QString value;
+    if (code >= 1 && code <= 9)
+        value = QString::fromUtf16(reinterpret_cast<const char16_t*>(rb->resval.rstring));
+    else if (code >= 10 && code <= 39)
+        value = QStringLiteral("%1,%2,%3").arg(rb->resval.rpoint[0]).arg(rb->resval.rpoint[1]).arg(rb->resval.rpoint[2]);
+    else if (code >= 40 && code <= 59)
+        value = QString::number(rb->resval.rreal);
+    else if (code >= 60 && code <= 79)
+        value = QString::number(rb->resval.rint);
+    else if (code >= 90 && code <= 99)
+        value = QString::number(rb->resval.rlong);
+    return QString::number(code) + QLatin1Char(' ') + value;
+}
 
 class AddOnRecords : public AddOnTest::Interface
 {
@@ -122,10 +142,13 @@ TEST_F(AddOnRecords, ARecordListAsASearchGivesItModifiesTheRecordToItself)
         ASSERT_NE(before, nullptr) << table;
         EXPECT_EQ(t.TblModW(api, before), ZEB_RTNORM) << table;
         zeb_resbufW* after = t.TblSearchW(api, W(table), W(name), 0);
-        int same = 0, count = 0;
-        for (const zeb_resbufW *a = before, *b = after; a && b; a = a->rbnext, b = b->rbnext, ++count)
-            same += a->restype == b->restype ? 1 : 0;
-        EXPECT_EQ(same, count) << table;
+        QStringList was, is;
+        for (const zeb_resbufW* rb = before; rb; rb = rb->rbnext)
+            was << Described(rb);
+        for (const zeb_resbufW* rb = after; rb; rb = rb->rbnext)
+            is << Described(rb);
+        EXPECT_EQ(is, was) << table;
+        EXPECT_TRUE(was.contains(QStringLiteral("2 ") + QLatin1String(name))) << table;
         t.RelRbW(api, before);
         t.RelRbW(api, after);
     }

@@ -615,7 +615,7 @@ TEST_F(CommandProcessing, ControlVMakesTheNextTiledViewportCurrent)
 {
     const QString python = OrlixTest::PythonWithEzdxf();
     if (python.isEmpty())
-        GTEST_SKIP() << "python3-ezdxf is not installed";
+        GTEST_FAIL() << "python3-ezdxf is not installed (scripts/setup.sh installs it)";
     // Three tiled viewports: three "*Active" records.
     const QString path = OrlixTest::MakeFolder(QStringLiteral("ctrl-v")) + QStringLiteral("/tiled.dxf");
     QProcess make;

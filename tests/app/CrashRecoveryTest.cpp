@@ -224,7 +224,7 @@ TEST_F(CrashRecovery, AnotherReaderAuditsTheCopyClean)
 {
     const QString python = OrlixTest::PythonWithEzdxf();
     if (python.isEmpty())
-        GTEST_SKIP() << "python3-ezdxf is not installed";
+        GTEST_FAIL() << "python3-ezdxf is not installed (scripts/setup.sh installs it)";
     CHmDocument* document = Open(QStringLiteral("audited.dxf"));
     ASSERT_NE(document, nullptr);
     Change(document);

@@ -41,7 +41,7 @@ TEST_F(EmptyLayoutRepair, ADrawingOpenedOnAnEmptySheetGetsItsViewportOnThePaper)
 {
     const QString python = OrlixTest::PythonWithEzdxf();
     if (python.isEmpty())
-        GTEST_SKIP() << "python3-ezdxf is not installed";
+        GTEST_FAIL() << "python3-ezdxf is not installed (scripts/setup.sh installs it)";
     const QString path = OrlixTest::MakeFolder(QStringLiteral("empty-sheet")) + QStringLiteral("/sheet.dxf");
     QProcess make;
     make.start(python, {QStringLiteral("-c"),

@@ -38,7 +38,7 @@ TEST_F(MissingFileReport, MissingReferencesAreNamedOnceAfterOpen)
 {
     const QString python = OrlixTest::PythonWithEzdxf();
     if (python.isEmpty())
-        GTEST_SKIP() << "python3-ezdxf is not installed";
+        GTEST_FAIL() << "python3-ezdxf is not installed (scripts/setup.sh installs it)";
     const QString folder = OrlixTest::MakeFolder(QStringLiteral("missing-files"));
     const QString path = folder + QStringLiteral("/refers.dxf");
     QFile present(folder + QStringLiteral("/presentshapes.shx"));

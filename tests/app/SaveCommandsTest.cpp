@@ -140,7 +140,7 @@ TEST_F(SaveCommands, ScriptSavesAsThenQuickSavesWithTheOldDrawingAsBackup)
 
     const QString python = OrlixTest::PythonWithEzdxf();
     if (python.isEmpty())
-        GTEST_SKIP() << "python3-ezdxf is not installed";
+        GTEST_FAIL() << "python3-ezdxf is not installed (scripts/setup.sh installs it)";
     QString output;
     EXPECT_EQ(LinesReadByEzdxf(python, path, output), 1) << output.toStdString();
     // The backup is the file as SAVEAS wrote it, before the line.
@@ -263,7 +263,7 @@ TEST_F(SaveCommands, SaveAsBinaryWritesBinaryDxfAndQuickSaveKeepsTheForm)
 
     const QString python = OrlixTest::PythonWithEzdxf();
     if (python.isEmpty())
-        GTEST_SKIP() << "python3-ezdxf is not installed";
+        GTEST_FAIL() << "python3-ezdxf is not installed (scripts/setup.sh installs it)";
     QString output;
     EXPECT_EQ(LinesReadByEzdxf(python, path, output), 1) << output.toStdString();
 }

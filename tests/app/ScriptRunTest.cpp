@@ -14,7 +14,7 @@ TEST(ScriptRun, ScriptDrawsErasesUndoesSetsAndSaves)
 {
     const QString python = OrlixTest::PythonWithEzdxf();
     if (python.isEmpty())
-        GTEST_SKIP() << "python3-ezdxf is not installed";
+        GTEST_FAIL() << "python3-ezdxf is not installed (scripts/setup.sh installs it)";
     const QString folder = OrlixTest::MakeFolder(QStringLiteral("script-run"));
     const QString drawing = folder + QStringLiteral("/start.dxf");
     QFile::remove(drawing);

@@ -391,7 +391,7 @@ TEST(SysVarsOverARun, AScriptSetsAHeaderVariableByNameAndTheSavedDrawingHoldsIt)
 
     const QString python = OrlixTest::PythonWithEzdxf();
     if (python.isEmpty())
-        GTEST_SKIP() << "python3-ezdxf is not installed";
+        GTEST_FAIL() << "python3-ezdxf is not installed (scripts/setup.sh installs it)";
     QProcess reader;
     reader.setProcessChannelMode(QProcess::MergedChannels);
     reader.start(python, {QStringLiteral("-c"),

@@ -74,7 +74,7 @@ TEST_F(ViewportWindows, ModelSpaceTakesAnyTiledViewportAndItsViewFollows)
 {
     if (!OpenMadeDrawing(QStringLiteral("tiled.dxf"),
                          QStringLiteral("d.viewports.new('*Active')\nd.viewports.new('*Active')")))
-        GTEST_SKIP() << "python3-ezdxf is not installed";
+        GTEST_FAIL() << "python3-ezdxf is not installed (scripts/setup.sh installs it)";
     ASSERT_NE(DeviceView(), nullptr);
     EXPECT_EQ(Cvport(), 2);
     EXPECT_EQ(Own().FindViewByWindowId(2), DeviceView());
@@ -110,7 +110,7 @@ TEST_F(ViewportWindows, ASheetTakesThePaperAndEachOfItsViewports)
                                         " view_height=10).dxf.id = 5\n"
                                         "s.add_viewport(center=(150, 50), size=(40, 40), view_center_point=(0, 0),"
                                         " view_height=10).dxf.id = 7\n")))
-        GTEST_SKIP() << "python3-ezdxf is not installed";
+        GTEST_FAIL() << "python3-ezdxf is not installed (scripts/setup.sh installs it)";
     database->setCurrentLayout(OdString(u"Sheet"));
     ASSERT_FALSE(database->getTILEMODE());
     EXPECT_EQ(Cvport(), 1);

@@ -58,7 +58,7 @@ protected:
 TEST_F(SaveWithBackup, AnEzdxfDrawingChangedAndSavedLeavesTheNewOneInPlaceAndTheOldOneAsBackup)
 {
     if (!HaveEzdxf())
-        GTEST_SKIP() << "python3-ezdxf is not installed";
+        GTEST_FAIL() << "python3-ezdxf is not installed (scripts/setup.sh installs it)";
     const QString plan = path("plan.dxf");
     ASSERT_EQ(EzdxfWriteLines(plan, 2), QStringLiteral("ok"));
     OdDbDatabasePtr db = ReadDrawing(plan);

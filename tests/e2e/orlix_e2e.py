@@ -16,6 +16,7 @@ import re
 import shutil
 import signal
 import subprocess
+import tempfile
 import time
 import xml.etree.ElementTree as ElementTree
 from pathlib import Path
@@ -468,6 +469,17 @@ class Session:
         self._shot_mark = None
         self.stdout_path = None
         self.stderr_path = None
+        self._shared_folders = []
+
+    def shared_folder(self):
+        """A folder every user may write in, as the machine's temporary folder
+        is, made in that folder (not below the scenario's own, which another
+        user may not be able to reach when the checkout sits in a private
+        folder); it goes when the session closes."""
+        folder = Path(tempfile.mkdtemp(prefix="orlix-shared-", dir="/tmp"))
+        os.chmod(folder, 0o1777)
+        self._shared_folders.append(folder)
+        return folder
 
     # --- the program -------------------------------------------------------
 
@@ -526,6 +538,8 @@ class Session:
         self.stop()
         self.stop_bus()
         self.screen.close()
+        for folder in self._shared_folders:
+            shutil.rmtree(folder, ignore_errors=True)
 
     # --- a session bus of the scenario's own ---------------------------------
 

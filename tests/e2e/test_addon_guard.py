@@ -106,8 +106,8 @@ def test_a_module_written_in_cxx_loads_from_the_shipped_header(orlix):
     assert answer(out, "CXX") == "73", out[-3000:]
 
 
-def test_the_readme_example_module_builds_with_the_system_compiler_and_loads(orlix):
-    readme = (Path(os.environ["ORLIX_SOURCE_DIR"]) / "README.md").read_text()
+def test_the_guides_example_module_builds_with_the_system_compiler_and_loads(orlix):
+    readme = (Path(os.environ["ORLIX_SOURCE_DIR"]) / "docs" / "addon-modules.md").read_text()
     section = readme.split("## Writing an add-on module", 1)[1]
     source = section.split("```c\n", 1)[1].split("```", 1)[0]
     include = Path(os.environ["ORLIX_TEST_ADDONS"]).parent / "include"

@@ -5,7 +5,7 @@ that holds no profile is not imported, an unknown member is an unknown
 method, a quit that would lose changes is refused, and commands sent while a
 command waits answer that command (Escape in them cancels it). The Document
 hands out its pick-first and current selections, a space takes new lines and
-circles, and the README's example answers when the bus starts the program."""
+circles, and the user guide's example answers when the bus starts the program."""
 
 import os
 import shlex
@@ -206,8 +206,8 @@ def test_a_client_adds_lines_and_circles_to_the_model_space(orlix):
     assert orlix.wait_exit() == 0
 
 
-def test_the_readme_example_answers_when_the_bus_starts_the_program(orlix):
-    readme = (Path(os.environ["ORLIX_SOURCE_DIR"]) / "README.md").read_text()
+def test_the_guides_example_answers_when_the_bus_starts_the_program(orlix):
+    readme = (Path(os.environ["ORLIX_SOURCE_DIR"]) / "docs" / "user-guide.md").read_text()
     section = readme.split("## Automation on the session bus", 1)[1].split("\n## ", 1)[0]
     example = [line.strip().rstrip("\\").strip() for line in section.splitlines() if line.startswith("    ")]
     command = shlex.split(" ".join(example))

@@ -118,10 +118,7 @@ def test_a_crash_folder_another_user_made_in_the_shared_temporary_folder_is_not_
     makes the folder the crash's XML file goes in, with a link in it to a
     file of ours. The crash writes neither through the link nor into that
     folder, and still leaves the recovery copy."""
-    shared = orlix.out / "shared-tmp"
-    shared.mkdir()
-    os.chmod(shared, 0o1777)
-    os.chmod(orlix.out, 0o755)
+    shared = orlix.shared_folder()
     orlix.env["TMPDIR"] = str(shared)
     victim = orlix.home / "victim.txt"
     victim.write_text("root's own file\n")

@@ -4,9 +4,7 @@ the start opens the drawing itself."""
 
 import os
 import pwd
-import shutil
 import subprocess
-from pathlib import Path
 
 from orlix_e2e import START_TIMEOUT, wait_until
 
@@ -43,12 +41,10 @@ def test_a_start_without_a_runtime_folder_of_its_own_hands_nothing_to_another_us
     sample = orlix.copy_sample()
     # Without XDG_RUNTIME_DIR the program's runtime folder is named in the
     # temporary folder, which every user may write in.
-    # A temporary folder with a short path, so that the socket's name fits.
-    runtime = Path(orlix.env.pop("XDG_RUNTIME_DIR"))
-    temporary = runtime.with_name(runtime.name + "t")
-    shutil.rmtree(temporary, ignore_errors=True)
-    temporary.mkdir()
-    os.chmod(temporary, 0o1777)
+    # A temporary folder the other user can reach, with a short path, so that
+    # the socket's name fits.
+    orlix.env.pop("XDG_RUNTIME_DIR")
+    temporary = orlix.shared_folder()
     orlix.env["TMPDIR"] = str(temporary)
     user = pwd.getpwuid(os.getuid()).pw_name
     folder = temporary / ("runtime-%s" % user)

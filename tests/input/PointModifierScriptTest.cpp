@@ -15,7 +15,7 @@ TEST(PointModifierScript, LinesDrawnWithModifiersLandOnTheSnappedPoints)
 {
     const QString python = OrlixTest::PythonWithEzdxf();
     if (python.isEmpty())
-        GTEST_SKIP() << "python3-ezdxf is not installed";
+        GTEST_FAIL() << "python3-ezdxf is not installed (scripts/setup.sh installs it)";
     const QString folder = OrlixTest::MakeFolder(QStringLiteral("point-modifier-script"));
     const QString drawing = folder + QStringLiteral("/fixture.dxf");
     const QString saved = folder + QStringLiteral("/result.dxf");

@@ -19,6 +19,7 @@ with ezdxf into FOLDER first and scores them too. With --keep FOLDER both
 pictures and their masks are kept for a person to look at.
 """
 
+import fresh_home  # noqa: F401  (before anything that reads the home folder)
 import io
 import logging
 import statistics

@@ -22,6 +22,7 @@ quarter) into FOLDER first and scores them too. With --keep FOLDER the
 pictures and masks are kept for a person to look at.
 """
 
+import fresh_home  # noqa: F401  (before anything that reads the home folder)
 import statistics
 import subprocess
 import sys

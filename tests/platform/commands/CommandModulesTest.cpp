@@ -479,7 +479,7 @@ TEST(CommandModulesScript, LayersPropertiesBlocksAndDropsReachTheSavedDrawing)
 {
     const QString python = OrlixTest::PythonWithEzdxf();
     if (python.isEmpty())
-        GTEST_SKIP() << "python3-ezdxf is not installed";
+        GTEST_FAIL() << "python3-ezdxf is not installed (scripts/setup.sh installs it)";
     const QString folder = OrlixTest::MakeFolder(QStringLiteral("command-modules-script"));
     const QString start = folder + QStringLiteral("/start.dxf");
     const QString part = folder + QStringLiteral("/part.dxf");

@@ -71,7 +71,7 @@ protected:
     void SetUp() override
     {
         if (OrlixTest::PythonWithEzdxf().isEmpty())
-            GTEST_SKIP() << "python3-ezdxf is not installed";
+            GTEST_FAIL() << "python3-ezdxf is not installed (scripts/setup.sh installs it)";
     }
 };
 

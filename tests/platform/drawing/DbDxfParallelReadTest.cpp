@@ -193,7 +193,7 @@ TEST(DbDxfParallelReadTest, EveryDrawingEzdxfWritesReadsAsOnOneThread)
 {
     const QString python = OrlixTest::PythonWithEzdxf();
     if (python.isEmpty())
-        GTEST_SKIP() << "python3-ezdxf is not installed";
+        GTEST_FAIL() << "python3-ezdxf is not installed (scripts/setup.sh installs it)";
     std::string why;
     const QString folder = makeEzdxfCorpus(python, QStringLiteral("dxf-parallel-corpus"), why);
     ASSERT_FALSE(folder.isEmpty()) << why;

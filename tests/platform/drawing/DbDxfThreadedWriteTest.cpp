@@ -176,7 +176,7 @@ TEST(DbDxfThreadedWriteTest, LargeEzdxfDrawingsOfEveryVersionWriteTheSameBytesOn
 {
     const QString python = OrlixTest::PythonWithEzdxf();
     if (python.isEmpty())
-        GTEST_SKIP() << "python3-ezdxf is not installed";
+        GTEST_FAIL() << "python3-ezdxf is not installed (scripts/setup.sh installs it)";
     const QString folder = OrlixTest::MakeFolder(QStringLiteral("dxf-threaded-corpus"));
     QProcess make;
     make.setProcessChannelMode(QProcess::MergedChannels);

@@ -295,7 +295,7 @@ TEST(DbEntityFile, AnotherReaderUnderstandsAndAuditsEveryKind)
 {
     const QString python = OrlixTest::PythonWithEzdxf();
     if (python.isEmpty())
-        GTEST_SKIP() << "python3-ezdxf is not installed";
+        GTEST_FAIL() << "python3-ezdxf is not installed (scripts/setup.sh installs it)";
     EveryKind drawing;
     const QString path = OrlixTest::MakeFolder(QStringLiteral("every-kind")) + QStringLiteral("/every.dxf");
     {

@@ -89,7 +89,7 @@ TEST(DbTransparency, TheOtherProgramsFileReadsAndWritesBack)
 {
     const QString python = OrlixTest::PythonWithEzdxf();
     if (python.isEmpty())
-        GTEST_SKIP() << "python3-ezdxf is not installed";
+        GTEST_FAIL() << "python3-ezdxf is not installed (scripts/setup.sh installs it)";
     const QString folder = OrlixTest::MakeFolder(QStringLiteral("transparency"));
     const QString theirs = folder + QStringLiteral("/theirs.dxf");
     ASSERT_EQ(RunPython(python, kWriteScript, theirs), QString());

@@ -256,7 +256,7 @@ TEST(DbUnmadeObjectsTest, EntityKindsEzdxfWritesWaitOrAreMadeAsTheyNeed)
 {
     const QString python = OrlixTest::PythonWithEzdxf();
     if (python.isEmpty())
-        GTEST_SKIP() << "python3-ezdxf is not installed";
+        GTEST_FAIL() << "python3-ezdxf is not installed (scripts/setup.sh installs it)";
     const QString path = OrlixTest::MakeFolder(QStringLiteral("unmade-kinds")) + QStringLiteral("/kinds.dxf");
     const char* script = R"(
 import sys, ezdxf

@@ -55,7 +55,7 @@ TEST(DbXRefManTest, ReadsNestedFilesBesideTheDrawingAndLeavesLoopsAndMissingFile
     std::string why;
     const QByteArray made = DbTest::ezdxfDrawing(kFiles, QStringLiteral("xref-files"), why);
     if (made.isEmpty())
-        GTEST_SKIP() << why;
+        GTEST_FAIL() << "the attached drawings could not be made: " << why;
     const QString folder = OrlixTest::HomeFolder() + QStringLiteral("/xref-files");
 
     OdDbDatabasePtr a = opened(folder, "a.dxf");

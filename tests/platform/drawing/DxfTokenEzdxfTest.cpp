@@ -145,7 +145,7 @@ TEST(DxfTokenEzdxf, DrawingsOfAnotherProgramComeBackWhole)
 {
     const QString python = OrlixTest::PythonWithEzdxf();
     if (python.isEmpty())
-        GTEST_SKIP() << "python3 with ezdxf is not installed";
+        GTEST_FAIL() << "python3 with ezdxf is not installed (scripts/setup.sh installs it)";
     const QString folder = OrlixTest::MakeFolder(QStringLiteral("ezdxf-tokens"));
     const QString make = folder + QStringLiteral("/make.py");
     const QString compare = folder + QStringLiteral("/compare.py");

@@ -173,7 +173,7 @@ TEST(DrawingCacheFill, AnEntitysGroupsFoundInOneWalkAreThoseItsGettersFind)
 {
     OdDbDatabasePtr db = ReadMixedDrawing("cache-groups");
     if (db.isNull())
-        GTEST_SKIP() << "python3-ezdxf is not installed";
+        GTEST_FAIL() << "python3-ezdxf is not installed (scripts/setup.sh installs it)";
     static const int codes[] = {8, 6, 62, 420, 370, 440, 48, 60, 100, 102, 999};
     constexpr size_t count = sizeof(codes) / sizeof(codes[0]);
     size_t entities = 0, trueColours = 0, weights = 0, transparent = 0, scaled = 0, invisible = 0;
@@ -316,7 +316,7 @@ TEST(DrawingCacheFill, SeveralThreadsFillTheCacheOneThreadFills)
 {
     OdDbDatabasePtr db = ReadMixedDrawing("cache-fill");
     if (db.isNull())
-        GTEST_SKIP() << "python3-ezdxf is not installed";
+        GTEST_FAIL() << "python3-ezdxf is not installed (scripts/setup.sh installs it)";
 
     ThreadsReset reset;
     const Snapshot one = FilledOnOneThread(db.get());
@@ -487,7 +487,7 @@ TEST(DrawingCacheFill, PointsAndPrimitivesLaidOutInPlaceAreThoseOfTheDrawingsOrd
 {
     OdDbDatabasePtr db = ReadMixedDrawing("cache-fill-in-place");
     if (db.isNull())
-        GTEST_SKIP() << "python3-ezdxf is not installed";
+        GTEST_FAIL() << "python3-ezdxf is not installed (scripts/setup.sh installs it)";
     ThreadsReset reset;
     struct PlacingReset
     {
@@ -552,7 +552,7 @@ TEST(DrawingCacheFill, ChangesOfManyEntitiesAreDrawnOnThreadsAsOnOne)
 {
     OdDbDatabasePtr db = ReadMixedDrawing("cache-change");
     if (db.isNull())
-        GTEST_SKIP() << "python3-ezdxf is not installed";
+        GTEST_FAIL() << "python3-ezdxf is not installed (scripts/setup.sh installs it)";
     ThreadsReset reset;
     CHmDrawingCache::SetFillThreads(1);
     CHmDrawingCache alone(db.get());
@@ -657,7 +657,7 @@ TEST(DrawingCacheFill, ChangesOfMostEntitiesLaidOutAnewAreThoseOfOneThreadAndOfA
 {
     OdDbDatabasePtr read = ReadMixedDrawing("cache-lay-out");
     if (read.isNull())
-        GTEST_SKIP() << "python3-ezdxf is not installed";
+        GTEST_FAIL() << "python3-ezdxf is not installed (scripts/setup.sh installs it)";
     OdMemoryStreamPtr written = OdMemoryStream::createNew();
     read->writeFile(written, OdDb::kDxf, OdDb::kDHL_Unknown, false, 16);
     read.release();
@@ -864,7 +864,7 @@ TEST(DrawingCacheFill, EntitiesDrawnAgainInTheirShapeAreRewrittenWhereTheyLay)
 {
     OdDbDatabasePtr read = ReadMixedDrawing("cache-rewrite");
     if (read.isNull())
-        GTEST_SKIP() << "python3-ezdxf is not installed";
+        GTEST_FAIL() << "python3-ezdxf is not installed (scripts/setup.sh installs it)";
     AddOtherKinds(read.get());
     OdMemoryStreamPtr written = OdMemoryStream::createNew();
     read->writeFile(written, OdDb::kDxf, OdDb::kDHL_Unknown, false, 16);

@@ -66,6 +66,19 @@ protected:
     }
 };
 
+// Delivers every posted event (repaint requests and the paints they make,
+// which are posted too) until a few passes in a row deliver no paint, so
+// that what the counter says after it is all there will be.
+void DeliverEverything(const PaintCounter& counter)
+{
+    for (int quiet = 0; quiet < 3;) {
+        const int paints = counter.paints;
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        quiet = counter.paints == paints ? quiet + 1 : 0;
+    }
+}
+
 } // namespace
 
 TEST(ViewWidgetTest, RepaintsByItselfOnceForARunOfChangesToTheDrawing)
@@ -79,7 +92,7 @@ TEST(ViewWidgetTest, RepaintsByItselfOnceForARunOfChangesToTheDrawing)
     widget->installEventFilter(&counter);
     widget->show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return counter.paints > 0; }, 5000));
-    QTest::qWait(50);
+    DeliverEverything(counter);
     const int before = counter.paints;
 
     // Changes made outside any command: the widget asks for its repaint, once.
@@ -88,7 +101,7 @@ TEST(ViewWidgetTest, RepaintsByItselfOnceForARunOfChangesToTheDrawing)
         open->setColorIndex(OdInt16(colour));
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return counter.paints > before; }, 5000));
-    QTest::qWait(50);
+    DeliverEverything(counter);
     EXPECT_EQ(counter.paints, before + 1);
     EXPECT_NE(widget->View().Image().pixel(100, 50) & 0xFFFFFF, 0xFF0000u);
 

@@ -105,15 +105,14 @@ TEST_F(ToolbarCombosTest, LayerComboFollowsAndSetsTheCurrentLayer)
     EXPECT_EQ(Variable(u"CLAYER"), QStringLiteral("Walls"));
     EXPECT_EQ(layer->currentText(), QStringLiteral("Walls"));
 
-    // Set another way, and undone: the combo shows what the drawing says.
-    database->setSysVar(OdString(u"CLAYER"), OdResBuf::newRb(OdResBuf::kRtString, OdString(u"0")).get());
-    Settle();
-    EXPECT_EQ(layer->currentText(), QStringLiteral("0"));
-    database->undo();
+    // Undone, and set another way: the combo shows what the drawing says.
     database->undo();
     HmComboControls::SyncNow();
     EXPECT_EQ(Variable(u"CLAYER"), QStringLiteral("0"));
     EXPECT_EQ(layer->currentText(), QStringLiteral("0"));
+    database->setSysVar(OdString(u"CLAYER"), OdResBuf::newRb(OdResBuf::kRtString, OdString(u"Walls")).get());
+    Settle();
+    EXPECT_EQ(layer->currentText(), QStringLiteral("Walls"));
 }
 
 TEST_F(ToolbarCombosTest, ColourComboShowsTheSelectionsCommonColourAndSetsItAsOneUndoStep)

@@ -97,7 +97,7 @@ TEST(PostScriptWriter, PagesHoldTheirFillsClipsLinesAndTextsAtTheirSizes)
 
     const QImage first = Printed(path, 1);
     if (first.isNull())
-        GTEST_SKIP() << "Ghostscript is not installed: the pages are not printed";
+        GTEST_FAIL() << "Ghostscript printed no page (scripts/setup.sh installs it)";
     ASSERT_GE(first.width(), 280);
     ASSERT_GE(first.height(), 140);
     EXPECT_TRUE(Near(first.pixel(40, 70), qRgb(255, 0, 0))) << "the fill is not painted inside its clip";
@@ -225,7 +225,7 @@ TEST(PostScriptWriter, TheUsersPrologRunsBeforeThePagesAndLeavesTheStructureWhol
 
     const QImage page = Printed(path, 1);
     if (page.isNull())
-        GTEST_SKIP() << "Ghostscript is not installed: the page is not printed";
+        GTEST_FAIL() << "Ghostscript printed no page (scripts/setup.sh installs it)";
     ASSERT_NEAR(page.width(), 142, 2);
     EXPECT_TRUE(Near(page.pixel(5, page.height() - 5), qRgb(0, 0, 255))) << "the prolog's stamp is not printed";
     EXPECT_TRUE(Near(page.pixel(115, 25), qRgb(0, 0, 0))) << "the page's own fill is not printed";

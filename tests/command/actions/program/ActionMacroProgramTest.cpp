@@ -803,7 +803,7 @@ TEST(ActionMacroScripts, AMacroRecordedInOneRunPlaysInANewDrawingOfTheNext)
 {
     const QString python = OrlixTest::PythonWithEzdxf();
     if (python.isEmpty())
-        GTEST_SKIP() << "python3-ezdxf is not installed";
+        GTEST_FAIL() << "python3-ezdxf is not installed (scripts/setup.sh installs it)";
     const QString folder = OrlixTest::MakeFolder(QStringLiteral("action-macro-runs"));
     const QString drawing = folder + QStringLiteral("/start.dxf");
     QFile::remove(drawing);
