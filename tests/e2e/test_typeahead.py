@@ -3,6 +3,10 @@ types a line of several answers while the program is busy (opening a large
 drawing, regenerating it) gets what was typed, as if each answer had waited
 for its prompt. The drawings are judged as saved, read with ezdxf."""
 
+import os
+import shutil
+from pathlib import Path
+
 import ezdxf
 
 from orlix_e2e import _wait
@@ -12,10 +16,23 @@ from orlix_e2e import _wait
 BUSY_LINES = 200000
 
 
+# The busy drawing ezdxf wrote for the first scenario of this file, copied
+# for the others: writing it takes ezdxf some twenty seconds of processor.
+_made = {}
+
+
 def busy_drawing(path, count=BUSY_LINES):
     """A drawing written by another program (ezdxf) with many short lines on
     a layer of their own, over the place the scenarios draw in, so that every
     picture of it keeps the program busy."""
+    made = _made.get(count)
+    if made is None or not made.is_file():
+        made = _made[count] = write_busy_drawing(Path(os.environ["ORLIX_E2E_OUT"]) / ("busy-%d.dxf" % count), count)
+    shutil.copyfile(made, path)
+    return path
+
+
+def write_busy_drawing(path, count):
     doc = ezdxf.new("R2010")
     doc.layers.add("BUSY", color=8)
     msp = doc.modelspace()
