@@ -4,9 +4,11 @@ another reader finds every entity as it was; and a drawing saved over itself
 is replaced only once the new file is whole, so that nobody ever finds half
 a drawing under its name."""
 
+import atexit
 import os
 import shutil
 import threading
+from pathlib import Path
 
 import ezdxf
 
@@ -18,11 +20,26 @@ BATCH_BOUND = 180
 UNATTENDED = {"DISPLAY": None, "QT_QPA_PLATFORM": "offscreen"}
 
 
+# The drawings ezdxf wrote for this run of scenarios, by their number of
+# entities: the next scenario that asks for the same gets a copy, as ezdxf
+# takes seconds of processor for each ten thousand entities.
+_made = {}
+
+
 def make_large(path, count=ENTITIES):
     """A drawing ezdxf writes: lines on layers, circles, arcs, closed
     polylines, texts with non-ASCII letters, old-style polylines with
     vertices, block references with attributes, and some entities in paper
     space among them."""
+    made = _made.get(count)
+    if made is None or not made.is_file():
+        made = _made[count] = Path(os.environ["ORLIX_E2E_OUT"]) / ("large-%d-%d.dxf" % (count, os.getpid()))
+        atexit.register(made.unlink, missing_ok=True)
+        write_large(made, count)
+    shutil.copyfile(made, path)
+
+
+def write_large(path, count):
     doc = ezdxf.new("R2013", setup=True)
     for n in range(5):
         doc.layers.add("LAYER%d" % n, color=n + 1)

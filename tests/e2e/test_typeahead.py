@@ -3,6 +3,7 @@ types a line of several answers while the program is busy (opening a large
 drawing, regenerating it) gets what was typed, as if each answer had waited
 for its prompt. The drawings are judged as saved, read with ezdxf."""
 
+import atexit
 import os
 import shutil
 from pathlib import Path
@@ -27,7 +28,9 @@ def busy_drawing(path, count=BUSY_LINES):
     picture of it keeps the program busy."""
     made = _made.get(count)
     if made is None or not made.is_file():
-        made = _made[count] = write_busy_drawing(Path(os.environ["ORLIX_E2E_OUT"]) / ("busy-%d.dxf" % count), count)
+        made = _made[count] = Path(os.environ["ORLIX_E2E_OUT"]) / ("busy-%d-%d.dxf" % (count, os.getpid()))
+        atexit.register(made.unlink, missing_ok=True)
+        write_busy_drawing(made, count)
     shutil.copyfile(made, path)
     return path
 
