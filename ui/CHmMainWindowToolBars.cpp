@@ -160,8 +160,8 @@ void CHmMainWindowImpl::AddToolBarGroupMenus(QMenu& menu)
         for (const auto& item : group->GetToolbars().Items()) {
             if (!item || item->IsObsolete() || item->GetObjectName().isEmpty())
                 continue;
-            // No macro host here to offer its tool bar.
-            if (item->GetUid() == QLatin1String("ID_TbVSTA"))
+            // The macro tool bar only with a macro host.
+            if (item->GetUid() == QLatin1String("ID_TbVSTA") && !HmMacroHostIntegrated())
                 continue;
             if (auto* toolBar = findChild<CHmToolBarImpl*>(item->GetObjectName(), Qt::FindDirectChildrenOnly))
                 byName[item->GetName()] = toolBar;
