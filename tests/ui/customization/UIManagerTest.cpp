@@ -193,7 +193,8 @@ TEST_F(ManagerTest, ACuiPartialFileLoadsUnderItsMenuGroupsNameOrItsFileName)
     const QByteArray macros = "<MacroGroup Name=\"Macros\"><MenuMacro UID=\"MM_One\"><Macro><Name>One</Name>"
                               "<Command>^C^C_LINE</Command></Macro></MenuMacro></MacroGroup>";
     WriteFile(profile, QStringLiteral("named.cui"),
-              "<?xml version=\"1.0\"?><CustSection><MenuGroup Name=\"EXTRAS\">" + macros + "</MenuGroup></CustSection>");
+              "<?xml version=\"1.0\"?><CustSection><MenuGroup Name=\"EXTRAS\">" + macros
+                  + "</MenuGroup></CustSection>");
     WriteFile(profile, QStringLiteral("tools.cui"), "<?xml version=\"1.0\"?><CustSection>" + macros + "</CustSection>");
     files.mainFile =
         WriteFile(profile, QStringLiteral("orlix.xml"),
@@ -214,9 +215,10 @@ TEST_F(ManagerTest, ACuiPartialFileLoadsUnderItsMenuGroupsNameOrItsFileName)
 
     // Read again, the files made of them load under the same names.
     CHmUIImpl again;
-    files.mainFile = WriteFile(profile, QStringLiteral("orlix.xml"),
-                               GroupFile("Orlix", "{main}",
-                                         "<partial_file file_name=\"named.xml\"/><partial_file file_name=\"tools.xml\"/>"));
+    files.mainFile =
+        WriteFile(profile, QStringLiteral("orlix.xml"),
+                  GroupFile("Orlix", "{main}",
+                            "<partial_file file_name=\"named.xml\"/><partial_file file_name=\"tools.xml\"/>"));
     again.Initialize(files);
     EXPECT_TRUE(again.FindGroup(QStringLiteral("EXTRAS")));
     EXPECT_TRUE(again.FindGroup(QStringLiteral("tools")));
