@@ -160,8 +160,8 @@ void CHmMainWindowImpl::AddToolBarGroupMenus(QMenu& menu)
         for (const auto& item : group->GetToolbars().Items()) {
             if (!item || item->IsObsolete() || item->GetObjectName().isEmpty())
                 continue;
-            // No macro host here to offer its tool bar.
-            if (item->GetUid() == QLatin1String("ID_TbVSTA"))
+            // The macro tool bar only with a macro host.
+            if (item->GetUid() == QLatin1String("ID_TbVSTA") && !HmMacroHostIntegrated())
                 continue;
             if (auto* toolBar = findChild<CHmToolBarImpl*>(item->GetObjectName(), Qt::FindDirectChildrenOnly))
                 byName[item->GetName()] = toolBar;
@@ -212,25 +212,37 @@ QMenu* CHmMainWindowImpl::createPopupMenu()
     return menu;
 }
 
+// The menu's entries run their requests once the menu, which Qt deletes when
+// it has closed, is done with the click: the dialogs they open would
+// otherwise turn the event loop under it.
+
 void CHmMainWindowImpl::OnToolbarConfig()
 {
-    OdResBufPtr request = OdResBuf::newRb(OdResBuf::kRtString, OdString(u"_TOOLBARS"));
-    HmUI::Run(HmUI::ActiveDocument(), request.get());
+    HmUI::RunAfterMenu(this, [] {
+        OdResBufPtr request = OdResBuf::newRb(OdResBuf::kRtString, OdString(u"_TOOLBARS"));
+        HmUI::Run(HmUI::ActiveDocument(), request.get());
+    });
 }
 
 void CHmMainWindowImpl::OnCustomize()
 {
-    HmUI::RunInterrupting(u"_CUSTOMIZE");
-    QCoreApplication::sendPostedEvents();
+    HmUI::RunAfterMenu(this, [] {
+        HmUI::RunInterrupting(u"_CUSTOMIZE");
+        QCoreApplication::sendPostedEvents();
+    });
 }
 
 void CHmMainWindowImpl::RunLockToggle(int bit)
 {
     if (!qobject_cast<QAction*>(sender()))
         return;
-    OdResBufPtr request = OdResBuf::newRb(OdResBuf::kRtString, OdString(u"'_LOCKUI"));
-    request->setNext(OdResBuf::newRb(OdResBuf::kRtInt32, OdInt32(HmLockUI() ^ bit)).get());
-    HmUI::Run(HmUI::ActiveDocument(), request.get());
+    // LOCKUI as it is at the click.
+    const OdInt32 value = HmLockUI() ^ bit;
+    HmUI::RunAfterMenu(this, [value] {
+        OdResBufPtr request = OdResBuf::newRb(OdResBuf::kRtString, OdString(u"'_LOCKUI"));
+        request->setNext(OdResBuf::newRb(OdResBuf::kRtInt32, value).get());
+        HmUI::Run(HmUI::ActiveDocument(), request.get());
+    });
 }
 
 void CHmMainWindowImpl::OnLockFloatingToolbar()

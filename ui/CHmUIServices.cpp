@@ -133,6 +133,13 @@ void RequestActivation(CHmDocument* document)
         RunInterrupting(u"_SETACTIVEDOCUMENT", QStringLiteral("_NU"), QString::number(document->GetHmNumber()));
 }
 
+void RunAfterMenu(QObject* context, std::function<void()> work)
+{
+    QObject* receiver = context ? context : QCoreApplication::instance();
+    if (receiver)
+        QMetaObject::invokeMethod(receiver, std::move(work), Qt::QueuedConnection);
+}
+
 bool HandleDocumentKeys(QKeyEvent* event)
 {
     CHmDocument* active = ActiveDocument();

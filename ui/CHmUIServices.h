@@ -6,6 +6,8 @@
 
 #include "drawing/OdResBuf.h"
 
+#include <functional>
+
 class CHmDocument;
 class CHmDocumentManager;
 class CHmMainFrame;
@@ -13,6 +15,7 @@ class CHmPreferencesDisplay;
 class CHmPreferencesSystem;
 class CHmPreferencesUser;
 class QKeyEvent;
+class QObject;
 class QWidget;
 
 namespace HmUI
@@ -41,6 +44,13 @@ void RequestActivation(CHmDocument* document);
 // Two cancels, then "_CLOSE", run in the document itself, active or not: the
 // active drawing's command is left alone when another drawing closes.
 void RequestClose(CHmDocument* document);
+
+// Runs the work once the event handled now has returned to the event loop,
+// unless the context object is gone by then. A right-click menu is deleted
+// by Qt once it has closed: an entry of it that opens a modal dialog or lets
+// posted events through must not do so while the menu is still handling its
+// click, or the menu is deleted under it.
+void RunAfterMenu(QObject* context, std::function<void()> work);
 
 // Ctrl+Tab, Ctrl+Shift+Tab and Ctrl+F4 while a drawing is open: on a press
 // with no command running, the next or previous drawing is asked for, or the

@@ -6,6 +6,7 @@
 #include "render/CHmView.h"
 
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -20,6 +22,13 @@ namespace {
 bool IsFunctionKey(const QKeyEvent& key)
 {
     return key.key() >= Qt::Key_F2 && key.key() <= Qt::Key_F11;
+}
+
+// The editors whose field is open, the newest last.
+std::vector<CHmNoteEditorTracker*>& OpenEditors()
+{
+    static std::vector<CHmNoteEditorTracker*> editors;
+    return editors;
 }
 
 } // namespace
@@ -46,6 +55,8 @@ CHmNoteEditorTracker::CHmNoteEditorTracker(OdDbEntity* entity, int32_t mode, con
 
 CHmNoteEditorTracker::~CHmNoteEditorTracker()
 {
+    auto& open = OpenEditors();
+    open.erase(std::remove(open.begin(), open.end(), this), open.end());
     delete m_field.data();
 }
 
@@ -125,6 +136,35 @@ void CHmNoteEditorTracker::Show(QWidget* host, const CHmView* view)
     m_field->show();
     m_field->raise();
     m_field->setFocus(Qt::OtherFocusReason);
+    auto& open = OpenEditors();
+    if (std::find(open.begin(), open.end(), this) == open.end())
+        open.push_back(this);
+}
+
+CHmNoteEditorTracker* CHmNoteEditorTracker::OpenOn(const QWidget* host)
+{
+    const auto& open = OpenEditors();
+    for (auto at = open.rbegin(); at != open.rend(); ++at)
+        if (host && (*at)->m_field && (*at)->m_host.data() == host)
+            return *at;
+    return nullptr;
+}
+
+void CHmNoteEditorTracker::ExecuteShortcut(const QKeySequence& key)
+{
+    QWidget* field = m_field.data();
+    if (!field || key.isEmpty())
+        return;
+    // Handed to the field itself: what it does with the key (select all,
+    // copy, nothing) is its own. Sent through the application, the key would
+    // be tried as a shortcut again, and go up to the windows if the field
+    // left it.
+    const QKeyCombination combination = key[0];
+    QObject* receiver = field;
+    QKeyEvent press(QEvent::KeyPress, combination.key(), combination.keyboardModifiers());
+    receiver->event(&press);
+    QKeyEvent release(QEvent::KeyRelease, combination.key(), combination.keyboardModifiers());
+    receiver->event(&release);
 }
 
 QString CHmNoteEditorTracker::GetText() const

@@ -25,6 +25,7 @@
 class CHmView;
 class OdDbEntity;
 class QEvent;
+class QKeySequence;
 class QObject;
 class QWidget;
 
@@ -56,6 +57,12 @@ public:
     void Show(QWidget* host, const CHmView* view);
     // The field (null before Show or after the host went).
     QWidget* Field() const { return m_field; }
+    // The editor whose field is open on the host widget (a drawing's), or
+    // null.
+    static CHmNoteEditorTracker* OpenOn(const QWidget* host);
+    // A shortcut key pressed while the field is open: it is the field's, as
+    // any key typed there, and runs no command.
+    void ExecuteShortcut(const QKeySequence& key);
 
     // The note as the field shows it, and as it would be stored.
     QString GetText() const;

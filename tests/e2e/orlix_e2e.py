@@ -791,8 +791,11 @@ class Session:
         entries = [m.get("name") for m in menus.findall("menu")[titles.index(menu)].findall("menu")
                    if m.get("name")]
         self.click(*self.first_menu_point())
-        # Home: the menu's first item, however the menu was opened.
-        self.key(*(["Right"] * titles.index(menu)), "Home", *(["Down"] * entries.index(item)), "Return")
+        # A menu reached with Right opens on its first item; the first menu,
+        # opened by the click, on none: Down takes it to its first item.
+        index = titles.index(menu)
+        first = ["Right"] * index if index else ["Down"]
+        self.key(*first, *(["Down"] * entries.index(item)), "Return")
 
     def toolbar_button(self, toolbar, button):
         """The centre of a button of a tool bar that the main window shows

@@ -343,7 +343,9 @@ def test_starts_at_the_same_moment_with_drawings_make_one_program_that_opens_the
 
 # ---- function keys while a text is edited --------------------------------------------------------
 
-def test_function_keys_while_a_text_is_edited_in_place_leave_the_text_and_the_aids_alone(orlix):
+def edit_a_note_in_place(orlix):
+    """Starts on a drawing of one text, "NOTE", and opens TEXTEDIT's field
+    over it, its caret at the end."""
     drawing = orlix.work / "note.dxf"
     doc = ezdxf.new("R2000")
     doc.header["$ORTHOMODE"] = 0
@@ -366,6 +368,10 @@ def test_function_keys_while_a_text_is_edited_in_place_leave_the_text_and_the_ai
     orlix.wait_change(before, view, least=40)
     orlix.wait_idle()
     orlix.key("End")
+
+
+def test_function_keys_while_a_text_is_edited_in_place_leave_the_text_and_the_aids_alone(orlix):
+    edit_a_note_in_place(orlix)
     orlix.type("X")
     orlix.key("F8", "F7", "F3", "F9")
     orlix.type("Y")
@@ -380,6 +386,27 @@ def test_function_keys_while_a_text_is_edited_in_place_leave_the_text_and_the_ai
     assert texts == ["NOTEXY"], texts
     assert result.header.get("$ORTHOMODE", 0) == 0, "F8 in the text field switched Ortho on"
     assert orlix.running()
+
+
+def test_a_shortcut_key_while_a_text_is_edited_in_place_runs_no_command(orlix):
+    """Ctrl+N (New) in the field is the field's: no new drawing, now or when
+    the edit ends, and the text is saved as typed."""
+    edit_a_note_in_place(orlix)
+    orlix.type("X")
+    orlix.key("ctrl+n")
+    orlix.type("Y")
+    orlix.key("Return")
+    orlix.wait_idle()
+    # TEXTEDIT asks for the next text; Enter ends it.
+    orlix.key("Return")
+    orlix.wait_idle()
+    title = orlix.title(orlix.main_window) or ""
+    assert "[note.dxf" in title and "Drawing" not in title, "a new drawing came: %s" % title
+    saved = orlix.save_as("edited.dxf")
+    texts = [e.dxf.text for e in ezdxf.readfile(str(saved)).modelspace().query("TEXT")]
+    assert texts == ["NOTEXY"], texts
+    title = orlix.title(orlix.main_window) or ""
+    assert "[edited.dxf" in title and "Drawing" not in title, "a new drawing came: %s" % title
 
 
 def test_keys_pressed_while_the_program_starts_leave_it_running_and_answering(orlix):

@@ -224,6 +224,26 @@ def test_the_previews_print_button_prints_the_sheet_it_shows(orlix):
     print_to_pdf_and_check_texts(orlix, path, "Plan A3")
 
 
+def test_the_file_menu_offers_printing_and_ctrl_p_prints_the_sheet(orlix):
+    """File > Page Layout Manager..., Print Preview... and Print... open their
+    dialogs for the current sheet; Ctrl+P opens the print dialog, whose PDF
+    holds the sheet's texts."""
+    path, _, _ = open_sheet_menu(orlix, "Plan A3")
+    for entry, title in (("Page Layout Manager...", r"^Page Layout$"), ("Print Preview...", "Print Preview"),
+                         ("Print...", r"^Print$")):
+        orlix.choose_menu("&File", entry)
+        dialog = orlix.wait_window(title)
+        orlix.wait_idle()
+        orlix.focus(dialog)
+        orlix.key("Escape")
+        orlix.wait_gone(dialog)
+        orlix.focus(orlix.main_window)
+        orlix.wait_idle()
+    orlix.key("ctrl+p")
+    orlix.wait_window(r"^Print$")
+    print_to_pdf_and_check_texts(orlix, path, "Plan A3")
+
+
 def test_the_page_layout_manager_keeps_the_paper_the_user_sets_up_in_the_layout(orlix):
     """Right-click on the current (Model) tab, Page Layout Manager...: the
     page set-up dialog; turning the page upright there keeps the paper

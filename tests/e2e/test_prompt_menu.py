@@ -64,3 +64,23 @@ def test_a_keyword_or_recent_value_picked_from_the_menu_answers_the_prompt_in_pl
     # 1 (not "1Diameter"), so 10 was a diameter; picked on an empty line it
     # worked the same.
     assert circles_of(saved) == [(0.0, 3.0), (20.0, 3.0), (40.0, 5.0), (60.0, 2.0), (80.0, 3.0)], circles_of(saved)
+
+
+def test_enter_from_the_menu_takes_the_typed_value_off_the_command_line(orlix):
+    """A radius typed and entered from the menu's Enter draws the circle and
+    leaves the command line empty, as Enter on the keyboard does: the next
+    command typed is not run into the value."""
+    orlix.start()
+    orlix.command("circle")
+    orlix.command("0,0")
+    orlix.wait_idle()
+    orlix.type("3")
+    orlix.wait_idle()
+    # Enter is the menu's first entry.
+    pick_from_prompt_menu(orlix, "Down", "Return")
+    orlix.command("circle")
+    orlix.command("20,0")
+    orlix.command("2")
+    orlix.wait_idle()
+    saved = orlix.save_as("entered.dxf")
+    assert circles_of(saved) == [(0.0, 3.0), (20.0, 2.0)], circles_of(saved)

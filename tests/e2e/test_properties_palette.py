@@ -213,6 +213,34 @@ def test_a_click_or_a_window_shows_the_circle_in_the_palette_and_escape_empties_
     assert orlix.running()
 
 
+def test_with_nothing_selected_the_views_rows_follow_zoom_and_pan(orlix):
+    """The width and height rows follow each zoom and come back with the
+    zoom back; the centre rows follow a pan, and the size rows stay."""
+    _, _, rect = start_with_circles(orlix)
+    shown = [palette_shot(orlix, rect)]
+
+    def zoom(*answers, what, like=None):
+        orlix.command("zoom")
+        for answer in answers:
+            orlix.command(answer)
+        orlix.wait_idle()
+        if like is None:
+            shown.append(wait_palette(orlix, rect, lambda s: s.differs_from(shown[-1], rect) > 30, what))
+        else:
+            shown.append(wait_palette(orlix, rect, lambda s: s.differs_from(like, rect) < 10, what))
+        return bands(differing_rows(shown[-2], shown[-1], rect))
+
+    zoom("2x", what="the view's rows to follow the zoom")
+    size_rows = zoom("2x", what="the view's rows to follow the second zoom")
+    zoom("0.5x", what="the view's rows to come back with the zoom back", like=shown[1])
+    centre_rows = zoom("c", "4,3", "", what="the view's rows to follow the pan")
+    # The zoom changes the height and width rows, the pan the centre's X
+    # and Y rows.
+    assert len(size_rows) == 2 and len(centre_rows) == 2, (size_rows, centre_rows)
+    assert not {y for band in size_rows for y in band} & {y for band in centre_rows for y in band}, \
+        (size_rows, centre_rows)
+
+
 def test_a_radius_typed_into_the_palette_changes_the_circle_and_is_saved(orlix):
     path, circles, rect = start_with_circles(orlix)
     nothing = palette_shot(orlix, rect)

@@ -881,7 +881,10 @@ void CHmCommandWindowImpl::DisplayContextMenu(const QPoint& position)
         auto* action = new QAction(Tr(label), menu);
         action->setToolTip(action->text());
         action->setEnabled(enabled);
-        connect(action, &QAction::triggered, this, slot);
+        // The dialogs of Options... and Drafting Options... open once the
+        // menu, deleted when it has closed, is done with the click.
+        const bool dialog = slot == &CHmCommandWindowImpl::OnOptions || slot == &CHmCommandWindowImpl::OnDSettings;
+        connect(action, &QAction::triggered, this, slot, dialog ? Qt::QueuedConnection : Qt::AutoConnection);
         menu->addAction(action);
     };
     const bool selection = m_output->textCursor().hasSelection();

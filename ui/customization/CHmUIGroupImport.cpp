@@ -856,6 +856,15 @@ bool CHmUIGroupImpl::ImportCuiFile(const QString& path)
     if (!CHmUIParseXmlOrReport(path, document, QCoreApplication::translate("CHmUIGroupImpl", "Loading customization file")))
         return false;
     const QDomElement root = document.documentElement();
+    // A group is known by its name: the menu group's the file holds, else
+    // the file's.
+    if (m_name.isEmpty()) {
+        const QDomElement menuGroup =
+            root.tagName() == QLatin1String("MenuGroup") ? root : FirstBelow(root, "MenuGroup");
+        m_name = menuGroup.attribute(QStringLiteral("Name")).trimmed();
+        if (m_name.isEmpty())
+            m_name = QFileInfo(path).completeBaseName();
+    }
     const QDomElement macros = FirstBelow(root, "MacroGroup");
     const QDomNodeList macroElements = macros.elementsByTagName(QStringLiteral("MenuMacro"));
     for (int i = 0; i < macroElements.count(); ++i) {

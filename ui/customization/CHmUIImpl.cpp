@@ -195,9 +195,14 @@ bool CHmUIImpl::LoadPartialFile(const QString& fileName, CHmUIGroupImpl** out)
                         .arg(shown, group->GetName()));
         return false;
     }
+    const bool converted = group->GetFileName() != fileName;
     CHmUIGroupImpl* added = group.get();
     if (!AddGroup(group))
         return false;
+    // A file of an older format was read once: the customization file made
+    // of it is the partial file from now on.
+    if (converted && m_mainGroup)
+        m_mainGroup->RemovePartialFile(fileName);
     if (out)
         *out = added;
     return true;

@@ -159,7 +159,9 @@ void CHmTabBar::contextMenuEvent(QContextMenuEvent* event)
         auto* action = new QAction(label, this);
         action->setToolTip(label);
         action->setEnabled(enabled);
-        connect(action, &QAction::triggered, this, slot);
+        // Run once the menu, deleted when it has closed, is done with the
+        // click: the entries open dialogs and run commands.
+        connect(action, &QAction::triggered, this, slot, Qt::QueuedConnection);
         // The action dies with the menu, so that menus do not pile actions up on the bar.
         connect(menu, &QObject::destroyed, action, &QObject::deleteLater);
         menu->addAction(action);

@@ -116,11 +116,15 @@ CHmOpenedDocumentAction::CHmOpenedDocumentAction(const QString& text, CHmDocumen
 
 void CHmOpenedDocumentAction::OnTriggered(bool)
 {
-    // The document is borrowed: it may have closed since the menu showed.
-    if (!HmUI::IsOpen(m_document) || m_document == HmUI::ActiveDocument())
-        return;
-    HmUI::RequestActivation(m_document);
-    QCoreApplication::sendPostedEvents();
+    // Once the menu is done with the click: the posted events let through
+    // here would reach the menu while it handles it.
+    HmUI::RunAfterMenu(QCoreApplication::instance(), [document = m_document] {
+        // The document is borrowed: it may have closed since the menu showed.
+        if (!HmUI::IsOpen(document) || document == HmUI::ActiveDocument())
+            return;
+        HmUI::RequestActivation(document);
+        QCoreApplication::sendPostedEvents();
+    });
 }
 
 // ---- start-up tool bars -------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "kernel/CHmSystemServices.h"
 #include "kernel/HmCommandExecution.h"
 #include "kernel/HmDieselHook.h"
+#include "render/CHmNoteEditorTracker.h"
 #include "ui/CHmMainWindow.h"
 #include "ui/CHmMenuBarImpl.h"
 #include "ui/CHmToolBarImpl.h"
@@ -190,12 +191,18 @@ private:
     int m_steps = -1;
 };
 
-// The typed text after the command line's prompt; empty when the command
-// line is not ours.
-QString TypedCommandLineText()
+// The text typed after the command line's prompt, taken off the line as
+// Enter there does; it is left there, and an empty text is given, when it is
+// no plain text (or the command line is not ours).
+QString TakeTypedCommandLineText()
 {
     CHmMainFrame* frame = HmUI::MainFrame();
-    return frame ? frame->GetCommandLineText().qstring() : QString();
+    const QString typed = frame ? frame->GetCommandLineText().qstring() : QString();
+    if (typed.isEmpty() || !HmIsPlainMacroText(typed))
+        return QString();
+    if (auto* line = frame ? qobject_cast<CHmCommandLine*>(frame->GetCommandLine()) : nullptr)
+        line->SetInputText(CHmString(), true);
+    return typed;
 }
 
 // Deletes the actions a widget owns (and the sub-menus under it), keeping
@@ -414,9 +421,7 @@ void HmRunDefinition(const CHmUIItemDefinitionImpl* definition)
     if (definition->GetId() == QLatin1String("ID_ENTER")) {
         // The typed text comes first; it must stay one answer, so text that
         // would break the macro into further lines is left out.
-        const QString typed = TypedCommandLineText();
-        if (HmIsPlainMacroText(typed))
-            macro = typed + macro;
+        macro = TakeTypedCommandLineText() + macro;
     }
     CHmSystemServices::CHmExpressionParserData options;
     if (DocumentInt(document, u"MENUECHO") & 2) {
@@ -424,6 +429,11 @@ void HmRunDefinition(const CHmUIItemDefinitionImpl* definition)
         options.suppressCommandOutput = true;
     }
     HmLiveUI::SendMacro(document, macro, options);
+}
+
+bool HmMacroHostIntegrated()
+{
+    return false;
 }
 
 void HmRunShortcutDefinition(const CHmUIItemDefinitionImpl* definition)
@@ -574,6 +584,10 @@ void CHmMenuImpl::AddEntry(const std::shared_ptr<CHmUIMenuItemImpl>& entry)
 
 void HmAddMenuEntry(QMenu* menu, const std::shared_ptr<CHmUIMenuItemImpl>& entry)
 {
+    // The macro manager has nothing to manage without a macro host.
+    if (const CHmUIItemDefinitionImpl* definition = entry->GetDefinition().get();
+        definition && definition->GetId() == QLatin1String("ID_VSTAMANAGER") && !HmMacroHostIntegrated())
+        return;
     if (entry->IsSeparator()) {
         menu->addSeparator();
         return;
@@ -652,6 +666,13 @@ CHmShortcut::~CHmShortcut()
 
 void CHmShortcut::OnShortcut()
 {
+    // While a text is edited in place the key is the editing field's: it
+    // runs no command, now or when the edit ends.
+    CHmDocument* document = HmUI::ActiveDocument();
+    if (CHmNoteEditorTracker* editor = CHmNoteEditorTracker::OpenOn(document ? document->GetWidget() : nullptr)) {
+        editor->ExecuteShortcut(key());
+        return;
+    }
     if (const auto item = m_item.lock(); item && !item->IsObsolete())
         HmRunShortcutDefinition(item->GetDefinition().get());
 }

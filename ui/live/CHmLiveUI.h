@@ -38,6 +38,11 @@ QString HmSplitMenuLabel(const QString& name, bool* disabled, bool* checked);
 // control character, which would add commands of its own.
 bool HmIsPlainMacroText(const QString& text);
 
+// Whether a macro host reports its integration with the program. None is
+// built in: the macro manager's menu entries ("ID_VSTAMANAGER") and the
+// macro tool bar ("ID_TbVSTA") are left out of the menus.
+bool HmMacroHostIntegrated();
+
 // Runs a menu entry's or a tool-bar button's definition in the active
 // drawing through the menu-macro parser: nothing for an obsolete definition
 // or, with no drawing open, for one that needs a drawing. "ID_ENTER" puts the

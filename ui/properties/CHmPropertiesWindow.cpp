@@ -12,8 +12,10 @@
 #include "drawing/OdEditor.h"
 #include "drawing/OdError.h"
 #include "drawing/OdRxClass.h"
+#include "render/CHmViewWidget.h"
 #include "kernel/CHmAppVariables.h"
 #include "kernel/CHmDocument.h"
+#include "kernel/CHmDocumentManager.h"
 #include "kernel/CHmMainFrame.h"
 #include "kernel/CHmPreferences.h"
 #include "kernel/CHmSettings.h"
@@ -41,6 +43,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 #include <memory>
 
 namespace {
@@ -247,6 +250,40 @@ void CHmPropertiesWindow::AttachDatabase(OdDbDatabase* database)
         m_database->addReactor(&m_listener);
 }
 
+void CHmPropertiesWindow::FollowView(OdDbDatabase* database)
+{
+    CHmDocumentManager* manager = HmUI::DocumentManager();
+    CHmDocument* document = manager && database ? manager->FindDocumentByDatabase(database) : nullptr;
+    auto* view = document ? qobject_cast<CHmViewWidget*>(document->GetWidget()) : nullptr;
+    if (view == m_followedView.data() && (!view || m_viewConnection))
+        return;
+    QObject::disconnect(m_viewConnection);
+    m_viewConnection = {};
+    m_followedView = view;
+    if (view)
+        m_viewConnection = connect(view, &CHmViewWidget::viewChanged, this, &CHmPropertiesWindow::OnViewChanged);
+}
+
+void CHmPropertiesWindow::OnViewChanged()
+{
+    // After the view has been kept in its viewport, and once for a run of
+    // changes (a real-time pan).
+    if (std::exchange(m_viewRefreshAsked, true))
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_viewRefreshAsked = false;
+            if (!m_database || !m_selection.empty() || m_ids.empty()
+                || m_ids[0] != m_database->activeViewportId())
+                return;
+            OdDbObjectPtr viewport = m_ids[0].openObject();
+            if (!viewport.isNull())
+                RefreshViewportRows(viewport.get());
+        },
+        Qt::QueuedConnection);
+}
+
 void CHmPropertiesWindow::Listener::objectModified(const OdDbDatabase* db, const OdDbObject* object)
 {
     if (!owner || owner->m_applying || !owner->m_valid)
@@ -440,6 +477,7 @@ void CHmPropertiesWindow::Fill(const OdDbObjectIdArray& selection)
     }
     const OdRxClass* show =
         CHmPropertyBase::CommonClass(std::vector<const OdRxClass*>(classes.begin(), classes.end()));
+    FollowView(all.empty() ? m_database : nullptr);
     if (all.empty()) {
         // Nothing selected: the active viewport's size and centre.
         FillClassSelector(classes, counts, 0);

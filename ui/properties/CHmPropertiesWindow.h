@@ -156,6 +156,11 @@ private:
     QString ChoiceText(const CHmPropertyDescription& description, const CHmVariant& choice) const;
     void Report(const QString& message);
     void AttachDatabase(OdDbDatabase* database);
+    // With nothing selected the rows show the drawing's view, which zoom and
+    // pan change without telling the drawing: the rows follow the view of
+    // the database's document window (none: they follow nothing).
+    void FollowView(OdDbDatabase* database);
+    void OnViewChanged();
 
     // Marks the palette out of date when its drawing changes (undo, commands,
     // other palettes), and lets go of a drawing that is destroyed.
@@ -187,6 +192,9 @@ private:
     bool m_updatePosted = false;
     QString m_lastError;
     bool m_applying = false;
+    QMetaObject::Connection m_viewConnection;
+    QPointer<QWidget> m_followedView;
+    bool m_viewRefreshAsked = false;
     // The document whose drawing shows the vertex marker the palette put
     // there; checked to be open before use.
     CHmDocument* m_markerDocument = nullptr;

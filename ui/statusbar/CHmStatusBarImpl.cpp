@@ -741,9 +741,11 @@ void CHmStatusBarImpl::OnAction()
             } kSettings[] = {{"SNAP", u"^P'_+DRAFTINGOPTIONS 0 "}, {"GRID", u"^P'_+DRAFTINGOPTIONS 1 "},
                              {"POLAR", u"^P'_+DRAFTINGOPTIONS 2 "}, {"ESNAP", u"^P'_+DRAFTINGOPTIONS 3 "},
                              {"ETRACK", u"^P'_+DRAFTINGOPTIONS 4 "}, {"LWT", u"^P'_LINEWEIGHT "}};
+            // Once the menu, deleted when it has closed, is done with the
+            // click: the dialog would turn the event loop under it.
             for (const auto& setting : kSettings)
                 if (name == QLatin1String(setting.button))
-                    RunMenuMacro(setting.line);
+                    HmUI::RunAfterMenu(this, [line = setting.line] { RunMenuMacro(line); });
             return;
         }
         if (name == QLatin1String("SNAP")) {

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 using namespace CustomizationTest;
 
 namespace {
@@ -180,6 +182,47 @@ TEST_F(ManagerTest, APartialFileWithoutAGroupNameOrWithATakenOneIsReported)
         EXPECT_TRUE(reports.messages[0].endsWith(QString::fromLatin1(c.message))) << reports.messages[0].toStdString();
     }
     EXPECT_EQ(ui.FindGroup(QStringLiteral("Extra"))->GetId(), QStringLiteral("{first}"));
+}
+
+// A partial file of the older XML format is read once and written as a
+// customization file beside it, which the main file lists from then on; its
+// group has the name of the file's menu group, or else the file's.
+TEST_F(ManagerTest, ACuiPartialFileLoadsUnderItsMenuGroupsNameOrItsFileName)
+{
+    ReportCatcher reports;
+    const QByteArray macros = "<MacroGroup Name=\"Macros\"><MenuMacro UID=\"MM_One\"><Macro><Name>One</Name>"
+                              "<Command>^C^C_LINE</Command></Macro></MenuMacro></MacroGroup>";
+    WriteFile(profile, QStringLiteral("named.cui"),
+              "<?xml version=\"1.0\"?><CustSection><MenuGroup Name=\"EXTRAS\">" + macros
+                  + "</MenuGroup></CustSection>");
+    WriteFile(profile, QStringLiteral("tools.cui"), "<?xml version=\"1.0\"?><CustSection>" + macros + "</CustSection>");
+    files.mainFile =
+        WriteFile(profile, QStringLiteral("orlix.xml"),
+                  GroupFile("Orlix", "{main}",
+                            "<partial_file file_name=\"named.cui\"/><partial_file file_name=\"tools.cui\"/>"));
+    ui.Initialize(files);
+    EXPECT_TRUE(reports.messages.isEmpty()) << reports.messages.join('\n').toStdString();
+    const QStringList partials = ui.GetMainGroup()->GetPartialFiles();
+    for (const auto& [file, group] : {std::pair {"named", "EXTRAS"}, std::pair {"tools", "tools"}}) {
+        CHmUIGroupImpl* loaded = ui.FindGroup(QString::fromLatin1(group));
+        ASSERT_TRUE(loaded) << group;
+        EXPECT_TRUE(loaded->GetDefinitions().Find(QStringLiteral("MM_One"))) << group;
+        const QString made = QDir(profile).filePath(QString::fromLatin1(file) + QStringLiteral(".xml"));
+        EXPECT_TRUE(QFileInfo::exists(made)) << file;
+        EXPECT_FALSE(partials.contains(QString::fromLatin1(file) + QStringLiteral(".cui"))) << file;
+        EXPECT_EQ(partials.filter(QString::fromLatin1(file) + QStringLiteral(".xml")).size(), 1) << file;
+    }
+
+    // Read again, the files made of them load under the same names.
+    CHmUIImpl again;
+    files.mainFile =
+        WriteFile(profile, QStringLiteral("orlix.xml"),
+                  GroupFile("Orlix", "{main}",
+                            "<partial_file file_name=\"named.xml\"/><partial_file file_name=\"tools.xml\"/>"));
+    again.Initialize(files);
+    EXPECT_TRUE(again.FindGroup(QStringLiteral("EXTRAS")));
+    EXPECT_TRUE(again.FindGroup(QStringLiteral("tools")));
+    EXPECT_TRUE(reports.messages.isEmpty()) << reports.messages.join('\n').toStdString();
 }
 
 TEST_F(ManagerTest, RegistryRefusesDuplicatesAndKeepsDefinitionsInUse)

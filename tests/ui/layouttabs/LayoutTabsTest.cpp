@@ -229,11 +229,18 @@ TEST_F(LayoutTabs, TheMenuActsOnTheSheetItWasOpenedOnEvenWhenTheTabsChangeMeanwh
     SetTabOrder("Layout2", 1);
     Refresh();
     ASSERT_EQ(Texts()[1], QStringLiteral("Layout2"));
+    // The entries run once the menu is done with the click: the queued call
+    // to the bar.
+    const auto pick = [&] {
+        Item(menu, "Delete")->trigger();
+        EXPECT_TRUE(requests.sent.empty()) << "sent while the menu handles the click";
+        QCoreApplication::sendPostedEvents(Bar(), QEvent::MetaCall);
+    };
     Answer(QMessageBox::Cancel);
-    Item(menu, "Delete")->trigger();
+    pick();
     EXPECT_TRUE(requests.sent.empty()) << "Cancel sends nothing";
     Answer(QMessageBox::Ok);
-    Item(menu, "Delete")->trigger();
+    pick();
     ASSERT_EQ(requests.sent.size(), 1u);
     EXPECT_EQ(requests.sent[0].second, (QStringList{"_DELETE", "Layout1"}));
     EXPECT_EQ(answered.last(), QStringLiteral("This action will permanently delete sheet: Layout1. Do you want to continue?"));

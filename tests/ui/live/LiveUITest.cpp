@@ -495,6 +495,10 @@ TEST_F(LiveUITest, RunningADefinitionHonoursObsoleteMenuEchoAndTypedText)
     QTest::keyClicks(Input(), QStringLiteral("abc"));
     HmRunDefinition(definition.get());
     ExpectRan(QStringLiteral("abc;"));
+    // Taken off the line as Enter there takes it: it is not entered twice.
+    EXPECT_TRUE(mainWindow->GetCommandLineText().isEmpty());
+    HmRunDefinition(definition.get());
+    ExpectRan(QStringLiteral(";"));
 
     definition->SetObsolete(true);
     HmRunDefinition(definition.get());
