@@ -1,0 +1,81 @@
+"""Nothing a drawing set sends stalls the program or drops work in
+silence. Attached drawings that fan out (each attaching the next twice)
+open as fast as a plain chain, since each file is read once; files attached
+that are no drawing (a folder, random bytes, a named pipe, a device, a chain
+too deep) are each named with the reason and the drawing opens without
+them."""
+
+import os
+import re
+
+import ezdxf
+
+from test_shipped_commands import write_script
+
+# A run that goes wrong must end on its own well within this.
+BATCH_BOUND = 120
+
+
+def reference(doc, name, path):
+    return doc.blocks.new(name, dxfattribs={"flags": 4, "xref_path": path})
+
+
+def attaching(path, references, colour=7):
+    """A drawing with a line, each (block, file) attached once, side by side."""
+    doc = ezdxf.new("R2010")
+    for i, (block, file) in enumerate(references):
+        reference(doc, block, file)
+        doc.modelspace().add_blockref(block, (0, 2 * i))
+    doc.modelspace().add_line((0, 0), (1, 1), dxfattribs={"color": colour})
+    doc.saveas(str(path))
+
+
+def run(orlix, script, *args):
+    result = orlix.run_batch("-b", script, *args, timeout=BATCH_BOUND)
+    return result.returncode, result.stdout.decode("utf-8", "replace"), result.stderr.decode("utf-8", "replace")
+
+
+def test_attached_drawings_that_fan_out_open_at_once(orlix):
+    work = orlix.work
+    # Eighteen drawings, each attaching the next twice: 2^17 ways down to
+    # the last one. Read along every way, the top one would never open.
+    levels = 18
+    for i in range(levels):
+        nxt = "fan%d.dxf" % (i + 1)
+        attaching(work / ("fan%d.dxf" % i), [] if i + 1 == levels else [("A%d" % i, nxt), ("B%d" % i, "./" + nxt)])
+    # And one drawing attaching one small file 2 000 times.
+    attaching(work / "many.dxf", [("R%d" % i, "fan%d.dxf" % (levels - 1)) for i in range(2000)])
+    for top, blocks in (("fan0.dxf", {"A0", "B0"}), ("many.dxf", {"R0", "R1999"})):
+        saved = work / ("saved-" + top)
+        code, out, err = run(orlix, write_script(orlix, "open.scr", ["_SAVEAS", str(saved), "_EXIT"]), work / top)
+        assert code == 0, out[-3000:] + err
+        assert "circular" not in out and "left out" not in out and "not found" not in out, out[-3000:]
+        doc = ezdxf.readfile(str(saved))
+        assert blocks <= {b.name for b in doc.blocks if b.block.is_xref}
+        # The references stay references: nothing of the files came in.
+        assert not [e for b in doc.blocks if not b.is_any_layout for e in b]
+        assert not doc.audit().has_errors
+
+
+def test_attached_files_that_are_no_drawings_are_named_with_the_reason(orlix):
+    work = orlix.work
+    (work / "folder.dxf").mkdir()
+    (work / "noise.dxf").write_bytes(bytes((i * 7919 + 13) % 256 for i in range(8192)))
+    os.mkfifo(work / "pipe.dxf")
+    for i in range(35):
+        attaching(work / ("deep%d.dxf" % i), [] if i == 34 else [("D%d" % (i + 1), "deep%d.dxf" % (i + 1))])
+    attaching(work / "plan.dxf", [("FOLDER", "folder.dxf"), ("NOISE", "noise.dxf"), ("PIPE", "pipe.dxf"),
+                                  ("DEVICE", "/dev/zero"), ("DEEP", "deep0.dxf")])
+    saved = work / "saved.dxf"
+    # A read of the pipe would wait for a writer for ever.
+    code, out, err = run(orlix, write_script(orlix, "open.scr", ["_SAVEAS", str(saved), "_EXIT"]), work / "plan.dxf")
+    assert code == 0, out[-3000:] + err
+    for block, file, why in (("FOLDER", "folder.dxf", "is a folder"), ("NOISE", "noise.dxf", "cannot be read"),
+                             ("PIPE", "pipe.dxf", "not a regular file"), ("DEVICE", "/dev/zero", "not a regular file"),
+                             ("D32", "deep32.dxf", "more than 32 attached drawings deep")):
+        said = [line for line in out.splitlines() if file in line and "left out" in line]
+        assert len(said) == 1 and block in said[0] and why in said[0], (block, out[-3000:])
+    doc = ezdxf.readfile(str(saved))
+    kept = {b.name: b.block.dxf.xref_path for b in doc.blocks if b.block.is_xref}
+    assert kept == {"FOLDER": "folder.dxf", "NOISE": "noise.dxf", "PIPE": "pipe.dxf", "DEVICE": "/dev/zero",
+                    "DEEP": "deep0.dxf"}
