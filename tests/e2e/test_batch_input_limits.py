@@ -1,9 +1,10 @@
-"""Nothing a drawing set sends stalls the program or drops work in
-silence. Attached drawings that fan out (each attaching the next twice)
-open as fast as a plain chain, since each file is read once; files attached
-that are no drawing (a folder, random bytes, a named pipe, a device, a chain
-too deep) are each named with the reason and the drawing opens without
-them."""
+"""Nothing a drawing set or a script sends stalls the program or drops
+work in silence. Attached drawings that fan out (each attaching the next
+twice) open as fast as a plain chain, since each file is read once; files
+attached that are no drawing (a folder, random bytes, a named pipe, a
+device, a chain too deep) are each named with the reason and the drawing
+opens without them. A PLINE of thousands of points from a script ends up
+whole in the saved file."""
 
 import os
 import re
@@ -79,3 +80,14 @@ def test_attached_files_that_are_no_drawings_are_named_with_the_reason(orlix):
     kept = {b.name: b.block.dxf.xref_path for b in doc.blocks if b.block.is_xref}
     assert kept == {"FOLDER": "folder.dxf", "NOISE": "noise.dxf", "PIPE": "pipe.dxf", "DEVICE": "/dev/zero",
                     "DEEP": "deep0.dxf"}
+
+
+def test_a_scripted_pline_of_thousands_of_points_is_saved_whole(orlix):
+    points = [(i % 100 * 3.0, i // 100 * 5.0 + i % 2) for i in range(3000)]
+    saved = orlix.work / "pline.dxf"
+    lines = ["_PLINE"] + ["%g,%g" % p for p in points] + ["", "_SAVEAS", str(saved), "_EXIT"]
+    code, out, err = run(orlix, write_script(orlix, "pline.scr", lines))
+    assert code == 0, out[-3000:] + err
+    (polyline,) = ezdxf.readfile(str(saved)).modelspace().query("LWPOLYLINE")
+    assert [tuple(p[:2]) for p in polyline.get_points()] == points
+    assert not polyline.closed
