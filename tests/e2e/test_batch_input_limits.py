@@ -1,10 +1,12 @@
-"""Nothing a drawing set or a script sends stalls the program or drops
-work in silence. Attached drawings that fan out (each attaching the next
-twice) open as fast as a plain chain, since each file is read once; files
-attached that are no drawing (a folder, random bytes, a named pipe, a
-device, a chain too deep) are each named with the reason and the drawing
-opens without them. A PLINE of thousands of points from a script ends up
-whole in the saved file."""
+"""Nothing a drawing set, a script or a caller sends stalls the program or
+drops work in silence. Attached drawings that fan out (each attaching the
+next twice) open as fast as a plain chain, since each file is read once;
+files attached that are no drawing (a folder, random bytes, a named pipe,
+a device, a chain too deep) are each named with the reason and the drawing
+opens without them. A save that fails and a nested script that cannot be
+opened stop the batch run with exit code 3, and the lines after them never
+run. A PLINE of thousands of points from a script and a client's polyline of
+a hundred thousand vertices end up whole in the saved file."""
 
 import os
 import re
@@ -82,6 +84,47 @@ def test_attached_files_that_are_no_drawings_are_named_with_the_reason(orlix):
                     "DEEP": "deep0.dxf"}
 
 
+def assert_stopped_at(code, out, err, script, line, reason):
+    where = r"%s, line %d: %s" % (re.escape(script.name), line, reason)
+    assert code == 3, "the run ended with %d:\n%s" % (code, out[-3000:] + err)
+    assert re.search(where, out) and re.search(where, err), out[-3000:] + err
+
+
+def test_a_save_that_fails_stops_the_batch_run(orlix):
+    work = orlix.work
+    after = work / "after.dxf"
+    too_long = str(work / ("n" * 300 + ".dxf"))
+    # A name that leads to a device, which takes every byte and keeps none.
+    device = work / "full.dxf"
+    device.symlink_to("/dev/full")
+    cases = [
+        # SAVEAS to a name no file can have, to a device, and QSAVE of a
+        # drawing never saved, given such a name when it asks.
+        ("saveas.scr", ["FILEDIA", "0", "CIRCLE", "5,5", "2", "_SAVEAS", too_long], 7, "SAVEAS failed"),
+        ("device.scr", ["FILEDIA", "0", "CIRCLE", "5,5", "2", "_SAVEAS", str(device)], 7, "SAVEAS failed"),
+        ("qsave.scr", ["FILEDIA", "0", "CIRCLE", "5,5", "2", "_QSAVE", too_long], 7, "QSAVE failed"),
+    ]
+    for name, lines, line, reason in cases:
+        # None of this may run once the save failed.
+        script = write_script(orlix, name, lines + ["LINE", "0,0", "9,9", "", "_SAVEAS", str(after), "_EXIT"])
+        code, out, err = run(orlix, script)
+        assert_stopped_at(code, out, err, script, line, reason)
+        assert not after.exists(), "the script went on after the failed save (%s)" % name
+        # The circle drawn is not thrown away unreported.
+        assert re.search(r"The run stopped: the changes to Drawing\d+(\.dxf)? were not saved", err), err
+
+
+def test_a_nested_script_that_cannot_be_opened_stops_the_batch_run(orlix):
+    after = orlix.work / "after.dxf"
+    missing = orlix.work / "missing.scr"
+    script = write_script(orlix, "outer.scr", ["_SCRIPT", str(missing), "CIRCLE", "5,5", "2",
+                                               "_SAVEAS", str(after), "_EXIT"])
+    code, out, err = run(orlix, script)
+    assert "Cannot open script %s" % missing in out, out[-3000:]
+    assert_stopped_at(code, out, err, script, 2, "SCRIPT failed")
+    assert not after.exists(), "the outer script went on after the nested one was not found"
+
+
 def test_a_scripted_pline_of_thousands_of_points_is_saved_whole(orlix):
     points = [(i % 100 * 3.0, i // 100 * 5.0 + i % 2) for i in range(3000)]
     saved = orlix.work / "pline.dxf"
@@ -91,3 +134,28 @@ def test_a_scripted_pline_of_thousands_of_points_is_saved_whole(orlix):
     (polyline,) = ezdxf.readfile(str(saved)).modelspace().query("LWPOLYLINE")
     assert [tuple(p[:2]) for p in polyline.get_points()] == points
     assert not polyline.closed
+
+
+# A Release 12 file as some writers make it: a BLOCK_RECORD table (which
+# Release 12 does not have) listing a block GHOST that has no definition and
+# that nothing refers to, besides a block USED with a line, placed once.
+R12_WITH_BLOCK_RECORDS = """0 SECTION 2 HEADER 9 $ACADVER 1 AC1009 0 ENDSEC
+0 SECTION 2 TABLES 0 TABLE 2 BLOCK_RECORD 70 2 0 BLOCK_RECORD 2 GHOST 70 0 0 BLOCK_RECORD 2 USED 70 0 0 ENDTAB 0 ENDSEC
+0 SECTION 2 BLOCKS 0 BLOCK 8 0 2 USED 70 0 10 0.0 20 0.0 30 0.0 0 LINE 8 0 10 0 20 0 30 0 11 4 21 3 31 0 0 ENDBLK 8 0 0 ENDSEC
+0 SECTION 2 ENTITIES 0 INSERT 8 0 2 USED 10 1 20 1 30 0 0 ENDSEC 0 EOF"""
+
+
+def test_an_empty_block_record_of_a_release_12_file_is_reported_as_a_repair(orlix):
+    tokens = R12_WITH_BLOCK_RECORDS.split()
+    path = orlix.work / "r12.dxf"
+    path.write_text("".join("%3s\n%s\n" % (tokens[i], tokens[i + 1]) for i in range(0, len(tokens), 2)))
+    saved = orlix.work / "saved.dxf"
+    code, out, err = run(orlix, write_script(orlix, "open.scr", ["_SAVEAS", str(saved), "_EXIT"]), path)
+    assert code == 0, out[-3000:] + err
+    assert "r12.dxf was repaired as it was read" in out, out[-3000:]
+    assert re.search(r"block record GHOST has no BLOCK definition: the empty block is left out when the drawing "
+                     r"is saved", out), out[-3000:]
+    doc = ezdxf.readfile(str(saved))
+    assert doc.dxfversion == "AC1009"
+    assert [b.name for b in doc.blocks if not b.is_any_layout] == ["USED"]
+    assert [e.dxftype() for e in doc.modelspace()] == ["INSERT"]
