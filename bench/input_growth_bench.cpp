@@ -37,8 +37,10 @@
 #include <QProcess>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdio>
-#include <functional>
+#include <memory>
+#include <vector>
 
 #ifndef ORLIX_EXECUTABLE
 #define ORLIX_EXECUTABLE "orlix"
