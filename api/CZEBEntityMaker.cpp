@@ -26,6 +26,7 @@
 
 namespace {
 
+constexpr int kErrnoMakerBadList = 33;
 constexpr int kErrnoRecordExists = 77;
 
 // The 16-bit value of the first record of that code after the type, 0 when there is none.
@@ -288,7 +289,10 @@ int CZEBEntityMaker::Make(const zeb_resbufW* list, OdDbObjectId& made)
     made = OdDbObjectId();
     QString type;
     const int kind = KindOf(list, type);
-    if (kind == 0) {
+    // A drawing keeps no coordinate or size that is not a finite real.
+    if (kind == 0 || !ZebLists::HasOnlyFiniteReals(list)) {
+        if (kind != 0)
+            m_wrapper.SetErrno(kErrnoMakerBadList);
         Abandon();
         return ZEB_RTERROR;
     }

@@ -616,6 +616,10 @@ int EntModW(CZEBWrapper& wrapper, const zeb_resbufW* list)
         wrapper.SetErrno(kErrnoBadName);
         return ZEB_RTERROR;
     }
+    if (!ZebLists::HasOnlyFiniteReals(list)) {
+        wrapper.SetErrno(kErrnoBadList);
+        return ZEB_RTERROR;
+    }
     wrapper.StartUndoRecord();
     OdDbObjectPtr object = id.openObject(OdDb::kForWrite);
     if (object.isNull())

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -402,6 +403,29 @@ bool XdSizeW(const zeb_resbufW* list, int32_t& size)
 bool XdSizeA(const zeb_resbufA* list, int32_t& size)
 {
     return XdSize(list, size, 1);
+}
+
+bool HasOnlyFiniteReals(const zeb_resbufW* list)
+{
+    for (const zeb_resbufW* item = list; item; item = item->rbnext) {
+        switch (GetResType(item->restype)) {
+        case ZEB_RTREAL:
+        case ZEB_RTANG:
+        case ZEB_RTORINT:
+            if (!std::isfinite(item->resval.rreal))
+                return false;
+            break;
+        case ZEB_RTPOINT:
+        case ZEB_RT3DPOINT:
+            for (double coordinate : item->resval.rpoint)
+                if (!std::isfinite(coordinate))
+                    return false;
+            break;
+        default:
+            break;
+        }
+    }
+    return true;
 }
 
 int GetResType(int code)

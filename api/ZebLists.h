@@ -15,6 +15,10 @@ namespace ZebLists {
 // codes without a type answer themselves.
 int GetResType(int code);
 
+// True when every real, angle and point of the list is finite: what makes
+// geometry refuses a list that is not.
+bool HasOnlyFiniteReals(const zeb_resbufW* list);
+
 zeb_resbufW* NewRbW(int type);
 zeb_resbufA* NewRbA(int type);
 

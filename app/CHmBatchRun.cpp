@@ -3,7 +3,12 @@
 #include "drawing/HmFileName.h"
 
 #include "app/CHmStartupSwitches.h"
+#include "commands/HmSaveQuestion.h"
+#include "kernel/CHmDatabase.h"
+#include "kernel/CHmDocument.h"
+#include "kernel/CHmDocumentManager.h"
 #include "kernel/CHmScriptEngine.h"
+#include "kernel/CHmSystemServices.h"
 
 #include <QCoreApplication>
 
@@ -12,6 +17,24 @@
 namespace {
 
 CHmBatchRun* g_current = nullptr;
+
+// The run ends at once: each drawing changed and not saved is named, so that
+// no change is thrown away unreported.
+void TellChangedDrawings()
+{
+    CHmSystemServices* services = GetHmSystemServices();
+    CHmDocumentManager* manager = services ? services->GetDocumentManager() : nullptr;
+    if (!manager)
+        return;
+    for (uint16_t i = 0; i < manager->GetDocumentCount(); ++i) {
+        CHmDocument* document = manager->GetDocumentAt(i);
+        CHmDatabase* database = document ? HmDatabaseOf(document->GetHmDatabase()) : nullptr;
+        if (database && database->getDBMOD() != 0)
+            HmTellUnanswered(QCoreApplication::translate("CHmBatchRun", "The run stopped: the changes to %1 were not saved.")
+                                 .arg(HmShownDrawingName(document)),
+                             document);
+    }
+}
 
 } // namespace
 
@@ -96,6 +119,7 @@ void CHmBatchRun::Fail(const QString& message)
     m_state = State::Failed;
     if (!message.isEmpty())
         std::fprintf(stderr, "Orlix: %s\n", HmFileName::Shown(message).toLocal8Bit().constData());
+    TellChangedDrawings();
     if (m_exit)
         m_exit(kExitScriptFailed);
 }

@@ -27,6 +27,7 @@
 #include "host/CHmHostAppServicesImpl.h"
 #include "host/CODASystemServices.h"
 #include "drawing/OdRxObjectImpl.h"
+#include "drawing/OdDbXRefMan.h"
 #include "kernel/CHmAppVariables.h"
 #include "kernel/CHmApplicationBase.h"
 #include "kernel/CHmCommandContext.h"
@@ -71,6 +72,8 @@ CHmSystemServicesImpl::CHmSystemServicesImpl(CHmApplicationBase& application)
     // event loop waits, so a key held down is read from the X server; of the
     // keys, Escape.
     CHmUIImpl::SetBlockedKeyProbe(&HmIsEscapeKeyDown);
+    // So does a long read of attached drawings.
+    OdDbXRefMan::setBreakCheck(&HmIsEscapeKeyDown);
     CHmRegenAbort::SetCheck(
         [] {
             CHmUserIOImpl* io = CHmUserIOImpl::Of(HmActiveDocument());
@@ -86,6 +89,7 @@ CHmSystemServicesImpl::~CHmSystemServicesImpl()
 {
     HmSetInferencePoints(nullptr, this);
     CHmRegenAbort::SetCheck(nullptr);
+    OdDbXRefMan::setBreakCheck(nullptr);
     CHmUIImpl::SetBlockedKeyProbe(nullptr);
     if (GetHmSystemServices() == this)
         SetHmSystemServices(nullptr);

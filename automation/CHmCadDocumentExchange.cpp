@@ -3,6 +3,7 @@
 // answer; a file that cannot be read or written says why.
 
 #include "automation/CHmCadDocumentDrawing.h"
+#include "automation/CHmCadObjects.h"
 
 #include "commands/HmEntityCopier.h"
 #include "dispatch/HmPointConversion.h"
@@ -14,6 +15,8 @@
 #include "kernel/CHmSystemServices.h"
 
 #include <QFileInfo>
+
+#include <cmath>
 
 
 namespace {
@@ -39,9 +42,13 @@ HRESULT CHmCadDocumentDrawing::Import(const QString& fileName, const CHmDispVari
 {
     return Guard([&](CHmDatabase& database) {
         OdGePoint3d at;
-        const HRESULT hr = VariantToPoint(insertionPoint, at);
+        const HRESULT hr = HmCadReadPoint(insertionPoint, at);
         if (HmFailed(hr))
             return hr;
+        if (!std::isfinite(scale)) {
+            HmSetErrorText(QStringLiteral("A number given is not finite."));
+            return E_INVALIDARG;
+        }
         const QString suffix = QFileInfo(fileName).suffix().toLower();
         if (suffix != QLatin1String("dxf") && suffix != QLatin1String("shp")) {
             HmSetErrorText(QStringLiteral("Only %1 can be imported.").arg(kImportFormats));

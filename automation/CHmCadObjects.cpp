@@ -16,6 +16,8 @@
 #include "drawing/OdDbSymbolTable.h"
 #include "drawing/OdError.h"
 
+#include <cmath>
+
 namespace {
 
 // Dispatch identifiers of the collections' and objects' members.
@@ -394,7 +396,7 @@ HRESULT CHmCadCollection::AddRecord(OdDbDatabase& database, const CHmDispArgs& a
         return hr;
     std::vector<OdGePoint3d> points(nameAt);
     for (size_t i = 0; i < nameAt; ++i) {
-        hr = VariantToPoint(args[i], points[i]);
+        hr = HmCadReadPoint(args[i], points[i]);
         if (HmFailed(hr))
             return hr;
     }
@@ -486,6 +488,22 @@ HRESULT CHmCadCollection::Add(const CHmDispArgs& args, CHmDispatchPtr* item)
     });
 }
 
+namespace {
+
+bool HasOnlyFiniteReals(const OdDbObject& object)
+{
+    for (const OdDxfGroup& group : object.groups()) {
+        if (group.kind() == OdDxfGroup::Kind::Double && !std::isfinite(group.toDouble()))
+            return false;
+        if (group.kind() == OdDxfGroup::Kind::Point
+            && !(std::isfinite(group.x()) && std::isfinite(group.y()) && std::isfinite(group.z())))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 HRESULT CHmCadCollection::AddEntity(OdDbEntity* entity, CHmDispatchPtr* item,
                                     const std::function<HRESULT(OdDbDatabase&, OdDbBlockTableRecord&)>& finish)
 {
@@ -511,6 +529,12 @@ HRESULT CHmCadCollection::AddEntity(OdDbEntity* entity, CHmDispatchPtr* item,
                 entity->erase();
                 return hr;
             }
+        // Whatever a member computed from what it was given: a drawing keeps
+        // no coordinate or size that is not a finite real.
+        if (!HasOnlyFiniteReals(*entity)) {
+            entity->erase();
+            return HmCadRefuse(E_INVALIDARG, QStringLiteral("The coordinates are an array of finite reals."));
+        }
         *item = Owner()->ObjectFor(made);
         return *item ? S_OK : E_FAIL;
     });
@@ -519,9 +543,9 @@ HRESULT CHmCadCollection::AddEntity(OdDbEntity* entity, CHmDispatchPtr* item,
 HRESULT CHmCadCollection::AddLine(const CHmDispVariant& start, const CHmDispVariant& end, CHmDispatchPtr* item)
 {
     OdGePoint3d from, to;
-    HRESULT hr = VariantToPoint(start, from);
+    HRESULT hr = HmCadReadPoint(start, from);
     if (HmSucceeded(hr))
-        hr = VariantToPoint(end, to);
+        hr = HmCadReadPoint(end, to);
     if (HmFailed(hr))
         return hr;
     OdDbLinePtr line = OdDbLine::createObject();
@@ -534,9 +558,9 @@ HRESULT CHmCadCollection::AddCircle(const CHmDispVariant& center, const CHmDispV
 {
     OdGePoint3d at;
     double size = 0.0;
-    HRESULT hr = VariantToPoint(center, at);
+    HRESULT hr = HmCadReadPoint(center, at);
     if (HmSucceeded(hr))
-        hr = HmFromVariant(radius, size);
+        hr = HmCadReadReal(radius, size);
     if (HmFailed(hr))
         return hr;
     // A drawing keeps no circle without a positive radius.

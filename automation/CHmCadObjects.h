@@ -118,6 +118,11 @@ private:
 
 class OdDbDictionary;
 
+// A point or a number given to make geometry: finite, or refused with the
+// reason.
+HRESULT HmCadReadPoint(const CHmDispVariant& value, OdGePoint3d& point);
+HRESULT HmCadReadReal(const CHmDispVariant& value, double& number);
+
 // Whether a reference to the block inserted, put into the block target,
 // would make target hold itself: inserted is target or holds, at any depth,
 // a reference to it.

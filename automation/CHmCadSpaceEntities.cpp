@@ -35,20 +35,12 @@ HRESULT Refuse(const QString& text) { return HmCadRefuse(E_INVALIDARG, text); }
 
 HRESULT ReadPoint(const CHmDispVariant& value, OdGePoint3d& point)
 {
-    const HRESULT hr = VariantToPoint(value, point);
-    if (HmFailed(hr))
-        return hr;
-    if (!std::isfinite(point.x) || !std::isfinite(point.y) || !std::isfinite(point.z))
-        return Refuse(QStringLiteral("A point has finite coordinates."));
-    return S_OK;
+    return HmCadReadPoint(value, point);
 }
 
 HRESULT ReadReal(const CHmDispVariant& value, double& number)
 {
-    const HRESULT hr = HmFromVariant(value, number);
-    if (HmFailed(hr))
-        return hr;
-    return std::isfinite(number) ? S_OK : Refuse(QStringLiteral("A number given is not finite."));
+    return HmCadReadReal(value, number);
 }
 
 // A flat array of reals, by value or by reference, whose count is a
@@ -126,6 +118,24 @@ bool Reaches(const OdDbObjectId& inserted, const OdDbObjectId& target, std::set<
 }
 
 } // namespace
+
+HRESULT HmCadReadPoint(const CHmDispVariant& value, OdGePoint3d& point)
+{
+    const HRESULT hr = VariantToPoint(value, point);
+    if (HmFailed(hr))
+        return hr;
+    if (!std::isfinite(point.x) || !std::isfinite(point.y) || !std::isfinite(point.z))
+        return Refuse(QStringLiteral("A point has finite coordinates."));
+    return S_OK;
+}
+
+HRESULT HmCadReadReal(const CHmDispVariant& value, double& number)
+{
+    const HRESULT hr = HmFromVariant(value, number);
+    if (HmFailed(hr))
+        return hr;
+    return std::isfinite(number) ? S_OK : Refuse(QStringLiteral("A number given is not finite."));
+}
 
 bool HmCadBlockReaches(const OdDbObjectId& inserted, const OdDbObjectId& target)
 {
@@ -246,8 +256,10 @@ HRESULT CHmCadCollection::AddLightWeightPolyline(const CHmDispArgs& args, CHmDis
     if (HmFailed(hr))
         return hr;
     OdDbPolylinePtr polyline = OdDbPolyline::createObject();
+    // Each vertex goes on the end in constant time: a million points take
+    // no longer than reading them.
     for (size_t i = 0; i + 1 < reals.size(); i += 2)
-        polyline->addVertexAt(polyline->numVerts(), OdGePoint2d(reals[i], reals[i + 1]));
+        polyline->addVertexAt(unsigned(i / 2), OdGePoint2d(reals[i], reals[i + 1]));
     return AddEntity(polyline.get(), item);
 }
 

@@ -123,6 +123,9 @@ void LoadScript(OdEdCommandContext* context)
     const QString refusal = HmRegularFile::Refusal(fileName.qString());
     if (!refusal.isEmpty())
         services->PrintLine(CHmString(refusal), document);
+    // A script that runs this one stops here: its next lines were written
+    // for what this one would have done.
+    throw OdError(eInvalidInput);
 }
 
 // UNDEFINE and REDEFINE: a command switched off is found only as ".NAME"

@@ -224,7 +224,8 @@ bool NextPolylineVertex(const Site& site, std::vector<PolylineVertex>& vertices,
 
 // The polyline being drawn, in the drawing from its second vertex on, so that
 // each segment shows as it is placed; with fewer than two vertices it leaves
-// the drawing again.
+// the drawing again. Only what changed since it was last shown is changed:
+// a point placed adds one vertex, whatever the polyline's length.
 class CHmPolylineInProgress
 {
 public:
@@ -236,30 +237,58 @@ public:
             if (!m_id.isNull())
                 Erase(m_id);
             m_id = OdDbObjectId();
+            m_shown.clear();
             return;
         }
+        // Each vertex with the bulge it shows: the last one's segment is
+        // drawn only when the polyline closes.
+        std::vector<Shown> wanted(vertices.size());
+        for (size_t i = 0; i < vertices.size(); ++i)
+            wanted[i] = {OdGePoint2d(vertices[i].point.x, vertices[i].point.y),
+                         i + 1 < vertices.size() || closed ? vertices[i].bulge : 0.0};
         OdDbPolylinePtr polyline;
         if (m_id.isNull()) {
             polyline = MakeEntity<OdDbPolyline>(m_database);
             polyline->setElevation(m_elevation);
+            m_shown.clear();
         } else {
             polyline = OdDbPolyline::cast(m_id.openObject(OdDb::kForWrite).get());
             if (polyline.isNull())
                 return;
-            polyline->reset(false, 0);
         }
-        for (unsigned int i = 0; i < vertices.size(); ++i)
-            polyline->addVertexAt(i, OdGePoint2d(vertices[i].point.x, vertices[i].point.y),
-                                  i + 1 < vertices.size() || closed ? vertices[i].bulge : 0.0);
-        polyline->setClosed(closed);
+        size_t same = 0;
+        while (same < m_shown.size() && same < wanted.size() && m_shown[same] == wanted[same])
+            ++same;
+        while (m_shown.size() > same) {
+            polyline->removeVertexAt(unsigned(m_shown.size() - 1));
+            m_shown.pop_back();
+        }
+        for (size_t i = same; i < wanted.size(); ++i) {
+            polyline->addVertexAt(unsigned(i), wanted[i].point, wanted[i].bulge);
+            m_shown.push_back(wanted[i]);
+        }
+        if (polyline->isClosed() != closed)
+            polyline->setClosed(closed);
         if (m_id.isNull())
             m_id = Append(m_database, polyline.get());
     }
 
 private:
+    struct Shown
+    {
+        OdGePoint2d point;
+        double bulge = 0.0;
+        bool operator==(const Shown& other) const
+        {
+            return point.x == other.point.x && point.y == other.point.y && bulge == other.bulge;
+        }
+    };
+
     OdDbDatabase* m_database;
     double m_elevation;
     OdDbObjectId m_id;
+    // The vertices the polyline in the drawing has.
+    std::vector<Shown> m_shown;
 };
 
 void Polyline(OdEdCommandContext* context)

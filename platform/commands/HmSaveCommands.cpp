@@ -232,9 +232,12 @@ bool QuickSaveDrawing(OdEdCommandContext* context)
     return true;
 }
 
+// A save that did not write the drawing fails the command (it said why), so
+// that a script stops there instead of going on as if the drawing were safe.
 void QuickSave(OdEdCommandContext* context)
 {
-    QuickSaveDrawing(context);
+    if (!QuickSaveDrawing(context))
+        throw OdError(eInvalidInput);
 }
 
 void SaveAs(OdEdCommandContext* context)
@@ -245,7 +248,8 @@ void SaveAs(OdEdCommandContext* context)
     OdEdUserIO* io = context ? context->userIO() : nullptr;
     if (!io)
         throw OdError(eNotInitializedYet);
-    AskAndSave(site, *io);
+    if (!AskAndSave(site, *io))
+        throw OdError(eInvalidInput);
 }
 
 } // namespace

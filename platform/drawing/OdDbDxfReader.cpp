@@ -635,6 +635,8 @@ private:
     void problem(int64_t line, const QString& what, const QString& fix);
     // A fault every read fixes, and reports.
     void repair(int64_t line, const QString& what, const QString& fix);
+    // Release 12: block records listed without their BLOCK definition.
+    void reportRecordsWithoutBlock(int64_t line);
     // Names a record that has none, telling of the repair.
     void nameNamelessRecord(OdDbSymbolTable* table, OdDbSymbolTableRecord* record, int64_t line);
     // The records nameNamelessRecord named, until their BLOCK comes.
@@ -721,6 +723,26 @@ bool DxfIn::beginsSection(const OdDxfGroup& g)
     if (!m_tokens.next(name) || name.code() != 2)
         fail(m_tokens.line(), QStringLiteral("the section has no name"));
     return sectionBegunEarly(line, name.toString());
+}
+
+void DxfIn::reportRecordsWithoutBlock(int64_t line)
+{
+    // A Release 12 drawing keeps its blocks as their definitions alone: a
+    // record another writer listed without a BLOCK got an empty one made up
+    // above, which a Release 12 file does not write back.
+    OdDbStub* blocks = m_impl->m_tables[OdDbDatabaseImpl::kBlockTable];
+    if (!blocks || !blocks->hasObject())
+        return;
+    for (OdDbStub* stub : static_cast<OdDbSymbolTable*>(blocks->object())->recordStubs()) {
+        if (!stub->hasObject() || stub->isErased() || (stub->m_flags & OdDbStub::kImplied)
+            || !stub->object()->isKindOf(OdDbBlockTableRecord::desc()))
+            continue;
+        const OdDbBlockTableRecord* record = static_cast<const OdDbBlockTableRecord*>(stub->object());
+        const OdDbStub* begin = record->blockBeginId().stub();
+        if (begin && (begin->m_flags & OdDbStub::kImplied))
+            repair(line, QStringLiteral("block record %1 has no BLOCK definition").arg(record->getName().qString()),
+                   QStringLiteral("the empty block is left out when the drawing is saved"));
+    }
 }
 
 void DxfIn::repair(int64_t line, const QString& what, const QString& fix)
@@ -1826,6 +1848,8 @@ void DxfIn::finish(int64_t eofLine)
         return true;
     };
     OdDbFileCheck::standardContent(m_db, layouts, onProblem, !structured);
+    if (!structured)
+        reportRecordsWithoutBlock(eofLine);
     if (structured)
         OdDbFileCheck::owners(m_db, [&](const QString& what, const QString& fix) {
             repair(eofLine, what, fix);

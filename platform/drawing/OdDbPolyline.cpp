@@ -10,6 +10,7 @@
 #include "drawing/OdGeCircArc3d.h"
 #include "drawing/OdGeLinearEnt3d.h"
 
+#include <algorithm>
 #include <cmath>
 
 ODDB_DEFINE_MEMBERS(OdDbPolyline)
@@ -231,6 +232,8 @@ OdDbPolyline::Vertex OdDbPolyline::vertexAt(unsigned int index) const
 
 unsigned int OdDbPolyline::numVerts() const
 {
+    if (placeHolds(m_place))
+        return m_place.count;
     unsigned int count = 0;
     size_t begin = 0, end = 0;
     if (!sectionRange(kMarker, begin, end))
@@ -250,16 +253,27 @@ OdGePoint3d OdDbPolyline::toWorld(const OdGePoint2d& p) const
 void OdDbPolyline::addVertexAt(unsigned int index, const OdGePoint2d& point, double bulge, double startWidth,
                                double endWidth, OdInt32 vertexIdentifier)
 {
+    Vertex v;
+    v.point = point;
+    v.bulge = bulge;
+    v.identifier = vertexIdentifier;
+    // An append that leaves the other vertices' widths as they are goes in
+    // place: to a polyline without a constant width, or one taking it.
+    if ((placeHolds(m_place) || takePlace(m_place)) && index == m_place.count) {
+        const bool declared = m_place.widthAt != m_place.size;
+        if (!declared || (startWidth < 0.0 && endWidth < 0.0)) {
+            v.startWidth = declared ? 0.0 : std::max(startWidth, 0.0);
+            v.endWidth = declared ? 0.0 : std::max(endWidth, 0.0);
+            if (appendFast(v))
+                return;
+        }
+    }
     std::vector<Vertex> list = vertices();
     if (index > list.size())
         throw OdError_InvalidIndex();
     const double constant = getDouble(kMarker, 43, 0.0);
-    Vertex v;
-    v.point = point;
-    v.bulge = bulge;
     v.startWidth = startWidth < 0.0 ? constant : startWidth;
     v.endWidth = endWidth < 0.0 ? constant : endWidth;
-    v.identifier = vertexIdentifier;
     if (findGroup(43, kMarker) && (v.startWidth != constant || v.endWidth != constant)) {
         // An own width ends the constant one.
         for (Vertex& other : list)
@@ -269,6 +283,100 @@ void OdDbPolyline::addVertexAt(unsigned int index, const OdGePoint2d& point, dou
     }
     list.insert(list.begin() + std::ptrdiff_t(index), v);
     setVertices(list);
+}
+
+bool OdDbPolyline::placeHolds(const AppendPlace& place) const
+{
+    if (!place.data)
+        return false;
+    const OdDxfGroupList& list = groups();
+    if (list.data() != place.data || list.size() != place.size || place.vertexEnd == 0
+        || place.countAt >= list.size() || place.vertexEnd > list.size())
+        return false;
+    // What the place says is still there: the count, the end of the vertices.
+    const OdDxfGroup& count = list[place.countAt];
+    return count.code() == 90 && count.toInt() == qint64(place.count) && isVertexCode(list[place.vertexEnd - 1].code())
+           && (place.vertexEnd == list.size() || !isVertexCode(list[place.vertexEnd].code()))
+           && (place.widthAt == list.size() || list[place.widthAt].code() == 43);
+}
+
+bool OdDbPolyline::takePlace(AppendPlace& place) const
+{
+    place = AppendPlace();
+    size_t begin = 0, end = 0;
+    if (!sectionRange(kMarker, begin, end))
+        return false;
+    const OdDxfGroupList& list = groups();
+    AppendPlace taken;
+    taken.data = list.data();
+    taken.size = list.size();
+    taken.countAt = list.size();
+    taken.widthAt = list.size();
+    bool inBlock = false;
+    for (size_t i = begin; i < end; ++i) {
+        const int code = list[i].code();
+        if (code == 102) {
+            inBlock = !inBlock && list[i].toString().startsWith(QLatin1String("{"));
+            continue;
+        }
+        if (code == 10)
+            ++taken.count;
+        if (isVertexCode(code))
+            taken.vertexEnd = i + 1;
+        else if (!inBlock && code == 90 && taken.countAt == list.size())
+            taken.countAt = i;
+        else if (!inBlock && code == 43 && taken.widthAt == list.size())
+            taken.widthAt = i;
+    }
+    // The count group stands before the vertices in a list the class made or
+    // read; anything else takes the long way.
+    if (taken.count == 0 || taken.countAt >= taken.vertexEnd || list[taken.countAt].toInt() != qint64(taken.count))
+        return false;
+    place = taken;
+    return true;
+}
+
+bool OdDbPolyline::appendFast(const Vertex& v)
+{
+    // The groups as setVertices writes a vertex.
+    OdDxfGroup added[5];
+    size_t n = 0;
+    added[n++] = OdDxfGroup::fromPoint2d(10, v.point.x, v.point.y);
+    if (v.startWidth != 0.0 || v.endWidth != 0.0) {
+        added[n++] = OdDxfGroup::fromDouble(40, v.startWidth);
+        added[n++] = OdDxfGroup::fromDouble(41, v.endWidth);
+    }
+    if (v.bulge != 0.0)
+        added[n++] = OdDxfGroup::fromDouble(42, v.bulge);
+    if (v.identifier != 0)
+        added[n++] = OdDxfGroup::fromInt32(91, v.identifier);
+    assertWriteEnabled();
+    OdDxfGroupList& list = groupsForWrite();
+    // The write may have given the object a list of its own.
+    if (!placeHolds(m_place) && !takePlace(m_place))
+        return false;
+    list.insert(list.begin() + std::ptrdiff_t(m_place.vertexEnd), std::make_move_iterator(added),
+                std::make_move_iterator(added + n));
+    ++m_place.count;
+    list[m_place.countAt] = OdDxfGroup::fromInt32(90, OdInt32(m_place.count));
+    m_place.vertexEnd += n;
+    if (m_place.widthAt == m_place.size)
+        m_place.widthAt = list.size();
+    m_place.size = list.size();
+    m_place.data = list.data();
+    return true;
+}
+
+void OdDbPolyline::groupsReplaced()
+{
+    m_place = AppendPlace();
+    OdDbGroupView<OdDbCurve>::groupsReplaced();
+}
+
+void OdDbPolyline::subClose()
+{
+    m_place = AppendPlace();
+    OdDbGroupView<OdDbCurve>::subClose();
 }
 
 void OdDbPolyline::removeVertexAt(unsigned int index)

@@ -108,10 +108,34 @@ public:
     void getShape(Shape& shape) const;
     void setVertices(const std::vector<Vertex>& vertices);
 
+protected:
+    void groupsReplaced() override;
+    void subClose() override;
+
 private:
     // One vertex without reading the others after it; OdError_InvalidIndex
     // when there is none.
     Vertex vertexAt(unsigned int index) const;
     OdGePoint3d toWorld(const OdGePoint2d& p) const;
+
+    // Where the vertices end in the group list and what an append changes
+    // besides (the count, the constant width), so that a vertex added at the
+    // end costs no walk of the vertices before it. Taken by one walk and kept
+    // up by the appends of one open; any other change of the list drops it.
+    struct AppendPlace
+    {
+        const OdDxfGroup* data = nullptr;  // the list it was taken from
+        size_t size = 0;
+        size_t vertexEnd = 0;               // past the last vertex's groups
+        size_t countAt = 0;                 // the count's group (90)
+        size_t widthAt = 0;                 // the constant width (43), or size
+        unsigned int count = 0;
+    };
+    // Whether place describes the list as it is now.
+    bool placeHolds(const AppendPlace& place) const;
+    // A fresh place; false when the list has no count group or no vertices.
+    bool takePlace(AppendPlace& place) const;
+    bool appendFast(const Vertex& vertex);
+    AppendPlace m_place;
 };
 typedef OdSmartPtr<OdDbPolyline> OdDbPolylinePtr;

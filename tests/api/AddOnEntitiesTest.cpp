@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cstring>
 #include <vector>
 
@@ -281,6 +283,39 @@ TEST_F(AddOnEntities, AFailedListLeavesTheDrawingAsItWasAndAFailureDoesNotDisabl
     EXPECT_EQ(t.EntMakeW(api, Keep(t.BuildListW(api, ZEB_RTDXF0, W(nothing), 0))), ZEB_RTERROR);
     EXPECT_EQ(t.EntMakeW(api, Line(0, 0, 1, 1)), ZEB_RTNORM);
     EXPECT_EQ(Count("LINE"), 1);
+}
+
+TEST_F(AddOnEntities, ListsWithCoordinatesOrSizesThatAreNotFiniteMakeAndChangeNothing)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::u16string circle = u"CIRCLE";
+    const double centre[3] = {1, 1, 0};
+    const double bad[3] = {0, inf, 0};
+    const struct
+    {
+        const char* what;
+        zeb_resbufW* list;
+    } made[] = {
+        {"a line from NaN", Line(nan, 0, 1, 1)},
+        {"a line to infinity", Line(0, 0, -inf, 1)},
+        {"a circle of infinite radius", Keep(t.BuildListW(api, ZEB_RTDXF0, W(circle), 10, centre, 40, inf, 0))},
+        {"a circle about a point at infinity", Keep(t.BuildListW(api, ZEB_RTDXF0, W(circle), 10, bad, 40, 2.0, 0))},
+    };
+    for (const auto& m : made) {
+        EXPECT_EQ(t.EntMakeW(api, m.list), ZEB_RTERROR) << m.what;
+        EXPECT_EQ(Errno(), 33) << m.what;
+    }
+    EXPECT_EQ(Count("LINE") + Count("CIRCLE"), 0);
+
+    const OdDbObjectId id = AppendLine(0, 0, 10, 0);
+    const ZebName name = ZebNames::ForObject(id);
+    zeb_resbufW* list = Keep(t.EntGetW(api, &name));
+    const_cast<zeb_resbufW*>(Find(list, 11))->resval.rpoint[0] = nan;
+    const OdDxfGroupList before = id.openObject()->groups();
+    EXPECT_EQ(t.EntModW(api, list), ZEB_RTERROR);
+    EXPECT_EQ(Errno(), 33);
+    EXPECT_EQ(id.openObject()->groups(), before);
 }
 
 TEST_F(AddOnEntities, APolylineSequenceMakesOnePolylineNamedOnlyAtItsEnd)

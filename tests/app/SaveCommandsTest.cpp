@@ -184,9 +184,16 @@ TEST_F(SaveCommands, QuickSaveLeavesAReadOnlyDrawingAloneAndSaveAsTakesItElsewhe
     AddLine();
     frame->commandWindow.output.clear();
 
-    ASSERT_TRUE(Run(u"_QSAVE"));
+    // The refusal fails the command, so that a script stops there instead
+    // of going on as if the drawing were safe.
+    EXPECT_FALSE(Run(u"_QSAVE"));
     EXPECT_TRUE(Output().contains(QStringLiteral("read-only"))) << Output().toStdString();
     EXPECT_EQ(FilesIn(folder), QStringList({QStringLiteral("kept.dxf")}));
+    const QString after = folder + QStringLiteral("/after.dxf");
+    RunScript("_QSAVE\n_SAVEAS " + after + "\n");
+    EXPECT_TRUE(Output().contains(QStringLiteral("QSAVE failed. The script stopped."))) << Output().toStdString();
+    EXPECT_FALSE(QFile::exists(after)) << "the script went on after the refused save";
+    QFile::remove(folder + QStringLiteral("/save.scr"));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), before);

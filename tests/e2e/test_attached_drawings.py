@@ -5,10 +5,13 @@ that file too, overlays nested there not; the file is found beside the
 drawing when its path is relative. Saving keeps the block and its reference
 and writes none of the file's objects. References that lead back round
 still let the drawing open, and say so; a file that is not there is named
-and the drawing opens without it. XATTACH shows what it attaches at once."""
+and the drawing opens without it. XATTACH shows what it attaches at once;
+Escape held while it reads the files stops the read with a word, and the
+next XATTACH of the file reads it."""
 
 import ezdxf
 
+from orlix_e2e import start_served
 from test_drawing_look import Scale, box_of, pixels_of, settle
 from test_shipped_commands import write_script
 
@@ -124,6 +127,43 @@ def test_xattach_shows_the_attached_file_at_once(orlix):
     settle(orlix, rect)
     orlix.wait_shot(inked(rect, "red", scale.box(2, 2, 8, 8)), "the attached circle turned about the insertion point")
     assert orlix.running()
+
+
+def test_escape_held_stops_reading_attached_files_and_the_next_attach_reads_them(orlix):
+    site_files(orlix.work)
+    # The start script only says it ran: the command line's text is then
+    # shown on the program's output too.
+    script = orlix.work / "live.scr"
+    script.write_text('(prin1 (strcat "LIVE" "-START"))\n')
+    client = start_served(orlix, "-b", script)
+    orlix.wait_for(lambda: "LIVE-START" in orlix.output(), "the start script to run")
+    orlix.focus(orlix.main_window)
+    orlix.wait_idle()
+    document = client.get("/Application", "ActiveDocument")
+    client.call(document, "SendCommand", "FILEDIA 0 ")
+    orlix.wait_idle()
+    # The command is sent while the key is down, so that the read meets it
+    # whatever the machine's speed.
+    orlix.keydown("Escape")
+    try:
+        orlix.wait_idle()
+        # Placed far off the window looked at below.
+        client.call(document, "SendCommand", "_XATTACH\n%s\n500,500\n1\n0\n" % (orlix.work / "site.dxf"))
+        orlix.wait_for(lambda: "Reading of attached drawings stopped: site" in orlix.output(),
+                       "the read of the attached files to stop")
+    finally:
+        orlix.keyup("Escape")
+    orlix.wait_idle()
+
+    # Attached again, the file is read and shows.
+    rect, _ = orlix.view()
+    orlix.command("ZOOM W %g,%g %g,%g" % (*WINDOW[0], *WINDOW[1]))
+    scale = Scale(rect, WINDOW)
+    for line in ("_XATTACH", str(orlix.work / "site.dxf"), "10,0 1 90"):
+        orlix.command(line)
+    settle(orlix, rect)
+    orlix.wait_shot(inked(rect, "red", scale.box(2, 2, 8, 8)), "the attached circle turned about the insertion point")
+    assert orlix.output().count("Reading of attached drawings stopped") == 1
 
 
 def test_references_that_lead_back_round_open_and_say_so(orlix):

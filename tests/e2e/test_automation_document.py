@@ -301,6 +301,10 @@ def test_import_and_export_use_the_formats_the_program_reads_and_writes(orlix):
     broken.write_text("0\nSECTION\n2\nENTITIES\n0\nLINE\n10\nnot a number\n")
     name, message = client.error_of(client.call, document, "Import", str(broken), "0,0", 1.0)
     assert name == E_FAIL and message
+    # Nor does a place or a scale that is no finite number.
+    for point, scale in (([float("nan"), 0.0, 0.0], 1.0), ([0.0, 0.0, 0.0], float("inf"))):
+        name, message = client.error_of(client.call, document, "Import", str(part_path), point, scale)
+        assert name == E_INVALIDARG and "finite" in message, message
     client.call(document, "Export", str(exported), "dxf", dbus.ObjectPath("/"))
     assert lines_of(exported) == [((100, 50), (110, 50), "0")]
     # Closed without a save wanted, the import is not kept.

@@ -105,6 +105,13 @@ REFUSED = [
     ("InsertBlock", ([0.0, 0.0, 0.0], "*Model_Space", 1.0, 1.0, 1.0, 0.0), "layout"),
     ("InsertBlock", ([0.0, 0.0, 0.0], "Frame", 0.0, 1.0, 1.0, 0.0), "scales"),
     ("AddRay", ([1.0, 1.0, 0.0], [1.0, 1.0, 0.0]), "different"),
+    # Coordinates and sizes that are no finite reals would be saved as
+    # numbers no reader takes.
+    ("AddLine", ([float("nan"), 0.0, 0.0], [1.0, 1.0, 0.0]), "finite"),
+    ("AddLine", ([0.0, 0.0, 0.0], [float("inf"), 1.0, 0.0]), "finite"),
+    ("AddCircle", ([0.0, 0.0, 0.0], float("inf")), "finite"),
+    ("AddCircle", ([0.0, float("-inf"), 0.0], 1.0), "finite"),
+    ("AddLightWeightPolyline", ([0.0, 0.0, float("nan"), 1.0],), "finite"),
 ]
 
 
@@ -143,6 +150,20 @@ def test_entities_that_cannot_be_made_are_refused_and_nothing_is_added(orlix):
     assert [e.dxftype() for e in drawing.modelspace()] == ["CIRCLE"]
     assert list(drawing.blocks.get("Frame")) == []
     assert not drawing.audit().has_errors
+    client.call("/Application", "Quit")
+    assert orlix.wait_exit() == 0
+
+
+def test_a_polyline_of_a_hundred_thousand_vertices_is_added_in_one_call(orlix):
+    client = start_served(orlix)
+    _, document = open_drawing(client, orlix, drawing_by_another_program(orlix))
+    space = client.get(document, "ModelSpace")
+    points = [(float(i % 1000), float(i // 1000)) for i in range(100000)]
+    client.call(space, "AddLightWeightPolyline", dbus.Array([c for p in points for c in p], signature="d"))
+    saved = orlix.work / "long.dxf"
+    client.call(document, "SaveAs", str(saved), 13)
+    (polyline,) = ezdxf.readfile(saved).modelspace().query("LWPOLYLINE")
+    assert [tuple(p[:2]) for p in polyline.get_points()] == points
     client.call("/Application", "Quit")
     assert orlix.wait_exit() == 0
 
