@@ -11,7 +11,6 @@
 #include "render/CHmObjectSnap.h"
 
 #include <QTest>
-#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -79,15 +78,22 @@ TEST_F(OsnapMarker, NearASnapPointItsMarkerAndNameShowAndAPickTakesThePoint)
         QImage before;
         QImage near;
         bool tipAway = true;
+        bool tipTakesNothing = false;
         QString tip;
         ThenDo([&] {
             MoveTo(away);
             before = drawing->grab().toImage();
-            // A tip fades out rather than vanish.
-            tipAway = !QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000);
+            // Away from the snap the tip is gone.
+            tipAway = !QTest::qWaitFor([] { return CHmOsnapMarkerTracker::ShownTip().isEmpty(); }, 2000);
             MoveTo(test.cursor);
             near = drawing->grab().toImage();
-            tip = QToolTip::text();
+            tip = CHmOsnapMarkerTracker::ShownTip();
+            // The tip beside the cursor takes no click and no focus: a pick
+            // that lands on it reaches the view below.
+            const QWidget* window = CHmOsnapMarkerTracker::TipWindow();
+            tipTakesNothing = window && !window->isWindow() && window->parentWidget() == drawing
+                              && window->testAttribute(Qt::WA_TransparentForMouseEvents)
+                              && window->focusPolicy() == Qt::NoFocus;
             QTest::mouseClick(drawing, Qt::LeftButton, Qt::NoModifier, view->WorldToDevice(test.cursor).toPoint());
         });
         OdGePoint3d out;
@@ -98,8 +104,9 @@ TEST_F(OsnapMarker, NearASnapPointItsMarkerAndNameShowAndAPickTakesThePoint)
         EXPECT_FALSE(tipAway);
         EXPECT_GE(MarkerPixels(near, test.point), 12);
         EXPECT_EQ(tip, QString::fromLatin1(test.name));
+        EXPECT_TRUE(tipTakesNothing);
         // Nothing is left once the prompt is over.
-        EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
+        EXPECT_TRUE(QTest::qWaitFor([] { return CHmOsnapMarkerTracker::ShownTip().isEmpty(); }, 2000));
         MoveTo(test.cursor);
         EXPECT_EQ(MarkerPixels(drawing->grab().toImage(), test.point), 0);
     }
