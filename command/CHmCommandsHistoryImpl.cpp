@@ -3,6 +3,8 @@
 #include "command/CHmCommandContextImpl.h"
 #include "drawing/OdEdUserIO.h"
 #include "kernel/CHmCommandToken.h"
+#include "kernel/CHmUtils.h"
+#include "properties/CHmPropertyUnits.h"
 
 void CHmCommandsHistoryImpl::Append(std::vector<CHmString>& list, const CHmString& text)
 {
@@ -146,6 +148,19 @@ void CHmCommandsHistoryImpl::EndInput(int status, const OdResBuf* value)
         m_inputs[size_t(kind)].recall = m_inputs[size_t(kind)].items.size();
     m_kind = -1;
     m_keywords = OdString();
+}
+
+bool CHmCommandsHistoryImpl::InputText(CHmString& text, const OdResBuf* item, int kind, const OdDbDatabase* database)
+{
+    if (!item)
+        return false;
+    if (item->restype() == OdResBuf::kRtAngle && (kind == kAngleInput || kind == kOrientationInput)) {
+        const double value = item->getDouble();
+        const double typed = kind == kOrientationInput ? CHmPropertyUnits::AngleOfDirection(database, value) : value;
+        text = CHmString(CHmPropertyUnits::FromDatabase(database).FormatAngle(typed));
+        return true;
+    }
+    return CHmUtils::ConvertToString(text, item);
 }
 
 OdResBufPtr CHmCommandsHistoryImpl::Answer(int kind, size_t position) const

@@ -11,6 +11,7 @@
 #include <array>
 
 class CHmCommandContextImpl;
+class OdDbDatabase;
 class CHmCommandToken;
 
 class CHmCommandsHistoryImpl : public CHmCommandsHistory
@@ -67,6 +68,11 @@ public:
     OdResBufPtr RecallPreviousInput(bool hasDatabase = true);
     OdResBufPtr RecallNextInput(bool hasDatabase = true);
     const std::vector<OdResBufPtr>& GetInputs(int kind) const;
+    // A recalled value as the user types it at a prompt of the kind: angles
+    // in the drawing's angle units (an orientation measured from ANGBASE in
+    // ANGDIR's direction, as typed), everything else in its plain text
+    // form. False for a value without one.
+    static bool InputText(CHmString& text, const OdResBuf* item, int kind, const OdDbDatabase* database);
     // Every value recorded, of whatever kind, oldest first.
     const std::vector<OdResBufPtr>& GetInputHistory() const { return m_inputOrder; }
     // Grows with every change of the lists: a copy made of them is current

@@ -191,7 +191,10 @@ void CHmCommandLine::Recall(bool previous)
     m_recalledPoint->Show(document, point ? &recalledPoint : nullptr);
     CHmString recalled;
     // With nothing to recall in that direction the typed text stays.
-    if (item.isNull() || !document->GetDatabase() || !CHmUtils::ConvertToString(recalled, item.get()))
+    // A value comes back as it is typed: an angle in the drawing's units.
+    if (item.isNull() || !document->GetDatabase()
+        || !CHmCommandsHistoryImpl::InputText(recalled, item.get(), history->GetCurrentInputKind(),
+                                              document->GetDatabase()))
         return;
     SetInputText(recalled, true);
 }
