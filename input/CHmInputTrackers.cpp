@@ -151,8 +151,6 @@ public:
             s_tip->hide();
     }
 
-    static CHmSnapTip* Current() { return s_tip; }
-
 private:
     static QPointer<CHmSnapTip> s_tip;
 };
@@ -164,17 +162,6 @@ QPointer<CHmSnapTip> CHmSnapTip::s_tip;
 CHmOsnapMarkerTracker::~CHmOsnapMarkerTracker()
 {
     Hide();
-}
-
-QString CHmOsnapMarkerTracker::ShownTip()
-{
-    CHmSnapTip* tip = CHmSnapTip::Current();
-    return tip && tip->isVisible() ? tip->text() : QString();
-}
-
-QWidget* CHmOsnapMarkerTracker::TipWindow()
-{
-    return CHmSnapTip::Current();
 }
 
 QColor CHmOsnapMarkerTracker::Colour()

@@ -38,7 +38,6 @@ class CHmSelectionSetImplPrivate;
 class CHmView;
 class OdEdInputTracker;
 class OdEdPointTracker;
-class QWidget;
 class OdGsView;
 class OdResBuf;
 
@@ -136,11 +135,6 @@ public:
     const CHmObjectSnap::Result& Shown() const { return m_shown; }
     // Takes the marker and its tip away.
     void Hide();
-    // The name of the snap shown beside the cursor; empty while none shows.
-    static QString ShownTip();
-    // The widget that shows it (null before the first tip): a child of the
-    // drawing's widget that takes neither clicks nor the focus.
-    static QWidget* TipWindow();
 
     // Pixels from a marker's centre to its edge.
     static constexpr double kHalfSize = 6.0;

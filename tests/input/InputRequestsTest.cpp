@@ -224,7 +224,7 @@ TEST_F(InputRequests, OrientationsAndAnglesKeepInputHistoriesOfTheirOwn)
 
     // Up at the next orientation request recalls the orientation, not the angle.
     history->BeginInput(CHmCommandsHistoryImpl::kOrientationInput);
-    const OdResBufPtr recalled = history->RecallPreviousInput();
+    const OdResBufPtr recalled = history->RecallPrevious(true);
     ASSERT_FALSE(recalled.isNull());
     EXPECT_NEAR(recalled->getDouble(), M_PI / 6.0, 1e-12);
     history->EndInput(-5002, nullptr);

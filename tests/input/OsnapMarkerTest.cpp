@@ -10,11 +10,22 @@
 #include "kernel/CHmAppVariables.h"
 #include "render/CHmObjectSnap.h"
 
+#include <QLabel>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// The snap's name shown beside the cursor: a label inside the drawing's
+// widget, not a window of its own; null while none shows.
+const QLabel* ShownTip(const QWidget* drawing)
+{
+    for (const QLabel* label : drawing->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
+        if (label->isVisible())
+            return label;
+    return nullptr;
+}
 
 class OsnapMarker : public InputTest::InteractiveDocument
 {
@@ -84,16 +95,15 @@ TEST_F(OsnapMarker, NearASnapPointItsMarkerAndNameShowAndAPickTakesThePoint)
             MoveTo(away);
             before = drawing->grab().toImage();
             // Away from the snap the tip is gone.
-            tipAway = !QTest::qWaitFor([] { return CHmOsnapMarkerTracker::ShownTip().isEmpty(); }, 2000);
+            tipAway = !QTest::qWaitFor([&] { return !ShownTip(drawing); }, 2000);
             MoveTo(test.cursor);
             near = drawing->grab().toImage();
-            tip = CHmOsnapMarkerTracker::ShownTip();
+            const QLabel* shown = ShownTip(drawing);
+            tip = shown ? shown->text() : QString();
             // The tip beside the cursor takes no click and no focus: a pick
             // that lands on it reaches the view below.
-            const QWidget* window = CHmOsnapMarkerTracker::TipWindow();
-            tipTakesNothing = window && !window->isWindow() && window->parentWidget() == drawing
-                              && window->testAttribute(Qt::WA_TransparentForMouseEvents)
-                              && window->focusPolicy() == Qt::NoFocus;
+            tipTakesNothing = shown && shown->testAttribute(Qt::WA_TransparentForMouseEvents)
+                              && shown->focusPolicy() == Qt::NoFocus;
             QTest::mouseClick(drawing, Qt::LeftButton, Qt::NoModifier, view->WorldToDevice(test.cursor).toPoint());
         });
         OdGePoint3d out;
@@ -106,7 +116,7 @@ TEST_F(OsnapMarker, NearASnapPointItsMarkerAndNameShowAndAPickTakesThePoint)
         EXPECT_EQ(tip, QString::fromLatin1(test.name));
         EXPECT_TRUE(tipTakesNothing);
         // Nothing is left once the prompt is over.
-        EXPECT_TRUE(QTest::qWaitFor([] { return CHmOsnapMarkerTracker::ShownTip().isEmpty(); }, 2000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !ShownTip(drawing); }, 2000));
         MoveTo(test.cursor);
         EXPECT_EQ(MarkerPixels(drawing->grab().toImage(), test.point), 0);
     }
