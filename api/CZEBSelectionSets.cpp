@@ -34,6 +34,15 @@ bool CZEBSelectionSet::Remove(const OdDbObjectId& id)
     return true;
 }
 
+OdSelectionSetIteratorPtr CZEBSelectionSet::newIterator() const
+{
+    // A snapshot: a drawing's set of the members, walked in their order.
+    OdDbObjectIdArray ids;
+    for (const OdDbObjectId& id : m_ids)
+        ids.push_back(id);
+    return OdDbSelectionSet::createObject(nullptr, ids)->newIterator();
+}
+
 void CZEBSelectionSet::Clear()
 {
     m_ids.clear();

@@ -9,6 +9,7 @@
 #include "api/include/orlix_addon.h"
 
 #include "drawing/OdDbObjectId.h"
+#include "drawing/OdDbSelectionSet.h"
 #include "drawing/OdRxObject.h"
 
 #include <QString>
@@ -22,10 +23,15 @@ class CZEBWrapper;
 class CHmDocument;
 
 // The members of one set, in the order they came in, each once.
-class CZEBSelectionSet : public OdRxObject
+// A pick set as the drawing's requests read one: a set handed to "Select
+// objects" gives them its members.
+class CZEBSelectionSet : public OdSelectionSet
 {
 public:
     explicit CZEBSelectionSet(CHmDocument* document) : m_document(document) {}
+    OdUInt32 numEntities() const override { return OdUInt32(m_ids.size()); }
+    bool isMember(const OdDbObjectId& id) const override { return IsMember(id); }
+    OdSelectionSetIteratorPtr newIterator() const override;
     CHmDocument* Document() const { return m_document; }
     bool Append(const OdDbObjectId& id);
     bool Remove(const OdDbObjectId& id);

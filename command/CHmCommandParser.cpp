@@ -538,8 +538,12 @@ void CHmCommandParser::EvaluateLispToken(const CHmString& expression, OdResBufPt
     CHmDocumentImpl* own = CHmDocumentImpl::From(document);
     if (auto* bridge = own ? dynamic_cast<CVaVUVOKernelImpl*>(own->GetLispBridge()) : nullptr) {
         AddHistoryCommandByName(expression);
+        // "!name" is the value of what follows the "!" (a variable, an
+        // expression): !s at "Select objects" hands over the set s.
+        const QString text = expression.qstring();
+        const CHmString evaluated = text.startsWith(QLatin1Char('!')) ? CHmString(text.mid(1)) : expression;
         try {
-            bridge->Evaluate(expression, result, wanted);
+            bridge->Evaluate(evaluated, result, wanted);
         } catch (const OdError&) {
             result = Item(OdResBuf::kRtError);
         }

@@ -3,6 +3,8 @@
 #include "command/CHmCommandContextImpl.h"
 #include "drawing/OdEdUserIO.h"
 #include "kernel/CHmCommandToken.h"
+#include "kernel/CHmUtils.h"
+#include "properties/CHmPropertyUnits.h"
 
 void CHmCommandsHistoryImpl::Append(std::vector<CHmString>& list, const CHmString& text)
 {
@@ -15,14 +17,12 @@ void CHmCommandsHistoryImpl::AddCommand(const CHmString& command)
 {
     Append(m_commands, command);
     Append(m_entered, command);
-    m_recall = m_commands.size();
     OdResBufPtr item = OdResBuf::newRb(OdResBuf::kRtString, command.toOdString());
     AppendInput(kCommandInput, item.get());
 }
 
 CHmString CHmCommandsHistoryImpl::GetLastCommand() const
 {
-    m_recall = m_commands.size();
     return m_commands.empty() ? CHmString() : m_commands.back();
 }
 
@@ -30,7 +30,7 @@ void CHmCommandsHistoryImpl::Clear()
 {
     m_commands.clear();
     m_entered.clear();
-    m_recall = 0;
+    m_marked = false;
     m_inputOrder.clear();
     ++m_changes;
     for (int kind = 0; kind < kRealInput; ++kind)
@@ -75,10 +75,8 @@ void CHmCommandsHistoryImpl::AddCommand(const CHmCommandToken& token, const CHmC
         if (text.startsWith(QLatin1Char('+')))
             text.remove(0, 1);
     }
-    if (idle) {
+    if (idle)
         Append(m_commands, CHmString(text));
-        m_recall = m_commands.size();
-    }
     enter();
 }
 
@@ -146,6 +144,20 @@ void CHmCommandsHistoryImpl::EndInput(int status, const OdResBuf* value)
         m_inputs[size_t(kind)].recall = m_inputs[size_t(kind)].items.size();
     m_kind = -1;
     m_keywords = OdString();
+    m_marked = false;
+}
+
+bool CHmCommandsHistoryImpl::InputText(CHmString& text, const OdResBuf* item, int kind, const OdDbDatabase* database)
+{
+    if (!item)
+        return false;
+    if (item->restype() == OdResBuf::kRtAngle && (kind == kAngleInput || kind == kOrientationInput)) {
+        const double value = item->getDouble();
+        const double typed = kind == kOrientationInput ? CHmPropertyUnits::AngleOfDirection(database, value) : value;
+        text = CHmString(CHmPropertyUnits::FromDatabase(database).FormatAngle(typed));
+        return true;
+    }
+    return CHmUtils::ConvertToString(text, item);
 }
 
 OdResBufPtr CHmCommandsHistoryImpl::Answer(int kind, size_t position) const
@@ -159,29 +171,42 @@ OdResBufPtr CHmCommandsHistoryImpl::Answer(int kind, size_t position) const
     return index < 0 ? OdResBufPtr() : OdResBuf::newRb(OdResBuf::kRtString, offered[size_t(index)].localName);
 }
 
-OdResBufPtr CHmCommandsHistoryImpl::RecallPreviousInput(bool hasDatabase)
+OdResBufPtr CHmCommandsHistoryImpl::RecallPrevious(bool showPoint, bool hasDatabase)
 {
-    const int kind = m_kind < 0 ? kCommandInput : m_kind;
-    if (!hasDatabase || m_inputs[size_t(kind)].items.empty())
-        return OdResBufPtr();
-    InputHistory& history = m_inputs[size_t(kind)];
-    for (;;) {
-        if (history.recall > 0)
-            --history.recall;
-        if (OdResBufPtr answer = Answer(kind, history.recall))
-            return answer;
-        // The oldest is no keyword of this prompt: look forward from there.
-        if (history.recall == 0)
-            return RecallNextInput(hasDatabase);
-    }
+    return Marked(Step(true, hasDatabase), showPoint);
 }
 
-OdResBufPtr CHmCommandsHistoryImpl::RecallNextInput(bool hasDatabase)
+OdResBufPtr CHmCommandsHistoryImpl::RecallNext(bool showPoint, bool hasDatabase)
+{
+    return Marked(Step(false, hasDatabase), showPoint);
+}
+
+OdResBufPtr CHmCommandsHistoryImpl::Marked(const OdResBufPtr& answer, bool showPoint)
+{
+    m_marked = showPoint && m_kind == kPointInput && !answer.isNull()
+               && (answer->restype() == OdResBuf::kRtPoint3d || answer->restype() == OdResBuf::kRtPoint2d);
+    if (m_marked)
+        m_markedPoint = answer->getPoint3d();
+    return answer;
+}
+
+OdResBufPtr CHmCommandsHistoryImpl::Step(bool back, bool hasDatabase)
 {
     const int kind = m_kind < 0 ? kCommandInput : m_kind;
     if (!hasDatabase || m_inputs[size_t(kind)].items.empty())
         return OdResBufPtr();
     InputHistory& history = m_inputs[size_t(kind)];
+    if (back) {
+        for (;;) {
+            if (history.recall > 0)
+                --history.recall;
+            if (OdResBufPtr answer = Answer(kind, history.recall))
+                return answer;
+            // The oldest is no keyword of this prompt: look forward from there.
+            if (history.recall == 0)
+                return Step(false, hasDatabase);
+        }
+    }
     for (;;) {
         if (history.recall < history.items.size())
             ++history.recall;
@@ -192,25 +217,4 @@ OdResBufPtr CHmCommandsHistoryImpl::RecallNextInput(bool hasDatabase)
         if (OdResBufPtr answer = Answer(kind, history.recall))
             return answer;
     }
-}
-
-CHmString CHmCommandsHistoryImpl::RecallPrevious()
-{
-    if (m_commands.empty())
-        return CHmString();
-    if (m_recall > 0)
-        --m_recall;
-    return m_commands[m_recall];
-}
-
-CHmString CHmCommandsHistoryImpl::RecallNext()
-{
-    if (m_commands.empty() || m_recall >= m_commands.size())
-        return CHmString();
-    ++m_recall;
-    if (m_recall >= m_commands.size()) {
-        m_recall = m_commands.size();
-        return CHmString();
-    }
-    return m_commands[m_recall];
 }

@@ -1,9 +1,10 @@
 #pragma once
 
 // The commands entered in one document: the command list that Enter on an
-// empty line repeats from and the Up and Down keys recall, and the list of
-// everything entered at the command prompt (commands, LISP expressions,
-// unknown names). An entry equal to the newest one is not stored again.
+// empty line repeats from, the list of everything entered at the command
+// prompt (commands, LISP expressions, unknown names), and the values given
+// at prompts, one history per kind of prompt, that the Up and Down keys
+// recall. An entry equal to the newest one is not stored again.
 
 #include "drawing/OdResBuf.h"
 #include "kernel/CHmDocumentParts.h"
@@ -11,6 +12,7 @@
 #include <array>
 
 class CHmCommandContextImpl;
+class OdDbDatabase;
 class CHmCommandToken;
 
 class CHmCommandsHistoryImpl : public CHmCommandsHistory
@@ -19,7 +21,7 @@ public:
     // A plain text entered at the command prompt: added to both lists.
     void AddCommand(const CHmString& command) override;
     std::vector<CHmString> GetCommands() const override { return m_commands; }
-    // Also puts the recall position back at the end.
+    // The newest command; a recall in progress stays where it is.
     CHmString GetLastCommand() const override;
     void Clear() override;
     bool SaveHistory(const CHmString& path) const override;
@@ -31,11 +33,6 @@ public:
     // command prompt, and only in the entered list.
     void AddCommand(const CHmCommandToken& token, const CHmCommandContextImpl* context);
 
-    // The entry before the recall position, which moves onto it (the oldest
-    // answers again at the start); empty when the list is empty.
-    CHmString RecallPrevious();
-    // The entry after the recall position; empty at the end, which it stays at.
-    CHmString RecallNext();
     // Everything entered at the command prompt, oldest first.
     const std::vector<CHmString>& GetEntered() const { return m_entered; }
 
@@ -63,10 +60,20 @@ public:
     // Up and Down at a prompt (the command prompt when none runs): a value
     // of the prompt's kind, null when there is none. At a keyword prompt
     // only keywords the prompt offers count, answered by its local name.
-    // Null when the document has no drawing (hasDatabase false).
-    OdResBufPtr RecallPreviousInput(bool hasDatabase = true);
-    OdResBufPtr RecallNextInput(bool hasDatabase = true);
+    // Null when the document has no drawing (hasDatabase false). With
+    // showPoint a point recalled at a point prompt becomes the point to mark
+    // in the view (GetRecalledPoint) until the prompt ends; any other answer
+    // clears the mark.
+    OdResBufPtr RecallPrevious(bool showPoint, bool hasDatabase = true);
+    OdResBufPtr RecallNext(bool showPoint, bool hasDatabase = true);
+    // The recalled point to mark; null when none is.
+    const OdGePoint3d* GetRecalledPoint() const { return m_marked ? &m_markedPoint : nullptr; }
     const std::vector<OdResBufPtr>& GetInputs(int kind) const;
+    // A recalled value as the user types it at a prompt of the kind: angles
+    // in the drawing's angle units (an orientation measured from ANGBASE in
+    // ANGDIR's direction, as typed), everything else in its plain text
+    // form. False for a value without one.
+    static bool InputText(CHmString& text, const OdResBuf* item, int kind, const OdDbDatabase* database);
     // Every value recorded, of whatever kind, oldest first.
     const std::vector<OdResBufPtr>& GetInputHistory() const { return m_inputOrder; }
     // Grows with every change of the lists: a copy made of them is current
@@ -79,10 +86,12 @@ private:
     void AppendInput(int kind, const OdResBuf* value);
     // The item at the position that answers the current prompt, or null.
     OdResBufPtr Answer(int kind, size_t position) const;
+    OdResBufPtr Step(bool back, bool hasDatabase);
+    // Marks the answer when it is a point of a point prompt and showPoint.
+    OdResBufPtr Marked(const OdResBufPtr& answer, bool showPoint);
 
     std::vector<CHmString> m_commands;
     std::vector<CHmString> m_entered;
-    mutable size_t m_recall = 0;
     struct InputHistory
     {
         std::vector<OdResBufPtr> items;
@@ -93,4 +102,6 @@ private:
     size_t m_changes = 0;
     int m_kind = -1;
     OdString m_keywords;
+    OdGePoint3d m_markedPoint;
+    bool m_marked = false;
 };

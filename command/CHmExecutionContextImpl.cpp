@@ -1,5 +1,7 @@
 #include "command/CHmExecutionContextImpl.h"
 
+#include "command/CHmCommandContextImpl.h"
+
 #include "kernel/CHmDocument.h"
 #include "kernel/CHmScriptEngine.h"
 #include "kernel/CHmSystemServices.h"
@@ -14,23 +16,33 @@ CHmExecutionContextImpl::~CHmExecutionContextImpl() = default;
 std::vector<CHmExpressionParser*> CHmExecutionContextImpl::QueuedParsers(CHmDocument* document)
 {
     std::vector<CHmExpressionParser*> queued;
-    // A context that a continuous command runs in comes first, then the one
-    // that started it: what its caller still holds (the rest of a script)
-    // answers before the command stops to wait.
-    for (CHmExecutionContext* each = CHmExecutionContext::GetActiveHmExecutionContext(); each;
-         each = each->GetPreviousExecutionContext()) {
-        auto* context = dynamic_cast<CHmExecutionContextImpl*>(each);
-        if (!context)
+    // Only the running context's: a context that a continuous command runs
+    // in (a module's or LISP's command request) answers from its request and
+    // what was chained behind it. What its caller still holds (the rest of a
+    // script) is no answer while the request runs: the command stops to wait
+    // and the request returns first; the caller's next line then answers.
+    auto* context = dynamic_cast<CHmExecutionContextImpl*>(CHmExecutionContext::GetActiveHmExecutionContext());
+    if (!context)
+        return queued;
+    for (CHmExpressionParser* parser : context->GetParsers()) {
+        if (parser->GetHmDocument() != document)
             continue;
-        for (CHmExpressionParser* parser : context->GetParsers()) {
-            if (parser->GetHmDocument() != document)
-                continue;
-            for (CHmExpressionParser* chained = parser; chained; chained = chained->GetNextParser())
-                if (!chained->IsEmpty())
-                    queued.push_back(chained);
-        }
+        for (CHmExpressionParser* chained = parser; chained; chained = chained->GetNextParser())
+            if (!chained->IsEmpty())
+                queued.push_back(chained);
     }
     return queued;
+}
+
+bool CHmExecutionContextImpl::WaitsInFollowingContext(CHmDocument* document) const
+{
+    CHmCommandContextImpl* commands = CHmCommandContextImpl::Of(document);
+    if (!commands || !commands->IsInputPending())
+        return false;
+    for (CHmExecutionContext* each = GetNextExecutionContext(); each; each = each->GetNextExecutionContext())
+        if (each->IsSuspended())
+            return true;
+    return false;
 }
 
 CHmExpressionParser* CHmExecutionContextImpl::GetCurrentParser() const
@@ -61,8 +73,30 @@ OdResBufPtr CHmExecutionContextImpl::RunParser(CHmExpressionParser* parser)
     CHmScriptEngine* engine = document ? document->GetHmScriptEngine() : nullptr;
     const bool script = engine && engine->IsRunning();
 
+    // Hands what the parser still holds to the document as one request of
+    // its own: the prompt that waits there takes it, or it runs anew.
+    auto handOnRest = [&](CHmDocument* to) {
+        CHmSystemServices::CHmExpressionParserData options;
+        if (const std::shared_ptr<const CHmScriptSource>& source = parser->GetScriptSource())
+            options.scriptSource = source->From(parser->GetCurrentItem(), parser->GetFrontCount());
+        OdResBufPtr rest = parser->GetBuffer();
+        parser->ClearBuffer();
+        CHmDocumentPtr kept(to);
+        const CHmRunningScript running(script && to ? to->GetHmScriptEngine() : nullptr);
+        ExecuteResBufList(result, true, to, &options, rest.get());
+    };
+
     OdResBufPtr token;
-    while (parser->GetToken(token)) {
+    for (;;) {
+        // A command request (a module's, LISP's) of this run left its command
+        // waiting and returned: the rest of this run answers that command,
+        // as the next request of the document from any source does.
+        if (!parser->IsEmpty() && WaitsInFollowingContext(document)) {
+            handOnRest(document);
+            break;
+        }
+        if (!parser->GetToken(token))
+            break;
         parser->ProcessToken(token.get(), result);
         if (result.isNull()) {
             result = OdResBuf::newRb(OdResBuf::kRtError);
@@ -70,16 +104,8 @@ OdResBufPtr CHmExecutionContextImpl::RunParser(CHmExpressionParser* parser)
         }
         // A command of the script switched documents: the rest of the script
         // runs in the document that is active now, as script input there.
-        if (script && !parser->IsEmpty() && document && document != HmActiveDocument()) {
-            CHmSystemServices::CHmExpressionParserData options;
-            if (const std::shared_ptr<const CHmScriptSource>& source = parser->GetScriptSource())
-                options.scriptSource = source->From(parser->GetCurrentItem(), parser->GetFrontCount());
-            OdResBufPtr rest = parser->GetBuffer();
-            parser->ClearBuffer();
-            CHmDocumentPtr active(HmActiveDocument());
-            const CHmRunningScript running(active ? active->GetHmScriptEngine() : nullptr);
-            ExecuteResBufList(result, true, active.get(), &options, rest.get());
-        }
+        if (script && !parser->IsEmpty() && document && document != HmActiveDocument())
+            handOnRest(HmActiveDocument());
     }
     // A continuous command that this run left waiting goes on now: with
     // nothing more queued for it, its user answers.

@@ -18,13 +18,16 @@ public:
     OdResBufPtr RunParser(CHmExpressionParser* parser) override;
     // The running parsers, the newest first.
     std::deque<CHmExpressionParser*> GetParsers() const { return {m_parsers.rbegin(), m_parsers.rend()}; }
-    // The parsers of the active context, then of the contexts it follows,
-    // that hold input for the document's requests (null: requests without a
-    // document), in the order a request takes from them: the newest first,
-    // each one's chained parsers after its own. Parsers with nothing left
-    // are left out.
+    // The parsers of the active context that hold input for the document's
+    // requests (null: requests without a document), in the order a request
+    // takes from them: the newest first, each one's chained parsers after
+    // its own. Parsers with nothing left are left out.
     static std::vector<CHmExpressionParser*> QueuedParsers(CHmDocument* document);
 
 private:
+    // Whether a command of the document waits in a context that follows
+    // this one (a command request that returned with its command waiting).
+    bool WaitsInFollowingContext(CHmDocument* document) const;
+
     std::deque<CHmExpressionParser*> m_parsers;
 };

@@ -3,6 +3,7 @@
 #include "command/CHmCommandsHistoryImpl.h"
 #include "command/CHmExecutionContextImpl.h"
 #include "command/CHmPromptRecord.h"
+#include "properties/HmColorNames.h"
 #include "command/HmFileNameRequest.h"
 #include "drawing/OdCmColor.h"
 #include "drawing/OdDbBlockTableRecord.h"
@@ -396,10 +397,8 @@ std::shared_ptr<OdCmColor> CHmTokenUserIO::ColorValue(const OdCmColor* defaultVa
             return color;
         }
         CheckKeyword(keywords, text);
-        bool ok = false;
-        const int index = text.toInt(&ok);
-        if (ok && index >= 0 && index <= 256) {
-            color->setColorIndex(OdInt16(index));
+        if (const std::optional<OdInt16> index = HmParseColor(text)) {
+            color->setColorIndex(*index);
             return color;
         }
         Invalid(Tr("Requires a colour number from 0 to 256."));
@@ -589,8 +588,9 @@ OdDbSelectionSetPtr CHmTokenUserIO::SelectionValue(const OdString& prompt, const
             continue;
         }
         if (answer->restype() == OdResBuf::kRtPickSet) {
-            if (OdDbSelectionSetPtr given = OdDbSelectionSet::cast(answer->getPickSet().get()))
-                selection->append(given->objectIdArray());
+            OdDbObjectIdArray given;
+            if (odGetSelectionSetIds(answer->getPickSet().get(), given))
+                selection->append(given);
             continue;
         }
         const QString text = TextOf(answer.get()).toUpper();

@@ -6,6 +6,7 @@
 #include "drawing/OdResBuf.h"
 #include "input/CHmPointModifiers.h"
 #include "kernel/CHmCustomEvent.h"
+#include "kernel/CHmDocument.h"
 #include "kernel/HmCommandExecution.h"
 #include "render/CHmHitTestInfo.h"
 #include "render/CHmInputPointManager.h"
@@ -14,7 +15,8 @@
 #include <QtGui/QCursor>
 #include <QtGui/QPainter>
 #include <QtGui/QPolygonF>
-#include <QtWidgets/QToolTip>
+#include <QtCore/QPointer>
+#include <QtWidgets/QLabel>
 
 #include <algorithm>
 #include <cmath>
@@ -102,6 +104,61 @@ void CHmBigCrossCursor::DrawNBTracker(QPainter& painter, const CHmHitTestInfo& i
 
 // ---- object-snap marker ---------------------------------------------------------------------------
 
+namespace {
+
+// The snap mode's name beside the cursor, shown inside the drawing's own
+// widget rather than as a window of its own: a pick that lands on it (the
+// pointer jumped and clicked before the tip followed) reaches the view it
+// stands on, and showing it never takes the focus from the view or the
+// command line. A window of its own would stand above the view for the
+// window system, whatever it asked, and take the click.
+class CHmSnapTip : public QLabel
+{
+public:
+    explicit CHmSnapTip(QWidget* drawing) : QLabel(drawing)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        setForegroundRole(QPalette::ToolTipText);
+        setBackgroundRole(QPalette::ToolTipBase);
+        setAutoFillBackground(true);
+        setFrameStyle(QFrame::Box | QFrame::Plain);
+        setMargin(2);
+    }
+
+    // Below and right of the cursor (global), kept inside the drawing.
+    static void Show(QWidget* drawing, const QString& text, const QPoint& cursor)
+    {
+        if (!drawing)
+            return;
+        if (!s_tip)
+            s_tip = new CHmSnapTip(drawing);
+        else if (s_tip->parentWidget() != drawing)
+            s_tip->setParent(drawing);
+        s_tip->setText(text);
+        s_tip->adjustSize();
+        QPoint at = drawing->mapFromGlobal(cursor) + QPoint(16, 20);
+        at.setX(std::max(0, std::min(at.x(), drawing->width() - s_tip->width())));
+        at.setY(std::max(0, std::min(at.y(), drawing->height() - s_tip->height())));
+        s_tip->move(at);
+        s_tip->show();
+        s_tip->raise();
+    }
+
+    static void Hide()
+    {
+        if (s_tip)
+            s_tip->hide();
+    }
+
+private:
+    static QPointer<CHmSnapTip> s_tip;
+};
+
+QPointer<CHmSnapTip> CHmSnapTip::s_tip;
+
+} // namespace
+
 CHmOsnapMarkerTracker::~CHmOsnapMarkerTracker()
 {
     Hide();
@@ -117,7 +174,7 @@ void CHmOsnapMarkerTracker::Hide()
     m_shown = CHmObjectSnap::Result();
     if (!m_tip.isEmpty()) {
         m_tip.clear();
-        QToolTip::hideText();
+        CHmSnapTip::Hide();
     }
 }
 
@@ -140,7 +197,9 @@ void CHmOsnapMarkerTracker::Update(CHmHitTestInfo& info)
     m_shown = found;
     m_tip = CHmGetPointModifier::GetSnapModeDisplayName(found.mode);
     // Beside the cursor, where it hides neither the marker nor the pick.
-    QToolTip::showText(QCursor::pos() + QPoint(16, 20), m_tip);
+    const auto* manager = dynamic_cast<const CHmInputPointManagerImpl*>(m_manager);
+    CHmDocument* document = manager ? manager->GetDocument() : nullptr;
+    CHmSnapTip::Show(document ? document->GetWidget() : nullptr, m_tip, QCursor::pos());
 }
 
 void CHmOsnapMarkerTracker::DrawTracker(QPainter& painter, const CHmHitTestInfo& info)

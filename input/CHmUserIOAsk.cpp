@@ -5,9 +5,13 @@
 
 #include "input/CHmUserIOImpl.h"
 
+#include "command/CHmCommandsHistoryImpl.h"
+#include "command/CHmPromptRecord.h"
+
 #include <QStringList>
 
 #include <cmath>
+#include <optional>
 
 // The program's text is shown as written: escaped before the prompt's own
 // markup (bold, the options line) is put around its last line.
@@ -24,7 +28,70 @@ QString CHmUserIOImpl::PrepareGivenPrompt(const QString& given) const
     return last.isEmpty() ? head : head + FormatPlainPrompt(last);
 }
 
+namespace {
+
+// The keyword string of the keywords a program set for its request, as the
+// input history reads a prompt's keywords.
+OdString KeywordStringOf(const CHmKeywordsResolver& keywords)
+{
+    if (keywords.IsEmpty())
+        return OdString();
+    QStringList globals;
+    for (const QString& global : keywords.GetKeywords())
+        globals << (global.startsWith(QLatin1Char('_')) ? global.mid(1) : global);
+    return OdString(keywords.GetKeywordsLocal().join(QLatin1Char(' ')) + QStringLiteral(" _")
+                    + globals.join(QLatin1Char(' ')));
+}
+
+int HistoryKindOf(CHmUserIO::AskKind kind)
+{
+    using Kind = CHmUserIO::AskKind;
+    switch (kind) {
+    case Kind::Point:
+    case Kind::Corner: return CHmCommandsHistoryImpl::kPointInput;
+    case Kind::Distance: return CHmCommandsHistoryImpl::kDistanceInput;
+    case Kind::Angle: return CHmCommandsHistoryImpl::kAngleInput;
+    case Kind::Orientation: return CHmCommandsHistoryImpl::kOrientationInput;
+    case Kind::Integer: return CHmCommandsHistoryImpl::kIntegerInput;
+    case Kind::Real: return CHmCommandsHistoryImpl::kRealInput;
+    case Kind::Keyword: return CHmCommandsHistoryImpl::kKeywordInput;
+    case Kind::String:
+    case Kind::Text: return CHmCommandsHistoryImpl::kStringInput;
+    }
+    return CHmCommandsHistoryImpl::kCommandInput;
+}
+
+} // namespace
+
 int CHmUserIOImpl::AskValue(AskKind kind, const CHmString& prompt, const OdGePoint3d* base, AskedValue& out)
+{
+    // A program's request keeps the input history of its kind, as a
+    // command's does: Up at (getangle) recalls angles, not the LISP line.
+    // The orientation request keeps its own.
+    std::optional<CHmPromptRecord> record;
+    if (kind != AskKind::Orientation)
+        record.emplace(m_document, HistoryKindOf(kind), KeywordStringOf(m_keywords));
+    const int code = AskOwnValue(kind, prompt, base, out);
+    // A keyword request ends with the keyword chosen.
+    const bool took = code == kNormal || (kind == AskKind::Keyword && code == kKeyword && !out.text.isEmpty());
+    if (!took || !record)
+        return code;
+    switch (kind) {
+    case AskKind::Point:
+    case AskKind::Corner: record->Done(0, OdResBuf::newRb(OdResBuf::kRtPoint3d, out.point)); break;
+    case AskKind::Distance:
+    case AskKind::Real: record->Done(0, OdResBuf::newRb(OdResBuf::kRtDouble, out.real)); break;
+    case AskKind::Angle: record->Done(0, OdResBuf::newRb(OdResBuf::kRtAngle, out.real)); break;
+    case AskKind::Integer: record->Done(0, OdResBuf::newRb(OdResBuf::kRtInt32, OdInt32(out.integer))); break;
+    case AskKind::Keyword:
+    case AskKind::String:
+    case AskKind::Text: record->Done(0, OdResBuf::newRb(OdResBuf::kRtString, OdString(out.text.qstring()))); break;
+    case AskKind::Orientation: break;
+    }
+    return code;
+}
+
+int CHmUserIOImpl::AskOwnValue(AskKind kind, const CHmString& prompt, const OdGePoint3d* base, AskedValue& out)
 {
     const QString shown = PrepareGivenPrompt(prompt.qstring());
     switch (kind) {

@@ -5,6 +5,7 @@
 
 #include "command/CHmExecutionContextImpl.h"
 #include "command/HmFileNameRequest.h"
+#include "commands/HmColorPrompt.h"
 #include "document/CHmDocumentImpl.h"
 #include "drawing/OdCmColor.h"
 #include "drawing/OdDbDatabase.h"
@@ -809,6 +810,17 @@ CHmKeywordArray EnterKeywords(CHmUserIOImpl& io, const OdString& keywords, uint3
     return array;
 }
 
+// Keywords that are exactly Yes and No: the request is a question to confirm.
+bool IsYesNoQuestion(const CHmKeywordArray& keywords)
+{
+    if (keywords.size() != 2)
+        return false;
+    const QString first = keywords[0].first.qstring();
+    const QString second = keywords[1].first.qstring();
+    return first.compare(QLatin1String("_Yes"), Qt::CaseInsensitive) == 0
+           && second.compare(QLatin1String("_No"), Qt::CaseInsensitive) == 0;
+}
+
 // The options of a value request that are input flags of its context: what
 // the request refuses (an empty answer, zero, a negative value), the limits
 // test, a dashed rubber line, planar distances and arbitrary text.
@@ -1011,11 +1023,13 @@ int CHmUserIOImpl::getKeyword(const OdString& prompt, const OdString& keywords, 
                                     ? array[size_t(defaultIndex)].first.qstring()
                                     : QString();
     QString chosen;
-    // With a default the options stand above the prompt, the default first.
+    // A question answered Yes or No asks to confirm it; otherwise, with a
+    // default, the options stand above the prompt, the default first.
     const QString words = PromptWords(prompt);
-    const QString shown = defaultText.isEmpty()
-                              ? HtmlEncoded(prompt)
-                              : FormatOptionPrompt(array[size_t(defaultIndex)].second.qstring(), &words);
+    const QString defaultLocal = defaultText.isEmpty() ? QString() : array[size_t(defaultIndex)].second.qstring();
+    const QString shown = IsYesNoQuestion(array)   ? FormatConfirmPrompt(words, defaultLocal)
+                          : defaultText.isEmpty() ? HtmlEncoded(prompt)
+                                                  : FormatOptionPrompt(defaultLocal, &words);
     const int code = GetKeywordInput(shown, defaultText, chosen, tracker, nullptr);
     try {
         if (code == kNormal) {
@@ -1040,26 +1054,32 @@ void CHmUserIOImpl::putString(const OdString& text)
     WriteText(text.qString());
 }
 
-std::shared_ptr<OdCmColor> CHmUserIOImpl::getCmColor(const OdString& prompt, int, const OdCmColor* defaultValue,
-                                                    const OdString& keywords, OdEdInputTracker* tracker)
+std::shared_ptr<OdCmColor> CHmUserIOImpl::getCmColor(const OdString& prompt, int options,
+                                                    const OdCmColor* defaultValue, const OdString& keywords,
+                                                    OdEdInputTracker*)
 {
-    CHmPromptRecord record(m_document, CHmCommandsHistoryImpl::kColorInput, keywords);
-    // A colour number typed at the prompt (the colour dialog is the
-    // command-base library's, not here).
-    const CHmKeywordArray array = EnterKeywords(*this, keywords, 0);
-    const int fallback = defaultValue ? defaultValue->colorIndex() : 256;
-    const int range[2] = {0, 256};
-    int index = 0;
-    const int code = GetIntegerInput(HtmlEncoded(prompt), defaultValue ? &fallback : nullptr, index, range, tracker,
-                                     QString(), nullptr);
-    if (!CheckInputResult(code, array))
-        throw OdError(OdString(u"error in getCmColor()"));
+    // The commands library's colour prompt asks through this object's text
+    // request, which brackets, records and echoes the answer itself; Enter
+    // keeps the default (by layer without one) unless empty answers are
+    // refused.
+    const bool keepOnEnter = (options & OdEd::kInpRefuseEmpty) == 0;
     auto color = std::make_shared<OdCmColor>();
-    if (code == kNormal)
-        color->setColorIndex(OdInt16(index));
-    else if (defaultValue)
+    if (defaultValue)
         *color = *defaultValue;
-    return record.Done(color, OdResBuf::newRb(OdResBuf::kRtInt32, OdInt32(color->colorIndex())));
+    else
+        color->setColorIndex(256);
+    try {
+        HmGetColor(*this, *color, prompt, true, true, keepOnEnter, keywords);
+    } catch (const OdEdCancel&) {
+        throw;
+    } catch (const OdEdKeyword&) {
+        throw;
+    } catch (const OdEdEmptyInput&) {
+        throw;
+    } catch (const OdError&) {
+        throw OdError(OdString(u"error in getCmColor()"));
+    }
+    return color;
 }
 
 OdString CHmUserIOImpl::getFilePath(const OdString& prompt, int options, const OdString& dialogCaption,

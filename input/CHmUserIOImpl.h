@@ -318,6 +318,8 @@ public:
     int PickEntity(const CHmString& prompt, bool nested, PickedEntity& out) override;
     // The values add-on modules and LISP programs ask (CHmUserIOAsk.cpp).
     int AskValue(AskKind kind, const CHmString& prompt, const OdGePoint3d* base, AskedValue& out) override;
+    // The request AskValue runs, without its input history.
+    int AskOwnValue(AskKind kind, const CHmString& prompt, const OdGePoint3d* base, AskedValue& out);
     int InitGet(uint32_t flags, const CHmString& keywords) override;
     // A program's prompt text as a request shows it: escaped, its last line
     // set up as the prompt.

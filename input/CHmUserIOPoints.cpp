@@ -124,11 +124,8 @@ int CHmUserIOImpl::GetPointLoop(bool acceptRelease, const QString& prompt, const
                 code = handled;
                 break;
             }
-            CHmString converted;
-            if (!CHmUtils::ConvertToString(converted, result.get())) {
-                code = kError;
-                break;
-            }
+            // A value of another kind (a program's list, a name) is refused
+            // as a wrong text is: the prompt says so and asks again.
         }
         if (haveDistance) {
             if (HasFlag(kArbitrary)) {

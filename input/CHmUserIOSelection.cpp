@@ -81,14 +81,17 @@ bool ApplyTypedSelectionValue(const OdResBuf* value, int& code, CHmUserIOImpl* i
             typed.pointGiven = true;
             typed.point = item->getPoint3d();
             break;
-        case OdResBuf::kRtPickSet:
-            if (OdDbSelectionSetPtr set = OdDbSelectionSet::cast(item->getPickSet().get())) {
+        case OdResBuf::kRtPickSet: {
+            // A drawing's set, or one LISP or a module holds by name.
+            OdDbObjectIdArray ids;
+            if (odGetSelectionSetIds(item->getPickSet().get(), ids)) {
                 typed.selectionGiven = true;
-                typed.engine->SetIdArray(set->objectIdArray(), true);
+                typed.engine->SetIdArray(ids, true);
                 break;
             }
             code = CHmUserIOImpl::kError;
             return false;
+        }
         case OdResBuf::kRtEntName: {
             typed.selectionGiven = true;
             OdDbObjectIdArray ids;
@@ -464,12 +467,20 @@ int CHmUserIOImpl::SelectEntitiesInteractive(const QString& prompt, const QStrin
             EnableOsnapCalculation(false);
         if (context)
             context->handler = handler;
+        // A window's, crossing's, box's or polygon's first point is asked
+        // with cross-hairs across the view, kept for the box's other corner.
+        const bool crossHairs = !pickMode && (mode == 3 || mode == 9 || mode == 12 || mode == 5 || mode == 6
+                                              || mode == 10);
+        CHmBigCrossCursor bigCross;
+        CHmTrackerList stepTrackers = further ? *further : CHmTrackerList();
+        if (crossHairs)
+            stepTrackers.push_back(&bigCross);
         OdGePoint3d point;
         int step = kNormal;
         if (startPoint && firstPass)
             point = *startPoint;
         else
-            step = GetPointLoop(false, shown, nullptr, point, nullptr, invalid, further);
+            step = GetPointLoop(false, shown, nullptr, point, nullptr, invalid, &stepTrackers);
         firstPass = false;
         EnableOsnapCalculation(true);
 
@@ -485,7 +496,9 @@ int CHmUserIOImpl::SelectEntitiesInteractive(const QString& prompt, const QStrin
                 continue;
             }
             undo.push_back(set.GetIdArray());
-            GetCrosslineInput(point, set, mode, filter, points, further);
+            // The polygon's own steps add their cross-hairs.
+            const bool box = mode == 3 || mode == 9 || mode == 12;
+            GetCrosslineInput(point, set, mode, filter, points, box ? &stepTrackers : further);
             mode = startMode;
             print();
             if (single) {

@@ -365,14 +365,8 @@ int CHmUserIOImpl::GetRealInput(const QString& prompt, const double* defaultValu
                                                                                : double(result->getInt32());
             isReal = true;
             m_lastInputText = HmInputText::RealToString(value);
-        } else {
-            // A value of another kind is refused below, unless it has no text form at all.
-            CHmString converted;
-            if (!CHmUtils::ConvertToString(converted, result.get())) {
-                code = kError;
-                break;
-            }
         }
+        // A value of another kind (a list, a point) is refused below.
         if (isReal) {
             if ((value == 0.0 && HasFlag(kNoZero)) || (value < 0.0 && HasFlag(kNoNegative))) {
                 WriteText(GetValueCheckMessage(1));

@@ -85,7 +85,8 @@ void HmInstallClipboardCommands()
         return;
     const OdString group(u"HMClipboard");
     stack->addCommand(
-        OdEdFunctionCommand::createObject(group, OdString(u"_COPYCLIP"), OdString(u"COPYCLIP"), 0, &CopyClip).get());
+        OdEdFunctionCommand::createObject(group, OdString(u"_COPYCLIP"), OdString(u"COPYCLIP"),
+                                          OdEdCommand::kUsesPickfirst, &CopyClip).get());
     stack->addCommand(
         OdEdFunctionCommand::createObject(group, OdString(u"_PASTECLIP"), OdString(u"PASTECLIP"), 0, &PasteClip)
             .get());

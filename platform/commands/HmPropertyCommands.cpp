@@ -3,6 +3,7 @@
 #include "commands/HmCommandModules.h"
 #include "commands/HmCommandSite.h"
 
+#include "drawing/OdCmColor.h"
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbEntity.h"
 #include "drawing/OdDbSymbolTable.h"
@@ -25,25 +26,6 @@
 namespace {
 
 // ---- values typed for properties --------------------------------------------------------------
-
-// An index 0-256, BYLAYER, BYBLOCK or one of the seven standard colour names.
-std::optional<OdInt16> ParseColor(const QString& given)
-{
-    const QString text = given.trimmed().toUpper();
-    if (text == QLatin1String("BYLAYER"))
-        return OdInt16(256);
-    if (text == QLatin1String("BYBLOCK"))
-        return OdInt16(0);
-    static const std::array<const char*, 7> names = {"RED", "YELLOW", "GREEN", "CYAN", "BLUE", "MAGENTA", "WHITE"};
-    for (size_t i = 0; i < names.size(); ++i)
-        if (text == QLatin1String(names[i]))
-            return OdInt16(i + 1);
-    bool ok = false;
-    const int index = text.toInt(&ok);
-    if (ok && index >= 0 && index <= 256)
-        return OdInt16(index);
-    return std::nullopt;
-}
 
 // Millimetres to the nearest line weight; BYLAYER, BYBLOCK, DEFAULT.
 std::optional<OdDb::LineWeight> ParseLineWeight(const QString& given)
@@ -179,13 +161,13 @@ void ChangeProperty(const CHmCommandSite& site, const OdDbObjectIdArray& ids, in
 {
     switch (property) {
     case kColor: {
-        const QString text = site.io->getString(HmCommandText("Enter new color <ByLayer>: ")).qString();
-        const std::optional<OdInt16> color = text.trimmed().isEmpty() ? OdInt16(256) : ParseColor(text);
-        if (!color) {
-            HmCommandPut(site.io, HmCommandText("Invalid color."));
-            return;
-        }
-        ChangeEach(ids, [&](OdDbEntity& entity) { entity.setColorIndex(*color); });
+        // The colour request of the user input: Enter keeps by layer.
+        OdCmColor byLayer;
+        byLayer.setColorIndex(256);
+        const std::shared_ptr<OdCmColor> color =
+            site.io->getCmColor(HmCommandText("Enter new color <ByLayer>: "), OdEd::kInpDefault, &byLayer);
+        const OdInt16 index = color ? color->colorIndex() : OdInt16(256);
+        ChangeEach(ids, [&](OdDbEntity& entity) { entity.setColorIndex(index); });
         return;
     }
     case kLayer: {
@@ -343,8 +325,9 @@ void LayerOptionRun(const CHmCommandSite& site, int option)
         return;
     }
     case kLayerColor: {
-        const QString text = site.io->getString(HmCommandText("Enter color name or number (1-255): ")).qString();
-        const std::optional<OdInt16> color = ParseColor(text);
+        const std::shared_ptr<OdCmColor> chosen =
+            site.io->getCmColor(HmCommandText("Enter color name or number (1-255): "), OdEd::kInpRefuseEmpty);
+        const std::optional<OdInt16> color = chosen ? std::optional<OdInt16>(chosen->colorIndex()) : std::nullopt;
         if (!color || *color < 1 || *color > 255) {
             HmCommandPut(site.io, HmCommandText("Invalid color."));
             return;

@@ -63,8 +63,8 @@ void SmartSelect(OdEdCommandContext* context)
 void RegisterHmSelectCommands(OdEdCommandStack* stack)
 {
     static const CHmCommandEntry entries[] = {
-        {u"_PSELECT", u"PSELECT", 0, &PickFirstSelect},
-        {u"_SELECT", u"SELECT", 0, &Select},
+        {u"_PSELECT", u"PSELECT", OdEdCommand::kUsesPickfirst, &PickFirstSelect},
+        {u"_SELECT", u"SELECT", OdEdCommand::kUsesPickfirst, &Select},
         {u"_SMARTSELECT", u"SMARTSELECT", OdEdCommand::kTransparent, &SmartSelect},
     };
     HmAddCommands(stack, entries);

@@ -338,7 +338,7 @@ void PanByPoints(OdEdCommandContext* context)
 void RegisterHmViewCommands(OdEdCommandStack* stack)
 {
     static const CHmCommandEntry entries[] = {
-        {u"_ZOOM", u"ZOOM", OdEdCommand::kTransparent, &Zoom},
+        {u"_ZOOM", u"ZOOM", OdEdCommand::kTransparent | OdEdCommand::kUsesPickfirst, &Zoom},
         {u"_PAN", u"PAN", OdEdCommand::kTransparent, &Pan},
         {u"_-PAN", u"-PAN", OdEdCommand::kTransparent, &PanByPoints},
     };

@@ -227,3 +227,18 @@ OdDbSelectionSetPtr OdDbSelectionSet::createObject(const OdDbDatabase* database,
     static_cast<OdDbSelectionSetImpl*>(set.get())->takeDistinct(distinct);
     return set;
 }
+
+bool odGetSelectionSetIds(const OdRxObject* object, OdDbObjectIdArray& ids)
+{
+    ids.clear();
+    OdSelectionSetPtr set = OdSelectionSet::cast(object);
+    if (set.isNull())
+        return false;
+    if (OdDbSelectionSetPtr own = OdDbSelectionSet::cast(object)) {
+        ids = own->objectIdArray();
+        return true;
+    }
+    for (OdSelectionSetIteratorPtr it = set->newIterator(); !it->done(); it->next())
+        ids.push_back(it->objectId());
+    return true;
+}

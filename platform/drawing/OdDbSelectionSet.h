@@ -96,3 +96,8 @@ public:
     virtual OdDbSelectionMethodPtr method(const OdDbObjectId& id) const = 0;
 };
 typedef OdSmartPtr<OdDbSelectionSet> OdDbSelectionSetPtr;
+
+// The members of a pick set of any kind (a drawing's selection set, a set a
+// program holds by name), in their order; false when the object is no pick
+// set.
+bool odGetSelectionSetIds(const OdRxObject* object, OdDbObjectIdArray& ids);

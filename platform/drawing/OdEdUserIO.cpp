@@ -77,6 +77,43 @@ std::vector<OdEdKeywordPair> odedParseKeywords(const OdString& keywords)
     return pairs;
 }
 
+QString odedKeywordAbbreviation(const QString& name)
+{
+    QString capitals;
+    for (const QChar c : name)
+        if (c.isUpper())
+            capitals += c;
+    return capitals.isEmpty() ? name : capitals;
+}
+
+bool odedKeywordFits(const QString& text, const QString& name, bool& exact)
+{
+    exact = false;
+    if (name.isEmpty() || text.isEmpty())
+        return false;
+    if (text.compare(name, Qt::CaseInsensitive) == 0
+        || text.compare(odedKeywordAbbreviation(name), Qt::CaseInsensitive) == 0) {
+        exact = true;
+        return true;
+    }
+    if (!name.startsWith(text, Qt::CaseInsensitive))
+        return false;
+    int lastCapital = -1;
+    for (int i = 0; i < name.size(); ++i)
+        if (name[i].isUpper())
+            lastCapital = i;
+    // Without capitals the whole name must be typed (the exact case above).
+    return lastCapital >= 0 && text.size() > lastCapital;
+}
+
+QString odedGlobalKeywordSpelling(const QString& global, const QString& local)
+{
+    for (const QChar c : global)
+        if (c.isLower())
+            return global;
+    return global.compare(local, Qt::CaseInsensitive) == 0 ? local : global;
+}
+
 int odedFindKeyword(const std::vector<OdEdKeywordPair>& keywords, const OdString& text)
 {
     const QString wanted = text.qString().trimmed();
@@ -89,5 +126,23 @@ int odedFindKeyword(const std::vector<OdEdKeywordPair>& keywords, const OdString
             || wanted.compare(keywords[i].localName.qString(), Qt::CaseInsensitive) == 0)
             return int(i);
     }
-    return -1;
+    // Abbreviations: the global names for a text with "_", else the local ones.
+    const bool globalForm = wanted.startsWith(QLatin1Char('_'));
+    const QString typed = globalForm ? wanted.mid(1) : wanted;
+    std::vector<int> fitting;
+    std::vector<int> exact;
+    for (size_t i = 0; i < keywords.size(); ++i) {
+        const QString local = keywords[i].localName.qString();
+        const QString name = globalForm ? odedGlobalKeywordSpelling(keywords[i].globalName.qString().mid(1), local)
+                                        : local;
+        bool isExact = false;
+        if (odedKeywordFits(typed, name, isExact)) {
+            fitting.push_back(int(i));
+            if (isExact)
+                exact.push_back(int(i));
+        }
+    }
+    if (fitting.size() == 1)
+        return fitting.front();
+    return exact.size() == 1 ? exact.front() : -1;
 }

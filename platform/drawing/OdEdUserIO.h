@@ -189,5 +189,22 @@ struct OdEdKeywordPair
 std::vector<OdEdKeywordPair> odedParseKeywords(const OdString& keywords);
 
 // The index of the keyword that text names, or -1: the text equals (ignoring
-// letter case) a global name, a global name without its "_", or a local name.
+// letter case) a global name, a global name without its "_", or a local name;
+// else it fits exactly one of them by odedKeywordFits (a text beginning with
+// "_" the global names, "_M" naming "_MAKE" as "M" names "Make"), or several
+// of which exactly one exactly.
 int odedFindKeyword(const std::vector<OdEdKeywordPair>& keywords, const OdString& text);
+
+// The capital letters of a name mark what must be typed: its abbreviation is
+// its capitals in order ("CRossline" -> "CR"); a name without capitals is its
+// own abbreviation.
+QString odedKeywordAbbreviation(const QString& name);
+// Whether typed text names name: it equals the name or its abbreviation
+// (exact), or begins the name and reaches at least to its last capital.
+// Letter case is ignored.
+bool odedKeywordFits(const QString& text, const QString& name, bool& exact);
+// The spelling whose capitals mark a global name's abbreviation (given
+// without its "_"): a global name written all in capitals ("MAKE") that is
+// its local name in other letters ("Make") takes the local name's marks, so
+// that "_M" is typed as "M" is.
+QString odedGlobalKeywordSpelling(const QString& global, const QString& local);

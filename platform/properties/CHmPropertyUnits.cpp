@@ -202,6 +202,16 @@ double CHmPropertyUnits::DirectionOfAngle(const OdDbDatabase* database, double a
     return direction;
 }
 
+double CHmPropertyUnits::AngleOfDirection(const OdDbDatabase* database, double direction)
+{
+    const double base = DirectionOfAngle(database, 0.0);
+    const bool clockwise = database && HeaderInt(database, u"ANGDIR", 0) == 1;
+    double angle = std::fmod(clockwise ? base - direction : direction - base, 2.0 * M_PI);
+    if (angle < 0.0)
+        angle += 2.0 * M_PI;
+    return angle;
+}
+
 double CHmPropertyUnits::AngleFromUnits(double number) const
 {
     return m_aunits == 2 ? number * M_PI / 200.0 : m_aunits == 3 ? number : number * M_PI / 180.0;

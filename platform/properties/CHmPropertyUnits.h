@@ -39,6 +39,9 @@ public:
     // angle request gives) as the direction it stands for, in radians from
     // the x axis (0 to 2 pi).
     static double DirectionOfAngle(const OdDbDatabase* database, double angle);
+    // The other way: a direction from the x axis as the angle from ANGBASE
+    // in ANGDIR's direction that stands for it (0 to 2 pi).
+    static double AngleOfDirection(const OdDbDatabase* database, double direction);
     // A number in the drawing's angle units as radians.
     double AngleFromUnits(double number) const;
     // Angles in surveyor's units (bearings).

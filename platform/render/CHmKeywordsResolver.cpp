@@ -1,5 +1,7 @@
 #include "render/CHmKeywordsResolver.h"
 
+#include "drawing/OdEdUserIO.h"
+
 #include <QCoreApplication>
 
 void CHmKeywordsResolver::SetKeywords(const QStringList& globals, const QStringList& locals)
@@ -33,11 +35,7 @@ void CHmKeywordsResolver::Clear()
 
 QString CHmKeywordsResolver::Abbreviation(const QString& name)
 {
-    QString capitals;
-    for (const QChar c : name)
-        if (c.isUpper())
-            capitals += c;
-    return capitals.isEmpty() ? name : capitals;
+    return odedKeywordAbbreviation(name);
 }
 
 QStringList CHmKeywordsResolver::GetAbbreviations() const
@@ -84,24 +82,7 @@ QStringList CHmKeywordsResolver::GetKeywordsFromPrompt(const QString& prompt)
 
 bool CHmKeywordsResolver::Fits(const QString& text, const QString& name, bool& exact)
 {
-    exact = false;
-    if (name.isEmpty())
-        return false;
-    const QString abbreviation = Abbreviation(name);
-    if (text.compare(name, Qt::CaseInsensitive) == 0 || text.compare(abbreviation, Qt::CaseInsensitive) == 0) {
-        exact = true;
-        return true;
-    }
-    if (!name.startsWith(text, Qt::CaseInsensitive))
-        return false;
-    int lastCapital = -1;
-    for (int i = 0; i < name.size(); ++i)
-        if (name[i].isUpper())
-            lastCapital = i;
-    // Without capitals the whole name must be typed (the exact case above).
-    if (lastCapital < 0)
-        return false;
-    return text.size() > lastCapital;
+    return odedKeywordFits(text, name, exact);
 }
 
 bool CHmKeywordsResolver::FindKeyword(const QString& text, QString& global, std::vector<int>& indices) const
@@ -120,7 +101,7 @@ bool CHmKeywordsResolver::FindKeyword(const QString& text, QString& global, std:
             // The "_" is no capital: compare what follows it.
             if (!name.startsWith(QLatin1Char('_')))
                 continue;
-            name.remove(0, 1);
+            name = odedGlobalKeywordSpelling(name.mid(1), m_locals.value(i));
             candidate.remove(0, 1);
             if (candidate.isEmpty())
                 continue;

@@ -13,7 +13,10 @@
 //   - Blanks around the text are ignored; case is ignored. An empty text,
 //     and a text holding a blank or a comma, fits nothing.
 //   - A text that begins with "_" is matched against the global names (the
-//     "_" compared too); any other text against the local names.
+//     "_" compared too); any other text against the local names. A global
+//     name written all in capitals that is its local name in other letters
+//     ("_MAKE" for "Make") is matched with the local name's capitals, so
+//     "_M" names it as "M" does.
 //   - A text fits a name when it equals the name's abbreviation, or when it
 //     is the beginning of the name and reaches at least to the name's last
 //     capital letter ("CR", "CRO", "Crossline" fit "CRossline"; "C" does

@@ -713,21 +713,31 @@ TEST_F(CommandProcessing, PromptsRecordTheirValuesByKindAndUpRecallsThem)
     // Up at a point prompt: newest first, the oldest again at the start;
     // Down past the newest gives nothing.
     history->BeginInput(CHmCommandsHistoryImpl::kPointInput);
-    EXPECT_EQ(history->RecallPreviousInput()->getPoint3d(), OdGePoint3d(1, 1, 0));
-    EXPECT_EQ(history->RecallPreviousInput()->getPoint3d(), OdGePoint3d(3, 4, 0));
+    EXPECT_EQ(history->RecallPrevious(true)->getPoint3d(), OdGePoint3d(1, 1, 0));
+    EXPECT_EQ(history->RecallPrevious(true)->getPoint3d(), OdGePoint3d(3, 4, 0));
     for (int i = 0; i < 4; ++i)
-        history->RecallPreviousInput();
-    EXPECT_EQ(history->RecallPreviousInput()->getPoint3d(), OdGePoint3d(0, 0, 0));
-    EXPECT_EQ(history->RecallNextInput()->getPoint3d(), OdGePoint3d(3, 4, 0));
+        history->RecallPrevious(true);
+    EXPECT_EQ(history->RecallPrevious(true)->getPoint3d(), OdGePoint3d(0, 0, 0));
+    EXPECT_EQ(history->RecallNext(true)->getPoint3d(), OdGePoint3d(3, 4, 0));
     history->EndInput(-5002, nullptr);
     // A new point prompt starts from the newest again; no drawing, nothing.
     history->BeginInput(CHmCommandsHistoryImpl::kPointInput);
-    EXPECT_FALSE(history->RecallNextInput());
-    EXPECT_FALSE(history->RecallPreviousInput(false));
-    EXPECT_EQ(history->RecallPreviousInput()->getPoint3d(), OdGePoint3d(1, 1, 0));
+    EXPECT_FALSE(history->RecallNext(true));
+    EXPECT_FALSE(history->RecallPrevious(true, false));
+    EXPECT_EQ(history->RecallPrevious(true)->getPoint3d(), OdGePoint3d(1, 1, 0));
+    // The point recalled to be shown is marked until an answer not shown,
+    // or the prompt's end, clears it.
+    ASSERT_NE(history->GetRecalledPoint(), nullptr);
+    EXPECT_EQ(*history->GetRecalledPoint(), OdGePoint3d(1, 1, 0));
+    EXPECT_EQ(history->RecallPrevious(false)->getPoint3d(), OdGePoint3d(3, 4, 0));
+    EXPECT_EQ(history->GetRecalledPoint(), nullptr);
+    history->RecallNext(true);
+    EXPECT_NE(history->GetRecalledPoint(), nullptr);
     history->EndInput(-5002, nullptr);
-    // Without a prompt, what was entered at the command prompt.
-    EXPECT_EQ(history->RecallPreviousInput()->getString().qString(), QStringLiteral("CIRCLE"));
+    EXPECT_EQ(history->GetRecalledPoint(), nullptr);
+    // Without a prompt, what was entered at the command prompt; no mark.
+    EXPECT_EQ(history->RecallPrevious(true)->getString().qString(), QStringLiteral("CIRCLE"));
+    EXPECT_EQ(history->GetRecalledPoint(), nullptr);
 }
 
 TEST_F(CommandProcessing, UpAtAKeywordPromptOffersOnlyThatPromptsKeywords)
@@ -739,22 +749,22 @@ TEST_F(CommandProcessing, UpAtAKeywordPromptOffersOnlyThatPromptsKeywords)
         history->EndInput(5100, item.get());
     }
     history->BeginInput(CHmCommandsHistoryImpl::kKeywordInput, OdString(u"Schliessen Zurueck _Close Undo"));
-    EXPECT_EQ(history->RecallPreviousInput()->getString().qString(), QStringLiteral("Zurueck"));
-    EXPECT_EQ(history->RecallPreviousInput()->getString().qString(), QStringLiteral("Schliessen"));
-    EXPECT_EQ(history->RecallPreviousInput()->getString().qString(), QStringLiteral("Schliessen"));
+    EXPECT_EQ(history->RecallPrevious(true)->getString().qString(), QStringLiteral("Zurueck"));
+    EXPECT_EQ(history->RecallPrevious(true)->getString().qString(), QStringLiteral("Schliessen"));
+    EXPECT_EQ(history->RecallPrevious(true)->getString().qString(), QStringLiteral("Schliessen"));
     history->EndInput(-5002, nullptr);
     // When the oldest is not offered, the search turns forward from there.
     history->BeginInput(CHmCommandsHistoryImpl::kKeywordInput, OdString(u"Durchmesser Zurueck _Diameter Undo"));
-    EXPECT_EQ(history->RecallPreviousInput()->getString().qString(), QStringLiteral("Zurueck"));
-    EXPECT_EQ(history->RecallPreviousInput()->getString().qString(), QStringLiteral("Durchmesser"));
+    EXPECT_EQ(history->RecallPrevious(true)->getString().qString(), QStringLiteral("Zurueck"));
+    EXPECT_EQ(history->RecallPrevious(true)->getString().qString(), QStringLiteral("Durchmesser"));
     history->EndInput(-5002, nullptr);
     history->BeginInput(CHmCommandsHistoryImpl::kKeywordInput, OdString(u"Weiter _Next"));
-    EXPECT_FALSE(history->RecallPreviousInput());
+    EXPECT_FALSE(history->RecallPrevious(true));
     history->EndInput(-5002, nullptr);
     history->BeginInput(CHmCommandsHistoryImpl::kKeywordInput, OdString(u"Zurueck _Undo"));
-    EXPECT_EQ(history->RecallPreviousInput()->getString().qString(), QStringLiteral("Zurueck"));
-    EXPECT_EQ(history->RecallPreviousInput()->getString().qString(), QStringLiteral("Zurueck"));
-    EXPECT_FALSE(history->RecallNextInput());
+    EXPECT_EQ(history->RecallPrevious(true)->getString().qString(), QStringLiteral("Zurueck"));
+    EXPECT_EQ(history->RecallPrevious(true)->getString().qString(), QStringLiteral("Zurueck"));
+    EXPECT_FALSE(history->RecallNext(true));
     history->EndInput(-5002, nullptr);
     // Real numbers keep their recall position across prompts.
     for (double value : {1.0, 2.0}) {
@@ -763,10 +773,10 @@ TEST_F(CommandProcessing, UpAtAKeywordPromptOffersOnlyThatPromptsKeywords)
         history->EndInput(5100, item.get());
     }
     history->BeginInput(CHmCommandsHistoryImpl::kRealInput);
-    EXPECT_DOUBLE_EQ(history->RecallPreviousInput()->getDouble(), 2.0);
+    EXPECT_DOUBLE_EQ(history->RecallPrevious(true)->getDouble(), 2.0);
     history->EndInput(-5002, nullptr);
     history->BeginInput(CHmCommandsHistoryImpl::kRealInput);
-    EXPECT_DOUBLE_EQ(history->RecallPreviousInput()->getDouble(), 1.0);
+    EXPECT_DOUBLE_EQ(history->RecallPrevious(true)->getDouble(), 1.0);
     history->EndInput(-5002, nullptr);
 }
 

@@ -113,14 +113,14 @@ TEST_F(CommandVariables, ReadingTheLastCommandLeavesARecallWhereItIs)
     // A command repeated at once is kept once.
     ASSERT_EQ(history->GetCommands().size(), 2u);
 
-    EXPECT_EQ(history->RecallPrevious().qstring(), QStringLiteral("ZWEITER"));
+    EXPECT_EQ(history->RecallPrevious(false)->getString().qString(), QStringLiteral("ZWEITER"));
     // A read by name in the middle of a recall (a LISP expression, the
     // status bar) does not send the user's recall back to the newest.
     EXPECT_EQ(database->getPREVCMD().qString(), QStringLiteral("ZWEITER"));
     EXPECT_EQ(database->getSysVar(OdString(u"PREVCMD"))->getString().qString(), QStringLiteral("ZWEITER"));
-    EXPECT_EQ(history->RecallPrevious().qstring(), QStringLiteral("ERSTER"));
+    EXPECT_EQ(history->RecallPrevious(false)->getString().qString(), QStringLiteral("ERSTER"));
     // Up at the oldest entry answers it again.
-    EXPECT_EQ(history->RecallPrevious().qstring(), QStringLiteral("ERSTER"));
+    EXPECT_EQ(history->RecallPrevious(false)->getString().qString(), QStringLiteral("ERSTER"));
 }
 
 TEST_F(CommandVariables, ResettingTheDialogStatusEndsARepeat)

@@ -43,3 +43,27 @@ def test_cursorsize_sets_how_far_the_cross_hairs_reach_and_a_polygons_corners_ge
     assert cross_at(orlix, cx - 40, cy + 40) == (True, True)
     orlix.key("Escape")
     orlix.key("Escape")
+
+
+def test_the_first_corner_of_a_window_or_crossing_and_a_polygons_first_point_get_the_whole_view(orlix):
+    drawing = orlix.work / "corners.dxf"
+    ezdxf.new("R2010").saveas(drawing)
+    start_live(orlix, drawing)
+    (left, top, right, bottom), background = orlix.view_now = orlix.view()
+    cx, cy = (left + right) // 2, (top + bottom) // 2
+    orlix.command("select")
+    orlix.wait_idle()
+    # At "Select objects" itself the cross-hairs keep their CURSORSIZE.
+    assert cross_at(orlix, cx, cy) == (False, False)
+    reaches = {}
+    for keyword, offset in (("w", 7), ("c", -7), ("cp", 14)):
+        orlix.command(keyword)
+        orlix.wait_idle()
+        # Asked for the first corner (the first point): no click yet.
+        reaches[keyword] = cross_at(orlix, cx + offset, cy + offset)
+        orlix.key("Escape")
+        orlix.wait_idle()
+        orlix.command("select")
+        orlix.wait_idle()
+    orlix.key("Escape")
+    assert reaches == {"w": (True, True), "c": (True, True), "cp": (True, True)}, reaches

@@ -224,10 +224,62 @@ TEST_F(InputRequests, OrientationsAndAnglesKeepInputHistoriesOfTheirOwn)
 
     // Up at the next orientation request recalls the orientation, not the angle.
     history->BeginInput(CHmCommandsHistoryImpl::kOrientationInput);
-    const OdResBufPtr recalled = history->RecallPreviousInput();
+    const OdResBufPtr recalled = history->RecallPrevious(true);
     ASSERT_FALSE(recalled.isNull());
     EXPECT_NEAR(recalled->getDouble(), M_PI / 6.0, 1e-12);
     history->EndInput(-5002, nullptr);
+    EXPECT_EQ(stuck, 0);
+}
+
+// Up gives back an angle as the user types it: in the drawing's angle
+// units, an orientation measured from ANGBASE in ANGDIR's direction. Typed
+// back at the same request, the text reads as the value it was.
+TEST_F(InputRequests, RecalledAnglesAreTypedInTheDrawingsUnitsAndReadBackAsTheSameAngle)
+{
+    struct Case
+    {
+        int aunits;
+        int auprec;
+        double angbase;
+        int angdir;
+        const char* angleText; // 30 degrees as recalled at an angle request
+    };
+    const Case cases[] = {
+        {0, 4, 0.0, 0, "30.0000"},      {2, 4, 0.0, 0, "33.3333g"}, {3, 4, 0.0, 0, "0.5236r"},
+        {0, 4, M_PI / 2, 1, "30.0000"}, {1, 0, M_PI / 4, 0, "30d"},  {0, 0, 0.0, 0, "30"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.aunits * 10 + c.angdir);
+        Db()->setSysVar(OdString(u"AUPREC"), OdResBuf::newRb(OdResBuf::kRtInt16, OdInt16(c.auprec)).get());
+        Db()->setSysVar(OdString(u"AUNITS"), OdResBuf::newRb(OdResBuf::kRtInt16, OdInt16(c.aunits)).get());
+        Db()->setSysVar(OdString(u"ANGBASE"), OdResBuf::newRb(OdResBuf::kRtAngle, c.angbase).get());
+        Db()->setSysVar(OdString(u"ANGDIR"), OdResBuf::newRb(OdResBuf::kRtInt16, OdInt16(c.angdir)).get());
+        const OdResBufPtr value = OdResBuf::newRb(OdResBuf::kRtAngle, M_PI / 6.0);
+        CHmString angleText;
+        CHmString orientationText;
+        ASSERT_TRUE(CHmCommandsHistoryImpl::InputText(angleText, value.get(), CHmCommandsHistoryImpl::kAngleInput,
+                                                      Db()));
+        ASSERT_TRUE(CHmCommandsHistoryImpl::InputText(orientationText, value.get(),
+                                                      CHmCommandsHistoryImpl::kOrientationInput, Db()));
+        EXPECT_EQ(angleText.qstring(), QString::fromLatin1(c.angleText));
+        double angle = 0.0;
+        double orientation = 0.0;
+        const QByteArray typedAngle = angleText.qstring().toUtf8();
+        const QByteArray typedOrientation = orientationText.qstring().toUtf8();
+        Run([&](OdDbUserIO& input) {
+                angle = input.getAngle(OdString(u"Angle: "), 0, 0.0, OdString(), nullptr);
+                io->GetOrientationInput(QStringLiteral("Orientation: "), nullptr, nullptr, orientation, nullptr,
+                                        QString(), nullptr);
+            },
+            {typedAngle.constData(), typedOrientation.constData()});
+        EXPECT_NEAR(angle, M_PI / 6.0, 1e-4);
+        EXPECT_NEAR(orientation, M_PI / 6.0, 1e-4);
+    }
+    // Other values keep their plain text form.
+    CHmString text;
+    const OdResBufPtr distance = OdResBuf::newRb(OdResBuf::kRtDouble, 2.5);
+    ASSERT_TRUE(CHmCommandsHistoryImpl::InputText(text, distance.get(), CHmCommandsHistoryImpl::kDistanceInput, Db()));
+    EXPECT_EQ(text.qstring(), QStringLiteral("2.5"));
     EXPECT_EQ(stuck, 0);
 }
 

@@ -10,12 +10,22 @@
 #include "kernel/CHmAppVariables.h"
 #include "render/CHmObjectSnap.h"
 
+#include <QLabel>
 #include <QTest>
-#include <QToolTip>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// The snap's name shown beside the cursor: a label inside the drawing's
+// widget, not a window of its own; null while none shows.
+const QLabel* ShownTip(const QWidget* drawing)
+{
+    for (const QLabel* label : drawing->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
+        if (label->isVisible())
+            return label;
+    return nullptr;
+}
 
 class OsnapMarker : public InputTest::InteractiveDocument
 {
@@ -79,15 +89,21 @@ TEST_F(OsnapMarker, NearASnapPointItsMarkerAndNameShowAndAPickTakesThePoint)
         QImage before;
         QImage near;
         bool tipAway = true;
+        bool tipTakesNothing = false;
         QString tip;
         ThenDo([&] {
             MoveTo(away);
             before = drawing->grab().toImage();
-            // A tip fades out rather than vanish.
-            tipAway = !QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000);
+            // Away from the snap the tip is gone.
+            tipAway = !QTest::qWaitFor([&] { return !ShownTip(drawing); }, 2000);
             MoveTo(test.cursor);
             near = drawing->grab().toImage();
-            tip = QToolTip::text();
+            const QLabel* shown = ShownTip(drawing);
+            tip = shown ? shown->text() : QString();
+            // The tip beside the cursor takes no click and no focus: a pick
+            // that lands on it reaches the view below.
+            tipTakesNothing = shown && shown->testAttribute(Qt::WA_TransparentForMouseEvents)
+                              && shown->focusPolicy() == Qt::NoFocus;
             QTest::mouseClick(drawing, Qt::LeftButton, Qt::NoModifier, view->WorldToDevice(test.cursor).toPoint());
         });
         OdGePoint3d out;
@@ -98,8 +114,9 @@ TEST_F(OsnapMarker, NearASnapPointItsMarkerAndNameShowAndAPickTakesThePoint)
         EXPECT_FALSE(tipAway);
         EXPECT_GE(MarkerPixels(near, test.point), 12);
         EXPECT_EQ(tip, QString::fromLatin1(test.name));
+        EXPECT_TRUE(tipTakesNothing);
         // Nothing is left once the prompt is over.
-        EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !ShownTip(drawing); }, 2000));
         MoveTo(test.cursor);
         EXPECT_EQ(MarkerPixels(drawing->grab().toImage(), test.point), 0);
     }

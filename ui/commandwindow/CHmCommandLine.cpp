@@ -181,17 +181,17 @@ void CHmCommandLine::Recall(bool previous)
         return;
     // The history of the waiting prompt's kind (the command prompt's when
     // none waits); without a drawing the position moves, the text stays.
-    const OdResBufPtr item = previous ? history->RecallPreviousInput() : history->RecallNextInput();
+    const OdResBufPtr item = previous ? history->RecallPrevious(true) : history->RecallNext(true);
     // A recalled point is marked in the view until the prompt ends.
     if (!m_recalledPoint)
         m_recalledPoint = std::make_unique<CHmRecalledPointMark>();
-    const bool point = !item.isNull() && history->GetCurrentInputKind() == CHmCommandsHistoryImpl::kPointInput
-                       && item->restype() == OdResBuf::kRtPoint3d;
-    const OdGePoint3d recalledPoint = point ? item->getPoint3d() : OdGePoint3d();
-    m_recalledPoint->Show(document, point ? &recalledPoint : nullptr);
+    m_recalledPoint->Show(document, history->GetRecalledPoint());
     CHmString recalled;
     // With nothing to recall in that direction the typed text stays.
-    if (item.isNull() || !document->GetDatabase() || !CHmUtils::ConvertToString(recalled, item.get()))
+    // A value comes back as it is typed: an angle in the drawing's units.
+    if (item.isNull() || !document->GetDatabase()
+        || !CHmCommandsHistoryImpl::InputText(recalled, item.get(), history->GetCurrentInputKind(),
+                                              document->GetDatabase()))
         return;
     SetInputText(recalled, true);
 }

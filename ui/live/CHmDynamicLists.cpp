@@ -163,7 +163,7 @@ void HmFillRecentInput(QMenu* menu, const QString& title)
     int examined = 0;
     for (auto at = inputs.rbegin(); at != inputs.rend() && examined < kRecentInputCount; ++at, ++examined) {
         CHmString text;
-        if (at->isNull() || !CHmUtils::ConvertToString(text, at->get()))
+        if (at->isNull() || !CHmCommandsHistoryImpl::InputText(text, at->get(), kind, document->GetDatabase()))
             continue;
         const QString value = text.qstring();
         if (value.isEmpty()) {

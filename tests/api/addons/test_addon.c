@@ -13,7 +13,9 @@
  * (ZEBTEST-IMAGE "file") registers the image and answers its type, or -1;
  * (ZEBTEST-MOUSEHOOK mask) takes the clicks of the mask's buttons and answers
  * the mask kept; (ZEBTEST-CLICKS) answers how many clicks it took and the
- * world point of the last.
+ * world point of the last. (ZEBTEST-STARTLINE) hands CommandW a LINE with
+ * its first point only and answers CommandW's result; (ZEBTEST-ERASE set)
+ * hands CommandW an ERASE of the selection set and answers its result.
  * With ZEB_TEST_NEWER the module claims a newer table than any program
  * offers. */
 #include <orlix_addon.h>
@@ -101,6 +103,26 @@ static int DrawLine(const ZebAddOnTable* t, ZebApi api)
     if (result != ZEB_RTNORM)
         return result;
     return t->RetVoid(api);
+}
+
+static int StartLine(const ZebAddOnTable* t, ZebApi api)
+{
+    zeb_wchar command[16];
+    const double from[3] = {0.0, 0.0, 0.0};
+    const int result = t->CommandW(api, ZEB_RTSTR, Wide("_LINE", command, 16), ZEB_RT3DPOINT, from, 0);
+    return t->RetInt(api, (short)(result == ZEB_RTNORM ? 1 : result == ZEB_RTQUEUED ? 2 : 0));
+}
+
+static int EraseSet(const ZebAddOnTable* t, ZebApi api)
+{
+    zeb_wchar command[16], enter[2];
+    struct zeb_resbufW* args = t->GetArgsW(api);
+    int result = ZEB_RTERROR;
+    if (args && args->restype == ZEB_RTPICKS)
+        result = t->CommandW(api, ZEB_RTSTR, Wide("_ERASE", command, 16), ZEB_RTPICKS, &args->resval.rlname,
+                             ZEB_RTSTR, Wide("", enter, 2), 0);
+    t->RelRbW(api, args);
+    return t->RetInt(api, (short)(result == ZEB_RTNORM ? 1 : 0));
 }
 
 static int Evaluate(const ZebAddOnTable* t, ZebApi api)
@@ -231,6 +253,7 @@ static const struct
     {"zebtest-appended", Appended},   {"zebtest-invoke", Invoke},       {"zebtest-putsym", PutSym},
     {"zebtest-apps", Apps},           {"zebtest-undoable", Undoable},   {"zebtest-selected", SelectedCount},
     {"zebtest-image", Image},         {"zebtest-mousehook", MouseHook}, {"zebtest-clicks", Clicks},
+    {"zebtest-startline", StartLine}, {"zebtest-erase", EraseSet},
 };
 enum { FUNCTION_COUNT = sizeof(k_functions) / sizeof(k_functions[0]) };
 

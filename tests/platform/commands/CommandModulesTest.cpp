@@ -154,8 +154,9 @@ TEST_F(CommandModules, ChangePropertiesOfASelection)
         EXPECT_DOUBLE_EQ(entity->linetypeScale(), 2.0);
         EXPECT_EQ(entity->lineWeight(), OdDb::kLnWt030);
     }
-    // What cannot be had is refused and changes nothing.
-    Type(QStringLiteral("_CHPROP L  LAyer NOSUCH Color 300 LWeight 9 LType NOSUCH Color ByLayer \n"));
+    // What cannot be had is refused and changes nothing; a colour refused
+    // is asked again.
+    Type(QStringLiteral("_CHPROP L  LAyer NOSUCH Color 300 ByLayer LWeight 9 LType NOSUCH \n"));
     const OdDbEntityPtr last = Entities().back();
     EXPECT_EQ(last->layer().qString(), QStringLiteral("HIDDEN"));
     EXPECT_EQ(last->colorIndex(), 256);

@@ -56,8 +56,18 @@ TEST(EdKeywords, AKeywordStringGivesGlobalAndLocalNames)
     EXPECT_EQ(0, odedFindKeyword(list, "ja"));
     EXPECT_EQ(1, odedFindKeyword(list, "_NO"));
     EXPECT_EQ(1, odedFindKeyword(list, "no"));
-    EXPECT_EQ(-1, odedFindKeyword(list, "N")); // no abbreviations
+    EXPECT_EQ(1, odedFindKeyword(list, "N")); // the local name's abbreviation
     EXPECT_EQ(-1, odedFindKeyword(list, ""));
+
+    // Abbreviations as the interactive prompts take them, the "_" form of a
+    // capitals-only global name by its local name's capitals.
+    const std::vector<OdEdKeywordPair> layer = odedParseKeywords("? Make Set LAyer LType ltScale _? MAKE SET LAYER LTYPE LTSCALE");
+    const std::pair<const char*, int> typed[] = {{"_M", 1},  {"m", 1},   {"_Make", 1}, {"_LA", 3}, {"LT", 4},
+                                                 {"_lts", 5}, {"_L", -1}, {"L", -1},    {"_X", -1}};
+    for (const auto& [text, index] : typed) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(index, odedFindKeyword(layer, OdString(text)));
+    }
 }
 
 class EdQueuedUserIOTest : public EdFixture

@@ -68,6 +68,39 @@ TEST(KeywordsResolverTest, TypedTextsFitTheRightKeywords)
     }
 }
 
+// Menu macros and scripts type the "_" form of an option's abbreviation
+// ("_M", "_LA") where the command wrote its global names in capitals.
+TEST(KeywordsResolverTest, TheGlobalFormOfAnAbbreviationNamesWhatThePlainOneNames)
+{
+    CHmKeywordsResolver resolver;
+    resolver.SetKeywords(QStringList{"_?", "_MAKE", "_SET", "_LAYER", "_LTYPE", "_LTSCALE", "_OFF", "_LINEWEIGHT"},
+                         QStringList{"?", "Make", "Set", "LAyer", "LType", "ltScale", "OFF", "LWeight"});
+    struct Case
+    {
+        const char* typed;
+        const char* global;
+    };
+    const Case cases[] = {
+        {"_M", "_MAKE"},      {"M", "_MAKE"},   {"_Make", "_MAKE"}, {"_ma", "_MAKE"},   {"_SE", "_SET"},
+        {"_S", ""},           // Set and ltScale both abbreviate to S, as "S" does
+        {"_LA", "_LAYER"},    {"LA", "_LAYER"}, {"_LT", "_LTYPE"},  {"_lts", "_LTSCALE"}, {"_?", "_?"},
+        {"_OFF", "_OFF"},     {"_LINEWEIGHT", "_LINEWEIGHT"},
+        {"_L", ""},           // short of LAyer's and LType's last capitals
+        {"_LW", ""},          // the global name differs from its local one: typed whole
+        {"_O", ""},           // OFF is all capitals in both names
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        QString global;
+        std::vector<int> indices;
+        const bool one = resolver.FindKeyword(QString::fromUtf8(c.typed), global, indices);
+        EXPECT_EQ(one, *c.global != 0);
+        if (one) {
+            EXPECT_EQ(global, QString::fromUtf8(c.global));
+        }
+    }
+}
+
 TEST(KeywordsResolverTest, AbbreviationsAndPromptTexts)
 {
     const CHmKeywordsResolver resolver = selectionLike();
