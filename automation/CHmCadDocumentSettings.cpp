@@ -1,6 +1,8 @@
 // What is current in a Document's drawing: the layer, line type, dimension
-// style and text style, the coordinate system, the space, the viewport
-// worked in, and whether the running object snaps act.
+// style and text style, the coordinate system, the layout and space, the
+// viewport worked in, and whether the running object snaps act. The records,
+// the layout and the viewports are handed out as the drawing's objects;
+// names are taken as well as objects.
 
 #include "automation/CHmCadDocumentDrawing.h"
 
@@ -96,6 +98,19 @@ bool WorksInModel(const OdDbLayout& layout)
            && active.openObject()->ownerId() == layout.getBlockTableRecordId();
 }
 
+// The viewport the sheet is worked in: the one the layout names active
+// when it is one of the sheet's, else the sheet's own, overall viewport
+// (the paper is worked on).
+OdDbObjectId ActiveSheetViewport(const OdDbLayout& layout)
+{
+    const OdDbObjectId active = layout.activeViewportId();
+    OdDbViewportPtr viewport =
+        active.isNull() || active.isErased() ? OdDbViewportPtr() : OdDbViewport::cast(active.openObject());
+    if (!viewport.isNull() && viewport->ownerId() == layout.getBlockTableRecordId())
+        return active;
+    return layout.overallVportId();
+}
+
 // A viewport entity of the current layout's sheet, or E_INVALIDARG.
 HRESULT SheetViewport(OdDbLayout& layout, const OdDbObjectId& id)
 {
@@ -141,12 +156,12 @@ HRESULT CHmCadDocumentDrawing::GetActiveRecord(int table, CHmDispVariant* value)
 {
     if (!value)
         return E_INVALIDARG;
+    *value = CHmDispVariant::Object(nullptr);
     return Guard([&](CHmDatabase& database) {
         const OdDbObjectId id = Current(database, table);
-        OdDbSymbolTableRecordPtr record = OdDbSymbolTableRecord::cast(id.safeOpenObject());
-        if (record.isNull())
+        if (OdDbSymbolTableRecord::cast(id.safeOpenObject()).isNull())
             return E_FAIL;
-        *value = CHmDispVariant::String(record->getName().qString());
+        *value = ObjectValue(database, id);
         return S_OK;
     });
 }
@@ -183,11 +198,12 @@ HRESULT CHmCadDocumentDrawing::GetActiveLayout(CHmDispVariant* value)
 {
     if (!value)
         return E_INVALIDARG;
+    *value = CHmDispVariant::Object(nullptr);
     return Guard([&](CHmDatabase& database) {
-        OdSmartPtr<OdDbLayout> layout = OdDbLayout::cast(database.currentLayoutId().safeOpenObject());
-        if (layout.isNull())
+        const OdDbObjectId id = database.currentLayoutId();
+        if (OdDbLayout::cast(id.safeOpenObject()).isNull())
             return E_FAIL;
-        *value = CHmDispVariant::String(layout->getLayoutName().qString());
+        *value = ObjectValue(database, id);
         return S_OK;
     });
 }
@@ -324,10 +340,16 @@ HRESULT CHmCadDocumentDrawing::GetActiveViewport(bool sheetOnly, CHmDispVariant*
         return E_INVALIDARG;
     *value = CHmDispVariant::Object(nullptr);
     return Guard([&](CHmDatabase& database) {
-        const OdDbObjectId id = database.activeViewportId();
-        if (sheetOnly && (database.getTILEMODE() || OdDbViewport::cast(id.openObject()).isNull()))
-            return HmCadRefuse(E_FAIL, QStringLiteral("The model is current: no viewport of a sheet is active."));
-        *value = ObjectValue(database, id);
+        if (database.getTILEMODE()) {
+            if (sheetOnly)
+                return HmCadRefuse(E_FAIL, QStringLiteral("The model is current: no viewport of a sheet is active."));
+            *value = ObjectValue(database, database.activeViewportId());
+            return S_OK;
+        }
+        OdDbLayoutPtr layout = CurrentLayout(database, OdDb::kForRead);
+        if (layout.isNull())
+            return E_FAIL;
+        *value = ObjectValue(database, ActiveSheetViewport(*layout));
         return S_OK;
     });
 }
