@@ -51,24 +51,17 @@ OdDbObjectId Current(OdDbDatabase& database, int table)
     }
 }
 
-// The record a value names: a name, or an object that tells its name.
-HRESULT NameOf(const CHmDispVariant& given, QString& name)
+// Whether the value (or what it refers to) is an object, null included.
+bool IsObject(const CHmDispVariant& given)
 {
     const CHmDispVariant& value = given.Type() & VT_BYREF ? *given.Target() : given;
-    if (value.Type() == VT_DISPATCH) {
-        CHmDispatch* object = value.ObjectValue();
-        int32_t dispid = 0;
-        if (!object)
-            return E_INVALIDARG;
-        HRESULT hr = object->GetIDOfName(QStringLiteral("Name"), dispid);
-        CHmDispVariant text;
-        if (HmSucceeded(hr))
-            hr = object->Invoke(dispid, kHmInvokeGet, {}, text);
-        if (HmFailed(hr))
-            return hr;
-        return HmFromVariant(text, name);
-    }
-    return HmFromVariant(value, name);
+    return value.Type() == VT_DISPATCH;
+}
+
+// The record or layout a text names.
+HRESULT NameOf(const CHmDispVariant& given, QString& name)
+{
+    return HmFromVariant(given.Type() & VT_BYREF ? *given.Target() : given, name);
 }
 
 // The automation object of a drawing object; the null object for none.
@@ -168,21 +161,30 @@ HRESULT CHmCadDocumentDrawing::GetActiveRecord(int table, CHmDispVariant* value)
 
 HRESULT CHmCadDocumentDrawing::PutActiveRecord(int table, const CHmDispVariant& value)
 {
+    const QString kind = table == kLayer      ? QStringLiteral("layer")
+                         : table == kLinetype ? QStringLiteral("line type")
+                         : table == kDimStyle ? QStringLiteral("dimension style")
+                                              : QStringLiteral("text style");
     return Guard([&](CHmDatabase& database) {
-        QString name;
-        HRESULT hr = NameOf(value, name);
-        if (HmFailed(hr))
-            return hr;
-        OdSmartPtr<OdDbSymbolTable> records = OdDbSymbolTable::cast(TableOf(database, table).safeOpenObject());
-        const OdDbObjectId id = records.isNull() ? OdDbObjectId() : records->getAt(OdString(name));
-        if (id.isNull()) {
-            HmSetErrorText(QStringLiteral("The drawing has no %1 named \"%2\".")
-                               .arg(table == kLayer      ? QStringLiteral("layer")
-                                    : table == kLinetype ? QStringLiteral("line type")
-                                    : table == kDimStyle ? QStringLiteral("dimension style")
-                                                         : QStringLiteral("text style"),
-                                    name));
-            return E_FAIL;
+        const OdDbObjectId tableId = TableOf(database, table);
+        OdDbObjectId id;
+        if (IsObject(value)) {
+            // An object: one of this table's records, not a namesake of
+            // another kind.
+            const HRESULT hr = HmCadDrawingObjectOf(database, value, id);
+            if (HmFailed(hr))
+                return hr;
+            if (id.safeOpenObject()->ownerId() != tableId)
+                return HmCadRefuse(E_FAIL, QStringLiteral("The object is no %1.").arg(kind));
+        } else {
+            QString name;
+            const HRESULT hr = NameOf(value, name);
+            if (HmFailed(hr))
+                return hr;
+            OdSmartPtr<OdDbSymbolTable> records = OdDbSymbolTable::cast(tableId.safeOpenObject());
+            id = records.isNull() ? OdDbObjectId() : records->getAt(OdString(name));
+            if (id.isNull())
+                return HmCadRefuse(E_FAIL, QStringLiteral("The drawing has no %1 named \"%2\".").arg(kind, name));
         }
         switch (table) {
         case kLayer: database.SetCurrentLayer(id); break;
@@ -211,6 +213,16 @@ HRESULT CHmCadDocumentDrawing::GetActiveLayout(CHmDispVariant* value)
 HRESULT CHmCadDocumentDrawing::PutActiveLayout(const CHmDispVariant& value)
 {
     return Guard([&](CHmDatabase& database) {
+        if (IsObject(value)) {
+            OdDbObjectId id;
+            const HRESULT hr = HmCadDrawingObjectOf(database, value, id);
+            if (HmFailed(hr))
+                return hr;
+            if (OdDbLayout::cast(id.safeOpenObject()).isNull())
+                return HmCadRefuse(E_FAIL, QStringLiteral("The object is no layout."));
+            database.setCurrentLayout(id);
+            return S_OK;
+        }
         QString name;
         const HRESULT hr = NameOf(value, name);
         if (HmFailed(hr))

@@ -88,6 +88,12 @@ def test_script_sets_variables_draws_undoes_purges_saves_and_closes(orlix):
     assert client.call(document, "GetVariable", "CLAYER") == "0"
     client.put(document, "ActiveLayer", dbus.ObjectPath(walls))
     assert client.call(document, "GetVariable", "CLAYER") == "Walls"
+    # An object of another kind is refused, even one named like a layer.
+    continuous = client.call(client.get(document, "Linetypes"), "Item", "Continuous")
+    client.call(client.get(document, "Layers"), "Add", "Continuous")
+    name, _ = client.error_of(client.put, document, "ActiveLayer", dbus.ObjectPath(continuous))
+    assert name == E_FAIL
+    assert client.call(document, "GetVariable", "CLAYER") == "Walls"
     # Model space, the current layout.
     assert client.get(document, "ActiveSpace") == 1
     assert client.get(client.get(document, "ActiveLayout"), "Name") == "Model"
