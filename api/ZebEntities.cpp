@@ -372,14 +372,24 @@ bool IsValidRecordName(const QString& name)
 
 namespace {
 
+bool HasRecord(const OdDbObjectId& tableId, const QString& name)
+{
+    OdDbSymbolTablePtr table = OdDbSymbolTable::cast(tableId.openObject().get());
+    return !table.isNull() && table->has(OdString(name));
+}
+
 // What a drawing cannot keep in an entity: a layer name no layer record may
 // have, a colour number outside 0 (by block) .. 256 (by layer), a line type
-// the drawing does not define, a circle or arc with a negative radius.
-// A file saved with any of these is one that other programs refuse.
+// or text style the drawing does not define, a circle or arc without a
+// positive radius, a text without a positive height. A file saved with any
+// of these is one that other programs refuse.
+
 bool FitsDrawing(OdDbDatabase* db, const OdDbObject* object, const zeb_resbufW* list)
 {
     const QString type = object->dxfName().qString();
     const bool round = type == QLatin1String("CIRCLE") || type == QLatin1String("ARC");
+    const bool text = type == QLatin1String("TEXT") || type == QLatin1String("MTEXT")
+                      || type == QLatin1String("ATTRIB") || type == QLatin1String("ATTDEF");
     for (const zeb_resbufW* rb = list; rb; rb = rb->rbnext) {
         switch (rb->restype) {
         case 8:
@@ -390,14 +400,16 @@ bool FitsDrawing(OdDbDatabase* db, const OdDbObject* object, const zeb_resbufW* 
             if (rb->resval.rint < 0 || rb->resval.rint > 256)
                 return false;
             break;
-        case 6: {
-            OdDbSymbolTablePtr types = OdDbSymbolTable::cast(db->getLinetypeTableId().openObject().get());
-            if (types.isNull() || !types->has(OdString(RecordText(rb))))
+        case 6:
+            if (!HasRecord(db->getLinetypeTableId(), RecordText(rb)))
                 return false;
             break;
-        }
+        case 7:
+            if (text && !HasRecord(db->getTextStyleTableId(), RecordText(rb)))
+                return false;
+            break;
         case 40:
-            if (round && !(rb->resval.rreal >= 0.0))
+            if ((round || text) && !(rb->resval.rreal > 0.0))
                 return false;
             break;
         default: break;

@@ -5,6 +5,7 @@
 #include "api/CZEBWrapper.h"
 #include "api/ZebCoordSlots.h"
 #include "api/ZebEntities.h"
+#include "api/ZebInputSlots.h"
 #include "api/ZebLists.h"
 #include "api/ZebNames.h"
 #include "api/ZebResBufs.h"
@@ -193,20 +194,68 @@ OdResBufPtr CZEBLispDrawing::TblSearch(const QString& table, const QString& name
                                                     reinterpret_cast<const char16_t*>(name.utf16()), next ? 1 : 0));
 }
 
+namespace {
+
+// A key of the environment file: "APPDATA/..." as it stands, any other name
+// a value of the section LISP routines keep their own values in.
+QString EnvironmentKey(const QString& key)
+{
+    if (key.startsWith(QStringLiteral("APPDATA/"), Qt::CaseInsensitive))
+        return key;
+    return QStringLiteral("APPDATA/Environment/") + key;
+}
+
+const zeb_wchar* Wide(const QString& text)
+{
+    return reinterpret_cast<const zeb_wchar*>(text.utf16());
+}
+
+} // namespace
+
 int CZEBLispDrawing::GetEnv(const QString& key, QString& value)
 {
+    value.clear();
+    if (key.isEmpty())
+        return kRefused;
     // The longest value the environment file keeps, with room to spare.
     std::vector<zeb_wchar> buffer(4096, 0);
-    const int result = Slot_GetEnvW(m_wrapper.Handle(), reinterpret_cast<const zeb_wchar*>(key.utf16()),
-                                    buffer.data(), int(buffer.size()));
-    value = result == ZEB_RTNORM ? QString::fromUtf16(reinterpret_cast<const char16_t*>(buffer.data())) : QString();
+    const int result = Slot_GetEnvW(m_wrapper.Handle(), Wide(EnvironmentKey(key)), buffer.data(), int(buffer.size()));
+    if (result == ZEB_RTNORM)
+        value = QString::fromUtf16(reinterpret_cast<const char16_t*>(buffer.data()));
     return result;
 }
 
 int CZEBLispDrawing::SetEnv(const QString& key, const QString& value)
 {
-    return Slot_SetEnvW(m_wrapper.Handle(), reinterpret_cast<const zeb_wchar*>(key.utf16()),
-                        reinterpret_cast<const zeb_wchar*>(value.utf16()));
+    if (key.isEmpty() || key.endsWith(QLatin1Char('/')))
+        return kRefused;
+    return Slot_SetEnvW(m_wrapper.Handle(), Wide(EnvironmentKey(key)), Wide(value));
+}
+
+int CZEBLispDrawing::RealToString(double value, int mode, int precision, QString& text)
+{
+    std::vector<zeb_wchar> buffer(256, 0);
+    const int result = Slot_RToSW(m_wrapper.Handle(), value, mode, precision, buffer.data(), int(buffer.size()));
+    text = result == ZEB_RTNORM ? QString::fromUtf16(reinterpret_cast<const char16_t*>(buffer.data())) : QString();
+    return result;
+}
+
+int CZEBLispDrawing::AngleToString(double angle, int mode, int precision, QString& text)
+{
+    std::vector<zeb_wchar> buffer(256, 0);
+    const int result = Slot_AngToSW(m_wrapper.Handle(), angle, mode, precision, buffer.data(), int(buffer.size()));
+    text = result == ZEB_RTNORM ? QString::fromUtf16(reinterpret_cast<const char16_t*>(buffer.data())) : QString();
+    return result;
+}
+
+int CZEBLispDrawing::StringToDistance(const QString& text, int mode, double& value)
+{
+    return Slot_DistOfW(m_wrapper.Handle(), Wide(text), mode, &value);
+}
+
+int CZEBLispDrawing::StringToAngle(const QString& text, int mode, double& angle)
+{
+    return Slot_AngToFW(m_wrapper.Handle(), Wide(text), mode, &angle);
 }
 
 OdRxObjectPtr CZEBLispDrawing::Hold(const ZebName& name)

@@ -42,6 +42,11 @@ public:
     int GetEnv(const QString& key, QString& value) override;
     int SetEnv(const QString& key, const QString& value) override;
 
+    int RealToString(double value, int mode, int precision, QString& text) override;
+    int AngleToString(double angle, int mode, int precision, QString& text) override;
+    int StringToDistance(const QString& text, int mode, double& value) override;
+    int StringToAngle(const QString& text, int mode, double& angle) override;
+
     int Trans(const OdGePoint3d& point, const OdResBuf* from, const OdResBuf* to, bool displacement,
               OdGePoint3d& out) override;
     int Osnap(const OdGePoint3d& point, const QString& modes, OdGePoint3d& out) override;

@@ -8,6 +8,7 @@
 #include "drawing/OdDbDictionary.h"
 #include "drawing/OdDbEntity.h"
 #include "drawing/OdDbSymbolTable.h"
+#include "drawing/OdDbViewport.h"
 #include "drawing/OdError.h"
 #include "drawing/OdRxObjectImpl.h"
 #include "kernel/CHmCommandContext.h"
@@ -232,6 +233,12 @@ CHmDispatchPtr CHmCadDatabase::ObjectFor(const OdDbObjectId& id)
         made = collection(CHmCadCollectionKind::kDictionary);
     else if (!OdDbLayerTableRecord::cast(object.get()).isNull())
         made = new CHmCadObject(this, handle, CHmCadObject::kLayer);
+    else if (!OdDbUCSTableRecord::cast(object.get()).isNull())
+        made = new CHmCadObject(this, handle, CHmCadObject::kUcs);
+    else if (!OdDbViewportTableRecord::cast(object.get()).isNull())
+        made = new CHmCadObject(this, handle, CHmCadObject::kViewportRecord);
+    else if (!OdDbViewport::cast(object.get()).isNull())
+        made = new CHmCadObject(this, handle, CHmCadObject::kViewport);
     else if (!OdDbSymbolTableRecord::cast(object.get()).isNull())
         made = new CHmCadObject(this, handle, CHmCadObject::kRecord);
     else if (HmCadSections::IsSection(*object))

@@ -1,6 +1,8 @@
 // What is current in a Document's drawing: the layer, line type, dimension
-// style and text style, the coordinate system, the space, the viewport
-// worked in, and whether the running object snaps act.
+// style and text style, the coordinate system, the layout and space, the
+// viewport worked in, and whether the running object snaps act. The records,
+// the layout and the viewports are handed out as the drawing's objects;
+// names are taken as well as objects.
 
 #include "automation/CHmCadDocumentDrawing.h"
 
@@ -49,24 +51,17 @@ OdDbObjectId Current(OdDbDatabase& database, int table)
     }
 }
 
-// The record a value names: a name, or an object that tells its name.
-HRESULT NameOf(const CHmDispVariant& given, QString& name)
+// Whether the value (or what it refers to) is an object, null included.
+bool IsObject(const CHmDispVariant& given)
 {
     const CHmDispVariant& value = given.Type() & VT_BYREF ? *given.Target() : given;
-    if (value.Type() == VT_DISPATCH) {
-        CHmDispatch* object = value.ObjectValue();
-        int32_t dispid = 0;
-        if (!object)
-            return E_INVALIDARG;
-        HRESULT hr = object->GetIDOfName(QStringLiteral("Name"), dispid);
-        CHmDispVariant text;
-        if (HmSucceeded(hr))
-            hr = object->Invoke(dispid, kHmInvokeGet, {}, text);
-        if (HmFailed(hr))
-            return hr;
-        return HmFromVariant(text, name);
-    }
-    return HmFromVariant(value, name);
+    return value.Type() == VT_DISPATCH;
+}
+
+// The record or layout a text names.
+HRESULT NameOf(const CHmDispVariant& given, QString& name)
+{
+    return HmFromVariant(given.Type() & VT_BYREF ? *given.Target() : given, name);
 }
 
 // The automation object of a drawing object; the null object for none.
@@ -94,6 +89,19 @@ bool WorksInModel(const OdDbLayout& layout)
     const OdDbObjectId active = layout.activeViewportId();
     return !active.isNull() && !active.isErased() && active != layout.overallVportId()
            && active.openObject()->ownerId() == layout.getBlockTableRecordId();
+}
+
+// The viewport the sheet is worked in: the one the layout names active
+// when it is one of the sheet's, else the sheet's own, overall viewport
+// (the paper is worked on).
+OdDbObjectId ActiveSheetViewport(const OdDbLayout& layout)
+{
+    const OdDbObjectId active = layout.activeViewportId();
+    OdDbViewportPtr viewport =
+        active.isNull() || active.isErased() ? OdDbViewportPtr() : OdDbViewport::cast(active.openObject());
+    if (!viewport.isNull() && viewport->ownerId() == layout.getBlockTableRecordId())
+        return active;
+    return layout.overallVportId();
 }
 
 // A viewport entity of the current layout's sheet, or E_INVALIDARG.
@@ -141,33 +149,42 @@ HRESULT CHmCadDocumentDrawing::GetActiveRecord(int table, CHmDispVariant* value)
 {
     if (!value)
         return E_INVALIDARG;
+    *value = CHmDispVariant::Object(nullptr);
     return Guard([&](CHmDatabase& database) {
         const OdDbObjectId id = Current(database, table);
-        OdDbSymbolTableRecordPtr record = OdDbSymbolTableRecord::cast(id.safeOpenObject());
-        if (record.isNull())
+        if (OdDbSymbolTableRecord::cast(id.safeOpenObject()).isNull())
             return E_FAIL;
-        *value = CHmDispVariant::String(record->getName().qString());
+        *value = ObjectValue(database, id);
         return S_OK;
     });
 }
 
 HRESULT CHmCadDocumentDrawing::PutActiveRecord(int table, const CHmDispVariant& value)
 {
+    const QString kind = table == kLayer      ? QStringLiteral("layer")
+                         : table == kLinetype ? QStringLiteral("line type")
+                         : table == kDimStyle ? QStringLiteral("dimension style")
+                                              : QStringLiteral("text style");
     return Guard([&](CHmDatabase& database) {
-        QString name;
-        HRESULT hr = NameOf(value, name);
-        if (HmFailed(hr))
-            return hr;
-        OdSmartPtr<OdDbSymbolTable> records = OdDbSymbolTable::cast(TableOf(database, table).safeOpenObject());
-        const OdDbObjectId id = records.isNull() ? OdDbObjectId() : records->getAt(OdString(name));
-        if (id.isNull()) {
-            HmSetErrorText(QStringLiteral("The drawing has no %1 named \"%2\".")
-                               .arg(table == kLayer      ? QStringLiteral("layer")
-                                    : table == kLinetype ? QStringLiteral("line type")
-                                    : table == kDimStyle ? QStringLiteral("dimension style")
-                                                         : QStringLiteral("text style"),
-                                    name));
-            return E_FAIL;
+        const OdDbObjectId tableId = TableOf(database, table);
+        OdDbObjectId id;
+        if (IsObject(value)) {
+            // An object: one of this table's records, not a namesake of
+            // another kind.
+            const HRESULT hr = HmCadDrawingObjectOf(database, value, id);
+            if (HmFailed(hr))
+                return hr;
+            if (id.safeOpenObject()->ownerId() != tableId)
+                return HmCadRefuse(E_FAIL, QStringLiteral("The object is no %1.").arg(kind));
+        } else {
+            QString name;
+            const HRESULT hr = NameOf(value, name);
+            if (HmFailed(hr))
+                return hr;
+            OdSmartPtr<OdDbSymbolTable> records = OdDbSymbolTable::cast(tableId.safeOpenObject());
+            id = records.isNull() ? OdDbObjectId() : records->getAt(OdString(name));
+            if (id.isNull())
+                return HmCadRefuse(E_FAIL, QStringLiteral("The drawing has no %1 named \"%2\".").arg(kind, name));
         }
         switch (table) {
         case kLayer: database.SetCurrentLayer(id); break;
@@ -183,11 +200,12 @@ HRESULT CHmCadDocumentDrawing::GetActiveLayout(CHmDispVariant* value)
 {
     if (!value)
         return E_INVALIDARG;
+    *value = CHmDispVariant::Object(nullptr);
     return Guard([&](CHmDatabase& database) {
-        OdSmartPtr<OdDbLayout> layout = OdDbLayout::cast(database.currentLayoutId().safeOpenObject());
-        if (layout.isNull())
+        const OdDbObjectId id = database.currentLayoutId();
+        if (OdDbLayout::cast(id.safeOpenObject()).isNull())
             return E_FAIL;
-        *value = CHmDispVariant::String(layout->getLayoutName().qString());
+        *value = ObjectValue(database, id);
         return S_OK;
     });
 }
@@ -195,6 +213,16 @@ HRESULT CHmCadDocumentDrawing::GetActiveLayout(CHmDispVariant* value)
 HRESULT CHmCadDocumentDrawing::PutActiveLayout(const CHmDispVariant& value)
 {
     return Guard([&](CHmDatabase& database) {
+        if (IsObject(value)) {
+            OdDbObjectId id;
+            const HRESULT hr = HmCadDrawingObjectOf(database, value, id);
+            if (HmFailed(hr))
+                return hr;
+            if (OdDbLayout::cast(id.safeOpenObject()).isNull())
+                return HmCadRefuse(E_FAIL, QStringLiteral("The object is no layout."));
+            database.setCurrentLayout(id);
+            return S_OK;
+        }
         QString name;
         const HRESULT hr = NameOf(value, name);
         if (HmFailed(hr))
@@ -324,10 +352,16 @@ HRESULT CHmCadDocumentDrawing::GetActiveViewport(bool sheetOnly, CHmDispVariant*
         return E_INVALIDARG;
     *value = CHmDispVariant::Object(nullptr);
     return Guard([&](CHmDatabase& database) {
-        const OdDbObjectId id = database.activeViewportId();
-        if (sheetOnly && (database.getTILEMODE() || OdDbViewport::cast(id.openObject()).isNull()))
-            return HmCadRefuse(E_FAIL, QStringLiteral("The model is current: no viewport of a sheet is active."));
-        *value = ObjectValue(database, id);
+        if (database.getTILEMODE()) {
+            if (sheetOnly)
+                return HmCadRefuse(E_FAIL, QStringLiteral("The model is current: no viewport of a sheet is active."));
+            *value = ObjectValue(database, database.activeViewportId());
+            return S_OK;
+        }
+        OdDbLayoutPtr layout = CurrentLayout(database, OdDb::kForRead);
+        if (layout.isNull())
+            return E_FAIL;
+        *value = ObjectValue(database, ActiveSheetViewport(*layout));
         return S_OK;
     });
 }

@@ -582,17 +582,22 @@ const CHmMemberTable& CHmCadObject::Members() const
 {
     static const std::vector<CHmMemberTable> tables = [] {
         std::vector<CHmMemberTable> byKind;
-        for (int kind = kOther; kind <= kSection; ++kind) {
-            byKind.emplace_back(QString::fromLatin1(kind == kLayer     ? "ICadLayer"
-                                                    : kind == kEntity  ? "ICadEntity"
-                                                    : kind == kSection ? "ICadSection"
-                                                                       : "ICadObject"));
+        for (int kind = kOther; kind <= kViewport; ++kind) {
+            byKind.emplace_back(QString::fromLatin1(kind == kLayer            ? "ICadLayer"
+                                                    : kind == kEntity         ? "ICadEntity"
+                                                    : kind == kSection        ? "ICadSection"
+                                                    : kind == kUcs            ? "ICadUCS"
+                                                    : kind == kViewportRecord ? "ICadViewport"
+                                                    : kind == kViewport       ? "ICadPViewport"
+                                                                              : "ICadObject"));
             CHmMemberTable& members = byKind.back();
-            AddObjectMembers(members, kind == kRecord || kind == kLayer || kind == kNamedEntry || kind == kGroup);
-            if (kind == kRecord || kind == kLayer)
+            const bool record = kind == kRecord || kind == kUcs || kind == kViewportRecord;
+            AddObjectMembers(members, record || kind == kLayer || kind == kNamedEntry || kind == kGroup);
+            if (record || kind == kLayer)
                 CHmMemberTableBuilder<CHmCadDbItem>(members).Put("Name", kName, &CHmCadDbItem::put_Name);
+            AddViewMembers(members, Kind(kind));
             CHmMemberTableBuilder<CHmCadObject> b(members);
-            const bool entity = kind == kEntity || kind == kSection;
+            const bool entity = kind == kEntity || kind == kSection || kind == kViewport;
             if (kind == kLayer || entity)
                 b.Get("Color", kColor, &CHmCadObject::get_Color).Put("Color", kColor, &CHmCadObject::put_Color);
             if (kind == kLayer)

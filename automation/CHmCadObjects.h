@@ -7,7 +7,8 @@
 // name, which compares without regard to case as the drawing's names do.
 // Objects answer the properties the drawing keeps for them: every object
 // its Handle, ObjectName and ObjectID; a record its Name; a layer its
-// Color, LayerOn, Freeze and Lock; an entity its Layer and Color.
+// Color, LayerOn, Freeze and Lock; an entity its Layer and Color; a
+// coordinate system its origin and axes; a viewport the view it shows.
 
 #include "automation/CHmCadDatabase.h"
 #include "drawing/OdDbObject.h"
@@ -154,7 +155,15 @@ public:
         // AppendItems, RemoveItems).
         kGroup,
         // A section plane: an entity with its live sectioning.
-        kSection
+        kSection,
+        // A named coordinate system: its Origin, XVector and YVector.
+        kUcs,
+        // A viewport of the model's window configuration: the view it
+        // shows (Center, Height, Width, Target, Direction).
+        kViewportRecord,
+        // A viewport of a sheet: an entity, and where it stands on the
+        // sheet and what it shows of the model.
+        kViewport
     };
     CHmCadObject(CHmCadDatabase* owner, OdUInt64 handle, Kind kind);
 
@@ -177,6 +186,33 @@ public:
     // Entities of this group's drawing, one or an array of them; every one
     // is checked before the group changes.
     HRESULT ChangeItems(const CHmDispVariant& objects, bool append);
+
+    // Coordinate systems and viewports (CHmCadObjectViews.cpp). Points and
+    // vectors go as arrays of reals; a vector set is a direction, which a
+    // zero vector is not.
+    HRESULT get_Origin(CHmDispVariant* point);
+    HRESULT put_Origin(CHmDispVariant point);
+    HRESULT get_XVector(CHmDispVariant* vector);
+    HRESULT put_XVector(CHmDispVariant vector);
+    HRESULT get_YVector(CHmDispVariant* vector);
+    HRESULT put_YVector(CHmDispVariant vector);
+    HRESULT get_Center(CHmDispVariant* point);
+    HRESULT put_Center(CHmDispVariant point);
+    HRESULT get_Height(double* height);
+    HRESULT put_Height(double height);
+    HRESULT get_Width(double* width);
+    HRESULT put_Width(double width);
+    HRESULT get_Target(CHmDispVariant* point);
+    HRESULT put_Target(CHmDispVariant point);
+    HRESULT get_Direction(CHmDispVariant* vector);
+    HRESULT put_Direction(CHmDispVariant vector);
+    HRESULT get_ViewCenter(CHmDispVariant* point);
+    HRESULT put_ViewCenter(CHmDispVariant point);
+    HRESULT get_ViewHeight(double* height);
+    HRESULT put_ViewHeight(double height);
+    HRESULT get_Number(int32_t* number);
+    // The members of the kinds above.
+    static void AddViewMembers(CHmMemberTable& table, Kind kind);
 
 private:
     // A layer's flag as a Boolean (meansYes: the flag's value that reads

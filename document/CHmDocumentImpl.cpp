@@ -378,5 +378,8 @@ void CHmDocumentImpl::Close()
 
 void CHmDocumentImpl::OnIdle()
 {
+    // A switch that failed half-way is over.
+    m_layoutSwitches = 0;
+    m_dbmodBeforeSwitch = -1;
     m_userIO->OnIdle();
 }

@@ -194,6 +194,10 @@ private:
     std::unique_ptr<CHmLispBridge> m_lispBridge;
     bool m_closed = false;
     bool m_listensToLayouts = false;
+    // DBMOD as it was when a switch of the current layout began, -1 between
+    // switches; the switches under way (one nests in another).
+    int m_dbmodBeforeSwitch = -1;
+    int m_layoutSwitches = 0;
     std::unique_ptr<CHmScriptEngine> m_scriptEngine;
     QTextDocument m_commandLineText;
     std::unique_ptr<CHmActionRecorder> m_actionRecorder;

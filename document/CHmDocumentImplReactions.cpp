@@ -18,6 +18,8 @@
 
 #include <QCoreApplication>
 
+#include <utility>
+
 namespace {
 
 QString Tr(const char* text)
@@ -190,6 +192,10 @@ void CHmDocumentImpl::layoutToBeSwitched(const OdString&, const OdDbObjectId& la
 {
     if (!IsOwnLayout(layoutId))
         return;
+    // A switch to a sheet from the model switches the space inside it: the
+    // record as it was before the outermost switch counts.
+    if (m_layoutSwitches++ == 0)
+        m_dbmodBeforeSwitch = m_database ? HmGetDbmod(*m_database) : -1;
     if (m_mainSelectionSet)
         m_mainSelectionSet->Clear();
     if (m_displayDevice)
@@ -200,10 +206,19 @@ void CHmDocumentImpl::layoutSwitched(const OdString& layoutName, const OdDbObjec
 {
     if (!IsOwnLayout(layoutId))
         return;
+    // Which layout is current is the session's view of the drawing, not a
+    // change of it: what the switch wrote (the space, the names of the paper
+    // blocks) and the viewport an empty sheet gets to be shown with, as it
+    // gets when a drawing opens on it, leave the drawing's change record as
+    // it was.
+    const bool outermost = m_layoutSwitches > 0 && --m_layoutSwitches == 0;
     // An empty paper layout gets its viewport first; a failed repair leaves
     // the display as it is.
     int result = CHmLayoutControl::kDone;
     CHmLayoutControl::FixEmptyLayout(layoutName, m_database.get(), true, &result);
+    const int dbmod = outermost ? std::exchange(m_dbmodBeforeSwitch, -1) : -1;
+    if (m_database && dbmod >= 0)
+        HmSetDbmod(*m_database, OdInt16(dbmod));
     if (result != CHmLayoutControl::kDone)
         return;
     if (m_displayDevice) {

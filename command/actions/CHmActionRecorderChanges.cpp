@@ -71,7 +71,7 @@ OdResBufPtr ReadObjectProperty(const OdDbObject* object, const QString& variable
 
 // The value as the command that changes the selected objects takes it when
 // played back, typed at its prompt: a layer, line type or style by its
-// name, a colour by its number.
+// name. A colour stays a colour item, which playback types as its number.
 OdResBufPtr AsTypedAnswer(const OdResBufPtr& value)
 {
     if (value.isNull())
@@ -80,8 +80,6 @@ OdResBufPtr AsTypedAnswer(const OdResBufPtr& value)
         OdDbSymbolTableRecordPtr record = OdDbSymbolTableRecord::cast(value->getObjectId().openObject().get());
         return record.isNull() ? value : OdResBuf::newRb(OdResBuf::kRtString, record->getName());
     }
-    if (value->restype() == OdResBuf::kRtColor)
-        return OdResBuf::newRb(OdResBuf::kRtString, OdString(QString::number(value->getInt32())));
     return value;
 }
 
@@ -147,8 +145,12 @@ OdResBufPtr CHmActionRecorderImpl::ReadCurrentProperties(const CHmString& variab
         return OdResBufPtr();
     CHmDocumentImpl* document = CHmDocumentImpl::From(m_document);
     CHmMainSelectionSet* selection = document ? document->GetMainSelectionSet() : nullptr;
-    if (!selection || selection->GetIds().empty())
+    if (!selection || selection->GetIds().empty()) {
+        // The current colour is a colour, as an object's colour is.
+        if (variable.qstring() == QLatin1String("CECOLOR"))
+            return OdResBuf::newRb(OdResBuf::kRtColor, OdInt32(database->getCECOLOR().colorIndex()));
         return ReadVariable(database, variable.qstring());
+    }
     OdDbObjectPtr first = selection->GetIds().front().openObject();
     OdResBufPtr value = first.isNull() ? OdResBufPtr() : ReadObjectProperty(first.get(), variable.qstring());
     if (!value.isNull() && info->m_mapFunc)

@@ -157,6 +157,14 @@ OdResBufPtr CHmUserInteractionImpl::BuildReplayInput() const
     // takes its default or asks again rather than taking a wrong value.
     if (m_result.isNull())
         return OdResBuf::newRb(OdResBuf::kRtNone);
+    // A colour is typed as the prompts read it: its number, or by block or
+    // by layer.
+    if (m_result->restype() == OdResBuf::kRtColor) {
+        const int32_t index = m_result->getInt32();
+        return StringItem(OdString(index == 0     ? QStringLiteral("BYBLOCK")
+                                   : index == 256 ? QStringLiteral("BYLAYER")
+                                                  : QString::number(index)));
+    }
     return CopyItem(m_result);
 }
 

@@ -65,8 +65,9 @@ CHmString CHmDIESELParser::EvaluateDiesel(const CHmString& text, OdResBufPtr&)
     }
     // The default drawing lives for one evaluation only.
     m_ownDatabase.release();
+    // The trace line ends: what the macro does next starts a line of its own.
     if (CHmDocument* echo = EchoDocument(m_quiet))
-        GetHmSystemServices()->PrintLine(CHmString("$M= output:") + CHmString(out), echo);
+        GetHmSystemServices()->PrintLine(CHmString("$M= output:") + CHmString(out) + CHmString("\n"), echo);
     return CHmString(out);
 }
 

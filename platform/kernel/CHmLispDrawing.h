@@ -58,8 +58,19 @@ public:
     virtual OdResBufPtr TblNext(const QString& table, bool rewind) = 0;
     virtual OdResBufPtr TblSearch(const QString& table, const QString& name, bool next) = 0;
 
+    // A value kept with the user's settings: a key "APPDATA/section/name"
+    // addresses the environment file as add-ons do, any other key a value of
+    // the user's own.
     virtual int GetEnv(const QString& key, QString& value) = 0;
     virtual int SetEnv(const QString& key, const QString& value) = 0;
+
+    // Distances and angles as text and back, in the drawing's units: a mode
+    // or precision of -1 takes the drawing's (LUNITS, LUPREC, AUNITS,
+    // AUPREC). Angles are in radians.
+    virtual int RealToString(double value, int mode, int precision, QString& text) = 0;
+    virtual int AngleToString(double angle, int mode, int precision, QString& text) = 0;
+    virtual int StringToDistance(const QString& text, int mode, double& value) = 0;
+    virtual int StringToAngle(const QString& text, int mode, double& angle) = 0;
 
     // The point (a displacement when asked) from one coordinate system into
     // another. Each system is one item: a 16-bit code (0 the world, 1 the

@@ -64,24 +64,56 @@ std::uintptr_t StackPosition()
 } // namespace
 
 // Counts one level of evaluation for as long as it lives, and stops
-// evaluation that nests too deep, by count or by the stack it takes.
+// evaluation that nests too deep, by count or by the stack it takes. The
+// stack is measured on the stack the evaluation runs on: a command started
+// from LISP runs on a stack of its own, and LISP evaluated at its prompts
+// starts a new measure there.
 struct Interpreter::DepthGuard
 {
     explicit DepthGuard(Interpreter& lisp) : m_lisp(lisp)
     {
         const std::uintptr_t here = StackPosition();
-        if (m_lisp.m_depth == 0)
-            m_lisp.m_stackBase = here;
+        m_stack = m_lisp.StackOf(here);
         ++m_lisp.m_depth;
-        const std::uintptr_t used = here > m_lisp.m_stackBase ? here - m_lisp.m_stackBase : m_lisp.m_stackBase - here;
+        ++m_stack->guards;
+        const std::uintptr_t used = m_stack->base > here ? m_stack->base - here : 0;
         if (m_lisp.m_depth > kMaxDepth || used > StackBudget()) {
-            --m_lisp.m_depth;
+            Leave();
             Fail(Tr("too deep recursion"));
         }
     }
-    ~DepthGuard() { --m_lisp.m_depth; }
+    ~DepthGuard() { Leave(); }
+
+    void Leave()
+    {
+        --m_lisp.m_depth;
+        if (--m_stack->guards == 0)
+            m_lisp.ForgetStack(m_stack);
+    }
+
     Interpreter& m_lisp;
+    StackSpan* m_stack;
 };
+
+Interpreter::StackSpan* Interpreter::StackOf(std::uintptr_t here)
+{
+    // A stack already in use holds the position within its budget below its
+    // base (and a little above it, where the first evaluation's caller runs).
+    const std::uintptr_t below = 2 * StackBudget();
+    const std::uintptr_t above = 64u << 10;
+    for (const std::unique_ptr<StackSpan>& span : m_stacks)
+        if (here <= span->base + above && span->base - std::min(span->base, below) <= here)
+            return span.get();
+    m_stacks.push_back(std::make_unique<StackSpan>(StackSpan {here, 0}));
+    return m_stacks.back().get();
+}
+
+void Interpreter::ForgetStack(StackSpan* span)
+{
+    m_stacks.erase(std::remove_if(m_stacks.begin(), m_stacks.end(),
+                                  [span](const std::unique_ptr<StackSpan>& held) { return held.get() == span; }),
+                   m_stacks.end());
+}
 
 Interpreter::Interpreter()
 {

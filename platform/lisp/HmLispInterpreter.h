@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class CHmDocument;
 class CVaVUVOKernel;
@@ -95,6 +96,14 @@ public:
 
 private:
     struct DepthGuard;
+    // A stack evaluation runs on, with the position of its first level there.
+    struct StackSpan
+    {
+        std::uintptr_t base;
+        int guards;
+    };
+    StackSpan* StackOf(std::uintptr_t here);
+    void ForgetStack(StackSpan* span);
     QString Report(const Error& error);
     // Runs the work; an error or cancel is reported and answered by its status.
     Status Reported(const std::function<void()>& work);
@@ -106,7 +115,9 @@ private:
     CVaVUVOKernel* m_kernel = nullptr;
     std::function<void(const QString&)> m_output;
     int m_depth = 0;
-    std::uintptr_t m_stackBase = 0; // where the outermost evaluation began
+    // The stacks evaluation runs on now: the program's own and those of
+    // commands started from LISP whose prompts evaluate LISP.
+    std::vector<std::unique_ptr<StackSpan>> m_stacks;
     unsigned m_steps = 0;
     QHash<QString, int> m_commands;
     int m_nextCommandId = 1;

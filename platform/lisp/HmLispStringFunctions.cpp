@@ -5,6 +5,8 @@
 
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdError.h"
+#include "kernel/CHmLispDrawing.h"
+#include "kernel/CVaVUVOKernel.h"
 
 #include <QRegularExpression>
 
@@ -89,32 +91,73 @@ int UnitsVariable(Interpreter& lisp, const char* name, int fallback)
     return fallback;
 }
 
-int ModeArg(Interpreter& lisp, const Args& args, size_t index)
+// A mode or precision argument: -1 (the drawing's) when absent or nil;
+// outside [lowest, highest] it is refused.
+int UnitArg(const Args& args, size_t index, int lowest, int highest)
 {
     if (args.size() <= index || !args[index])
-        return UnitsVariable(lisp, "LUNITS", 2);
-    const int32_t mode = IntArg(args[index]);
-    if (mode < 1 || mode > 5)
-        Fail(Tr("bad argument value: %1").arg(mode));
-    return mode;
+        return -1;
+    const int32_t value = IntArg(args[index]);
+    if (value < lowest || value > highest)
+        Fail(Tr("bad argument value: %1").arg(value));
+    return value;
+}
+
+// The drawing's conversions, which add-on modules share; null without a
+// document.
+CHmLispDrawing* Units(Interpreter& lisp)
+{
+    return lisp.Kernel() ? lisp.Kernel()->GetLispDrawing() : nullptr;
 }
 
 Value Rtos(Interpreter& lisp, const Args& args)
 {
     const double value = NumberArg(args[0]);
-    const int mode = ModeArg(lisp, args, 1);
-    int precision = args.size() > 2 && args[2] ? IntArg(args[2]) : UnitsVariable(lisp, "LUPREC", 4);
-    if (precision < 0 || precision > 8)
-        Fail(Tr("bad argument value: %1").arg(precision));
-    return MakeString(FormatDistance(value, mode, precision));
+    const int mode = UnitArg(args, 1, 1, 5);
+    const int precision = UnitArg(args, 2, 0, 8);
+    if (CHmLispDrawing* drawing = Units(lisp)) {
+        QString text;
+        return drawing->RealToString(value, mode, precision, text) == CHmLispDrawing::kDone ? MakeString(text)
+                                                                                           : Value();
+    }
+    return MakeString(FormatDistance(value, mode < 0 ? UnitsVariable(lisp, "LUNITS", 2) : mode,
+                                     precision < 0 ? UnitsVariable(lisp, "LUPREC", 4) : precision));
 }
 
 Value Distof(Interpreter& lisp, const Args& args)
 {
+    const QString& text = StringArg(args[0]);
+    const int mode = UnitArg(args, 1, 1, 5);
     double value = 0;
-    if (!ParseDistance(StringArg(args[0]), ModeArg(lisp, args, 1), value))
+    if (CHmLispDrawing* drawing = Units(lisp))
+        return drawing->StringToDistance(text, mode, value) == CHmLispDrawing::kDone ? MakeReal(value) : Value();
+    if (!ParseDistance(text, mode < 0 ? UnitsVariable(lisp, "LUNITS", 2) : mode, value))
         return Value();
     return MakeReal(value);
+}
+
+// Angles need the drawing's units formatter: without a document they
+// answer nil.
+Value Angtos(Interpreter& lisp, const Args& args)
+{
+    const double angle = NumberArg(args[0]);
+    const int mode = UnitArg(args, 1, 0, 4);
+    const int precision = UnitArg(args, 2, 0, 8);
+    QString text;
+    CHmLispDrawing* drawing = Units(lisp);
+    return drawing && drawing->AngleToString(angle, mode, precision, text) == CHmLispDrawing::kDone
+               ? MakeString(text)
+               : Value();
+}
+
+Value Angtof(Interpreter& lisp, const Args& args)
+{
+    const QString& text = StringArg(args[0]);
+    const int mode = UnitArg(args, 1, 0, 4);
+    double angle = 0;
+    CHmLispDrawing* drawing = Units(lisp);
+    return drawing && drawing->StringToAngle(text, mode, angle) == CHmLispDrawing::kDone ? MakeReal(angle)
+                                                                                          : Value();
 }
 
 Value Chr(Interpreter&, const Args& args)
@@ -139,6 +182,8 @@ const Builtin kStrings[] = {
     {"atof", &Atof, nullptr, 1, 1},
     {"rtos", &Rtos, nullptr, 1, 3},
     {"distof", &Distof, nullptr, 1, 2},
+    {"angtos", &Angtos, nullptr, 1, 3},
+    {"angtof", &Angtof, nullptr, 1, 2},
     {"chr", &Chr, nullptr, 1, 1},
     {"ascii", &Ascii, nullptr, 1, 1},
 };

@@ -209,6 +209,10 @@ bool CHmNoteEditorTracker::Apply()
         mtext->setContents(stored);
     else
         return false;
+    // Done with it: the drawing and its views hear of the change now, even
+    // while another holder (the properties of the selected text) keeps the
+    // text open.
+    object->downgradeOpen();
     m_original = StoredText();
     return true;
 }

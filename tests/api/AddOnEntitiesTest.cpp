@@ -12,10 +12,13 @@
 #include "drawing/OdCmColor.h"
 #include "drawing/OdDb2dPolyline.h"
 #include "drawing/OdDbBlockReference.h"
+#include "drawing/OdDbArc.h"
 #include "drawing/OdDbBlockTableRecord.h"
+#include "drawing/OdDbCircle.h"
 #include "drawing/OdDbClassList.h"
 #include "drawing/OdDbLine.h"
 #include "drawing/OdDbSymbolTable.h"
+#include "drawing/OdDbText.h"
 #include "drawing/OdDbDictionary.h"
 #include "drawing/OdSysVarDictionary.h"
 #include "kernel/CHmDatabase.h"
@@ -250,6 +253,14 @@ TEST_F(AddOnEntities, EveryEntityKindMadeFromItsOwnListWritesTheSameGroupsApartF
         if (sequences.contains(entity->dxfName().qString()))
             continue;
         entity->setDatabaseDefaults(database);
+        // Made bare, a circle or arc has no size and a text no height, which
+        // the maker refuses: they get some.
+        if (auto* circle = OdDbCircle::cast(entity).get())
+            circle->setRadius(2.0);
+        if (auto* arc = OdDbArc::cast(entity).get())
+            arc->setRadius(2.0);
+        if (auto* text = OdDbText::cast(entity).get(); text && !(text->height() > 0.0))
+            text->setHeight(2.5);
         OdDbBlockTableRecordPtr space =
             OdDbBlockTableRecord::cast(database->getModelSpaceId().openObject(OdDb::kForWrite).get());
         const OdDbObjectId id = space->appendOdDbEntity(entity.get());

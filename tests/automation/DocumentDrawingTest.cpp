@@ -69,6 +69,18 @@ protected:
         return modelSpace->appendOdDbEntity(line);
     }
 
+    // The Name an object handed out tells; empty for no object.
+    static QString NameOf(const CHmDispVariant& value)
+    {
+        CHmDispatch* object = value.Type() == VT_DISPATCH ? value.ObjectValue() : nullptr;
+        int32_t dispid = 0;
+        CHmDispVariant name;
+        if (!object || HmFailed(object->GetIDOfName(QStringLiteral("Name"), dispid))
+            || HmFailed(object->Invoke(dispid, kHmInvokeGet, {}, name)))
+            return QString();
+        return name.Text();
+    }
+
     CHmRefPtr<CHmCadApplication> app;
     CHmRefPtr<CHmCadDocument> wrapper;
 };
@@ -166,18 +178,26 @@ TEST_F(DocumentDrawing, LayoutAndSpaceFollowEachOther)
     CHmCadDocumentDrawing& drawing = Drawing();
     CHmDispVariant layout;
     int32_t space = -1;
+    // The layout itself is handed out; a layout object is taken back.
     ASSERT_EQ(S_OK, drawing.GetActiveLayout(&layout));
-    EXPECT_EQ(CHmDispVariant::String(QStringLiteral("Model")), layout);
+    EXPECT_EQ(QStringLiteral("Model"), NameOf(layout));
+    const CHmDispVariant model = layout;
     EXPECT_EQ(S_OK, drawing.PutActiveLayout(CHmDispVariant::String(QStringLiteral("Layout1"))));
     EXPECT_EQ(S_OK, drawing.get_ActiveSpace(&space));
     EXPECT_EQ(0, space);
+    ASSERT_EQ(S_OK, drawing.GetActiveLayout(&layout));
+    EXPECT_EQ(QStringLiteral("Layout1"), NameOf(layout));
+    EXPECT_EQ(S_OK, drawing.PutActiveLayout(model));
+    EXPECT_EQ(S_OK, drawing.get_ActiveSpace(&space));
+    EXPECT_EQ(1, space);
+    EXPECT_EQ(S_OK, drawing.PutActiveLayout(CHmDispVariant::String(QStringLiteral("Layout1"))));
     EXPECT_EQ(E_FAIL, drawing.PutActiveLayout(CHmDispVariant::String(QStringLiteral("Nowhere"))));
     EXPECT_EQ(E_INVALIDARG, drawing.put_ActiveSpace(2));
     EXPECT_EQ(S_OK, drawing.get_ActiveSpace(&space));
     EXPECT_EQ(0, space);
     EXPECT_EQ(S_OK, drawing.put_ActiveSpace(1));
     ASSERT_EQ(S_OK, drawing.GetActiveLayout(&layout));
-    EXPECT_EQ(CHmDispVariant::String(QStringLiteral("Model")), layout);
+    EXPECT_EQ(QStringLiteral("Model"), NameOf(layout));
 }
 
 TEST_F(DocumentDrawing, PurgeAllErasesOnlyWhatNothingNames)

@@ -73,15 +73,30 @@ def test_script_sets_variables_draws_undoes_purges_saves_and_closes(orlix):
     assert name == E_FAIL
 
     # The current layer and text style.
+    # Names are taken; the layer and style objects are handed out, and
+    # taken back too.
     client.put(document, "ActiveLayer", "Walls")
     client.put(document, "ActiveTextStyle", "Notes")
-    assert client.get(document, "ActiveLayer") == "Walls"
+    walls = client.get(document, "ActiveLayer")
+    assert client.get(walls, "Name") == "Walls"
+    assert walls == client.call(client.get(document, "Layers"), "Item", "Walls")
+    assert client.get(client.get(document, "ActiveTextStyle"), "Name") == "Notes"
     assert client.call(document, "GetVariable", "TEXTSTYLE") == "Notes"
     name, message = client.error_of(client.put, document, "ActiveLayer", "Nowhere")
     assert name == E_FAIL and "Nowhere" in message
+    client.put(document, "ActiveLayer", dbus.ObjectPath(client.call(client.get(document, "Layers"), "Item", "0")))
+    assert client.call(document, "GetVariable", "CLAYER") == "0"
+    client.put(document, "ActiveLayer", dbus.ObjectPath(walls))
+    assert client.call(document, "GetVariable", "CLAYER") == "Walls"
+    # An object of another kind is refused, even one named like a layer.
+    continuous = client.call(client.get(document, "Linetypes"), "Item", "Continuous")
+    client.call(client.get(document, "Layers"), "Add", "Continuous")
+    name, _ = client.error_of(client.put, document, "ActiveLayer", dbus.ObjectPath(continuous))
+    assert name == E_FAIL
+    assert client.call(document, "GetVariable", "CLAYER") == "Walls"
     # Model space, the current layout.
     assert client.get(document, "ActiveSpace") == 1
-    assert client.get(document, "ActiveLayout") == "Model"
+    assert client.get(client.get(document, "ActiveLayout"), "Name") == "Model"
 
     # A command sent to the drawing runs there.
     client.call(document, "SendCommand", "_LINE 0,0 10,10  ")
@@ -392,6 +407,74 @@ def test_client_sets_the_coordinate_system_and_the_viewport_worked_in(orlix):
     assert tuple(saved.header["$UCSYDIR"]) == (-1.0, 0.0, 0.0)
     assert saved.layouts.get("Layout1").dxf_layout.dxf.viewport_handle == floating_handle
     assert saved.audit().has_errors is False
+
+    client.call("/Application", "Quit")
+    assert orlix.wait_exit() == 0
+    client.close()
+
+
+def test_coordinate_systems_and_viewports_tell_and_take_their_geometry(orlix):
+    client = start_served(orlix)
+    fixture, _, floating_handle, floating_number = drawing_with_sheet_and_ucs(orlix)
+    _, document = open_drawing(client, orlix, fixture)
+    systems = client.get(client.get(document, "Database"), "UserCoordinateSystems")
+    tilted = client.call(systems, "Item", "Tilted")
+
+    # The named system another program wrote: its origin and axes.
+    assert client.get(tilted, "Origin") == [10.0, 20.0, 0.0]
+    assert client.get(tilted, "XVector") == [0.0, 1.0, 0.0]
+    assert client.get(tilted, "YVector") == [-1.0, 0.0, 0.0]
+    client.put(tilted, "Origin", [5.0, 6.0, 7.0])
+    assert client.get(tilted, "Origin") == [5.0, 6.0, 7.0]
+    name, _ = client.error_of(client.put, tilted, "XVector", [0.0, 0.0, 0.0])
+    assert name == E_INVALIDARG
+    assert client.get(tilted, "XVector") == [0.0, 1.0, 0.0]
+
+    # The model's viewport: the view it shows.
+    model = client.get(document, "ActiveViewport")
+    assert client.get(model, "Direction") == [0.0, 0.0, 1.0]
+    assert len(client.get(model, "Center")) == 2 and client.get(model, "Height") > 0
+    client.put(model, "Height", 123.0)
+    assert client.get(model, "Height") == 123.0
+    name, _ = client.error_of(client.put, model, "Height", -1.0)
+    assert name == E_INVALIDARG
+    assert client.get(model, "Height") == 123.0
+
+    # On the sheet, working on the paper: the sheet's own viewport is the
+    # one worked in, whatever the layout named.
+    client.put(document, "ActiveSpace", 0)
+    assert client.get(document, "MSpace") is False
+    paper = client.get(document, "ActivePViewport")
+    assert client.get(paper, "Number") == 1
+    client.put(document, "MSpace", True)
+    floating = client.get(document, "ActivePViewport")
+    assert client.get(floating, "Handle") == floating_handle
+    assert client.get(floating, "Number") == floating_number
+    assert client.get(floating, "Center") == [200.0, 150.0, 0.0]
+    assert (client.get(floating, "Width"), client.get(floating, "Height")) == (200.0, 100.0)
+    assert client.get(floating, "ViewCenter") == [0.0, 0.0]
+    assert client.get(floating, "ViewHeight") == 50.0
+    client.put(floating, "ViewHeight", 25.0)
+    client.put(floating, "Center", [180.0, 140.0, 0.0])
+
+    saved = ezdxf.readfile(orlix.save_as("geometry.dxf"))
+    assert tuple(saved.ucs.get("Tilted").dxf.origin) == (5.0, 6.0, 7.0)
+    viewport = [e for e in saved.layouts.get("Layout1") if e.dxftype() == "VIEWPORT"
+                and e.dxf.handle == floating_handle][0]
+    assert viewport.dxf.view_height == 25.0 and tuple(viewport.dxf.center)[:2] == (180.0, 140.0)
+    assert saved.audit().has_errors is False
+
+    # A drawing of the program's own, its sheet shown the first time: the
+    # paper is worked on, through the sheet's own viewport.
+    fresh = client.call(client.get("/Application", "Documents"), "Add", "")
+    client.put(fresh, "ActiveSpace", 0)
+    assert client.get(fresh, "MSpace") is False
+    sheet_own = client.get(fresh, "ActivePViewport")
+    space = client.get(fresh, "PaperSpace")
+    viewports = [item for item in (client.call(space, "Item", i) for i in range(client.get(space, "Count")))
+                 if client.get(item, "ObjectName") == "VIEWPORT"]
+    assert viewports and sheet_own == viewports[0], (sheet_own, viewports)
+    assert client.get(fresh, "ActiveViewport") == sheet_own
 
     client.call("/Application", "Quit")
     assert orlix.wait_exit() == 0

@@ -156,3 +156,28 @@ def test_ssget_without_a_mode_lets_the_user_select_and_keeps_what_its_filter_pas
     orlix.command("(prin1 (list \"N\" (sslength ss)))")
     orlix.wait_for(lambda: '("N" ' in orlix.output(), "the count of the set")
     assert asked(orlix.output(), "N") == "4", orlix.output()[-2000:]
+
+
+def test_entmake_refuses_texts_and_circles_no_drawing_can_keep(orlix):
+    drawing, _, _, _ = sample(orlix, "refused.dxf")
+    saved = orlix.work / "refused-saved.dxf"
+    refused = {
+        "NOSTYLE": """'((0 . "TEXT") (10 1 1 0) (40 . 2.5) (1 . "A") (7 . "NOSUCHSTYLE"))""",
+        "NEGATIVE": """'((0 . "TEXT") (10 1 1 0) (40 . -1.0) (1 . "B"))""",
+        "FLAT": """'((0 . "TEXT") (10 1 1 0) (40 . 0.0) (1 . "C"))""",
+        "POINTLIKE": """'((0 . "CIRCLE") (10 1 1 0) (40 . 0.0))""",
+    }
+    lines = ["_OPEN", str(drawing)]
+    for tag, entity in refused.items():
+        lines += ['(setvar "ERRNO" 0)', show(tag, "(entmake %s) (getvar \"ERRNO\")" % entity)]
+    lines += [
+        show("GOOD", """(cdr (assoc 1 (entmake '((0 . "TEXT") (10 1 1 0) (40 . 2.5) (1 . "KEPT") (7 . "Standard")))))"""),
+        "_SAVEAS", str(saved),
+    ]
+    out = run_script(orlix, lines)
+    for tag in refused:
+        assert asked(out, tag) == "nil 33", (tag, out[-3000:])
+    assert asked(out, "GOOD") == '"KEPT"', out[-3000:]
+    msp = ezdxf.readfile(saved).modelspace()
+    assert sorted(t.dxf.text for t in msp.query("TEXT")) == ["KEPT", "NOTE"]
+    assert all(c.dxf.radius > 0 for c in msp.query("CIRCLE")) and len(msp.query("CIRCLE")) == 4

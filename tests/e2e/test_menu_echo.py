@@ -36,7 +36,8 @@ def test_menuecho_8_shows_a_macros_diesel_input_and_output(orlix):
     lines = [line.strip() for line in out.splitlines()]
     first = lines.index("$M= input:")
     assert lines[first + 1] == MACRO, lines[first:first + 4]
-    # The result as the macro runs it, its closing blank included.
-    assert "$M= output:'_ORTHOMODE 1 " in out, out[-2000:]
-    assert "$M= output:'_ORTHOMODE 0 " in out, out[-2000:]
     assert lines.count("$M= input:") == 2, out[-2000:]
+    # The result as the macro runs it, on a line of its own: what the macro
+    # runs next (the command's echo) starts the next line.
+    traced = [line for line in lines if line.startswith("$M= output:")]
+    assert traced == ["$M= output:'_ORTHOMODE 1", "$M= output:'_ORTHOMODE 0"], out[-2000:]

@@ -296,3 +296,28 @@ def test_an_in_place_text_edit_shows_the_new_text_when_the_editor_closes(orlix):
     orlix.wait_idle()
     saved = orlix.save_as("edited.dxf")
     assert [e.dxf.text for e in model(saved) if e.dxftype() == "TEXT"] == ["WWWWWW"]
+
+
+def test_a_text_edited_after_a_double_click_shows_only_its_new_content(orlix):
+    drawing = red_layer_drawing(orlix.work / "wide.dxf", texts=[("WWWWWW", (0, 0), 4)])
+    orlix.start(drawing)
+    orlix.wait_title(r"wide\.dxf")
+    before = red_pixels(orlix)
+    assert len(before) > 20, "the text does not show"
+    right = max(x for x, _ in before)
+    left = min(x for x, _ in before)
+    orlix.focus(orlix.main_window)
+    # A double click on the text opens the editor over it.
+    orlix.double_click(*before[len(before) // 2])
+    orlix.wait_idle()
+    orlix.key("ctrl+a")
+    orlix.type("II")
+    orlix.key("Return")
+    # Without Escape: the wide old text is gone from the view, the narrow
+    # new one shows where it began.
+    orlix.wait_for(lambda: 0 < max((x for x, _ in red_pixels(orlix)), default=0) < left + (right - left) // 2,
+                   "the old text to leave the view once the edit ended")
+    orlix.key("Escape")
+    orlix.wait_idle()
+    saved = orlix.save_as("edited.dxf")
+    assert [e.dxf.text for e in model(saved) if e.dxftype() == "TEXT"] == ["II"]

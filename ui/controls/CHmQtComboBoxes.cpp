@@ -610,16 +610,29 @@ bool CHmQtDetailedLayerComboBox::ToggleState(int row, State state)
         Report(Tr("Cannot freeze the current layer."));
         return false;
     }
+    const bool set = state == kOff ? !layer->isOff() : state == kFrozen ? !layer->isFrozen() : !layer->isLocked();
+    // A recording action recorder takes the change as the "-LAYER" command
+    // that makes it, not as the change of the layer record itself.
+    static const char* const keywords[][2] = {{"_ON", "_OFF"}, {"_THAW", "_FREEZE"}, {"_UNLOCK", "_LOCK"}};
+    const int kind = state == kOff ? 0 : state == kFrozen ? 1 : 2;
+    CHmActionRecorder* recorder = document ? document->GetHmActionRecorder() : nullptr;
+    bool* modeFlag = recorder ? recorder->GetModeFlag() : nullptr;
+    bool unused = false;
+    const QScopedValueRollback<bool> quiet(modeFlag ? *modeFlag : unused, false);
+    if (recorder)
+        recorder->BeginLayerCommand(CHmString(layer->getName().qString()), CHmString(keywords[kind][set ? 1 : 0]));
     // The change is one undo step of its own.
     database->startUndoRecord();
     if (state == kOff)
-        layer->setIsOff(!layer->isOff());
+        layer->setIsOff(set);
     else if (state == kFrozen)
-        layer->setIsFrozen(!layer->isFrozen());
+        layer->setIsFrozen(set);
     else
-        layer->setIsLocked(!layer->isLocked());
+        layer->setIsLocked(set);
     database->startUndoRecord();
     layer.release();
+    if (recorder)
+        recorder->EndLayerCommand();
     Decorate(*database);
     view()->viewport()->update();
     return true;

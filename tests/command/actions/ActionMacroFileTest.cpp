@@ -341,7 +341,11 @@ TEST_F(ActionRecords, AnObjectIsSavedAsItsHandleAndAValueWithoutAFormIsRefused)
     CHmActionRecordArray read;
     ASSERT_TRUE(HmLoadActionMacroFile(path, name, read, problem));
     ASSERT_EQ(read.size(), 2u);
-    EXPECT_EQ(Describe(read[0]->BuildReplayInput()), "5011:5");
+    // The colour comes back a colour; played, it is typed as its number.
+    const auto* colour = dynamic_cast<const CHmUserInteraction*>(read[0].get());
+    ASSERT_NE(colour, nullptr);
+    EXPECT_EQ(Describe(colour->GetResult()), "5011:5");
+    EXPECT_EQ(Describe(read[0]->BuildReplayInput()), "5005:'5'");
     EXPECT_EQ(Describe(read[1]->BuildReplayInput()), "5006:#2A");
 
     // A 2-D point has no form in the file: the save is refused and the file

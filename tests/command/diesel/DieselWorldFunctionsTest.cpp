@@ -281,7 +281,7 @@ TEST_F(DieselGetvar, MenuEchoShowsInputAndResultOfLoudEvaluationsOnly)
     EXPECT_TRUE(services.lines.isEmpty());
     EXPECT_EQ(evaluate(false), "ABC");
     EXPECT_EQ(services.lines, (QStringList{QStringLiteral("$M= input:"), QStringLiteral("$(upper,abc)"),
-                                           QStringLiteral("$M= output:ABC")}));
+                                           QStringLiteral("$M= output:ABC\n")}));
 
     services.lines.clear();
     menuEcho(7);

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <ucontext.h>
+
+#include <vector>
+
 using namespace HmLisp;
 
 namespace {
@@ -277,6 +281,62 @@ TEST_F(LispEvaluatorTest, Errors)
         {"(read \"(1 2\")", "error: malformed list on input"},
     };
     CheckAll(cases);
+}
+
+// Evaluates a text on a stack of its own, as LISP at the prompt of a
+// command that LISP started runs on the command's stack, while the
+// evaluation that called it waits on the program's stack.
+struct OtherStack
+{
+    static OtherStack*& Current()
+    {
+        static OtherStack* current = nullptr;
+        return current;
+    }
+    static void Run()
+    {
+        OtherStack& self = *Current();
+        self.result = Show(*self.lisp, self.text.toUtf8().constData());
+        swapcontext(&self.own, &self.caller);
+    }
+    static Value Evaluate(Interpreter& lisp, const Args& args)
+    {
+        OtherStack self;
+        self.lisp = &lisp;
+        self.text = StringArg(args[0]);
+        std::vector<char> stack(std::size_t(8) << 20);
+        getcontext(&self.own);
+        self.own.uc_stack.ss_sp = stack.data();
+        self.own.uc_stack.ss_size = stack.size();
+        self.own.uc_link = nullptr;
+        makecontext(&self.own, &OtherStack::Run, 0);
+        OtherStack* outer = std::exchange(Current(), &self);
+        swapcontext(&self.caller, &self.own);
+        Current() = outer;
+        return MakeString(self.result);
+    }
+
+    Interpreter* lisp = nullptr;
+    QString text;
+    QString result;
+    ucontext_t caller {};
+    ucontext_t own {};
+};
+
+TEST_F(LispEvaluatorTest, EvaluationOnAnotherStackMeasuresItsDepthThere)
+{
+    const Builtin other[] = {{"on-other-stack", &OtherStack::Evaluate, nullptr, 1, 1}};
+    lisp.Define(other, 1);
+    // Called from inside an evaluation, as from a (command ...) whose
+    // prompt takes LISP.
+    EXPECT_EQ(Show(lisp, "(list 1 (on-other-stack \"(+ 40 2)\"))"), QStringLiteral("(1 \"42\")"));
+    EXPECT_EQ(Show(lisp, "(defun nest (n) (if (> n 0) (list (nest (1- n))) (on-other-stack \"(* 6 7)\"))) (nest 50)"),
+              QStringLiteral("((((((((((((((((((((((((((((((((((((((((((((((((((\"42\"))))))))))))))))))))))))))))))))))))))))))))))))))"));
+    // Runaway recursion there is still stopped with its message, and the
+    // evaluation that waited goes on.
+    EXPECT_EQ(Show(lisp, "(defun runaway (n) (+ 1 (runaway (1+ n)))) (list (on-other-stack \"(runaway 0)\") 7)"),
+              QStringLiteral("(\"error: too deep recursion\" 7)"));
+    EXPECT_EQ(Show(lisp, "(+ 1 1)"), QStringLiteral("2"));
 }
 
 TEST_F(LispEvaluatorTest, RunawayRecursionStopsWithItsMessage)

@@ -303,6 +303,37 @@ TEST_F(ActionMacros, APropertyChangedInAPaletteBecomesTheCommandThatMakesIt)
     ASSERT_NE(value, nullptr);
     EXPECT_EQ(value->GetReturnStatus(), 5100);
     ASSERT_FALSE(value->GetResult().isNull());
+    // The colour as a colour, not as the text the variable reads.
+    EXPECT_EQ(value->GetResult()->restype(), OdResBuf::kRtColor);
+    EXPECT_EQ(value->GetResult()->getInt32(), 3);
+}
+
+TEST_F(ActionMacros, ALayerSwitchedOutsideAnyCommandIsRecordedAsTheLayerCommand)
+{
+    Recorder()->Start(false, 0);
+    Recorder()->BeginLayerCommand(CHmString("WALLS"), CHmString("_FREEZE"));
+    Recorder()->EndLayerCommand();
+    CHmActionRecordArray records;
+    Recorder()->Stop(records);
+    ASSERT_EQ(records.size(), 1u);
+    const auto* command = dynamic_cast<const CHmUserCommandImpl*>(records[0].get());
+    ASSERT_NE(command, nullptr);
+    EXPECT_EQ(command->GetGlobalName()->getString().qString(), QStringLiteral("_-LAYER"));
+    std::vector<std::pair<int, QString>> answers;
+    for (const CHmActionRecordPtr& child : command->GetChildren()) {
+        const auto* input = dynamic_cast<const CHmUserInteraction*>(child.get());
+        ASSERT_NE(input, nullptr);
+        answers.emplace_back(input->GetReturnStatus(), input->GetResult()->getString().qString());
+    }
+    const std::vector<std::pair<int, QString>> expected = {
+        {5100, QStringLiteral("_FREEZE")}, {5100, QStringLiteral("WALLS")}, {-5005, QString()}};
+    EXPECT_EQ(answers, expected);
+    // Not recording: nothing.
+    Recorder()->BeginLayerCommand(CHmString("WALLS"), CHmString("_THAW"));
+    Recorder()->EndLayerCommand();
+    Recorder()->Start(false, 0);
+    Recorder()->Stop(records);
+    EXPECT_TRUE(records.empty());
 }
 
 TEST_F(ActionMacros, SelectionsReplayWithTheirModes)
