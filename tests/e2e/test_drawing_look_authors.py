@@ -11,10 +11,12 @@ from pathlib import Path
 
 import ezdxf
 import numpy as np
-from ezdxf import bbox
+import pytest
+from ezdxf import bbox, recover
 from PIL import Image
 
 from test_drawing_look import Scale, box_of, pixels_of
+from test_dxf_roundtrip import BATCH_BOUND, UNATTENDED
 from test_plot_matches_view import picture
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "look"))
@@ -210,3 +212,63 @@ def test_a_multiple_insert_shows_its_attributes_at_every_copy(orlix):
                 "no attribute inside the copy at row %d, column %d" % (row, column)
     assert value >= LEAST, "the multiple insert scores %.3f against ezdxf's picture" % value
 
+
+# --- damaged drawings ---------------------------------------------------------
+
+DAMAGED = {
+    # The BLOCK_RECORD table without its head: its records stand where the
+    # next table should begin.
+    "author_damaged_table": "the BLOCK_RECORD table has no TABLE head",
+    # The ENTITIES section before the TABLES section.
+    "author_damaged_sections": None,
+}
+
+
+def modelspace_types(doc):
+    return sorted(e.dxftype() for e in doc.modelspace())
+
+
+@pytest.mark.parametrize("name", sorted(DAMAGED))
+def test_a_damaged_drawing_recovers_whole_and_looks_as_ezdxfs_recovery_draws_it(orlix, name):
+    """-recover reads what ezdxf's recovery reads, and the screen shows it
+    as ezdxf draws it; a batch run's RECOVER lists what it repaired and
+    saves the whole drawing."""
+    path = author_drawings.save(name, orlix.work)
+    expected = modelspace_types(recover.readfile(str(path))[0])
+    copy = orlix.work / "recovered.dxf"
+    fix = orlix.work / "fix.scr"
+    fix.write_text("_RECOVER\n%s\n_SAVEAS\n%s\n_EXIT\n" % (path, copy))
+    result = orlix.run_batch("-b", fix, timeout=BATCH_BOUND, env=UNATTENDED)
+    out = result.stdout.decode("utf-8", "replace") + result.stderr.decode("utf-8", "replace")
+    assert result.returncode == 0, out
+    if DAMAGED[name]:
+        assert DAMAGED[name] in out, out
+    saved = ezdxf.readfile(str(copy))
+    assert modelspace_types(saved) == expected, out
+
+    orlix.start("-recover", path)
+    orlix.command("UCSICON 0")
+    orlix.wait_idle()
+    window = window_round(copy)
+    rect, background, shot = zoom_window(orlix, window)
+    value = scored(orlix, path, window, rect, background, shot)
+    assert value >= LEAST, "the recovered drawing scores %.3f against ezdxf's picture" % value
+
+
+def test_an_entity_outside_its_section_is_read_into_model_space(orlix):
+    """A LINE after the ENTITIES section's ENDSEC, outside any section: the
+    plain reading refuses the drawing, RECOVER reads the line into model
+    space with the rest and says so."""
+    doc = author_drawings.damaged_base()
+    whole = orlix.work / "whole.dxf"
+    doc.saveas(str(whole))
+    path = orlix.work / "stray.dxf"
+    path.write_text(author_drawings.fix_entity_outside(whole.read_text()))
+    copy = orlix.work / "recovered.dxf"
+    fix = orlix.work / "fix.scr"
+    fix.write_text("_RECOVER\n%s\n_SAVEAS\n%s\n_EXIT\n" % (path, copy))
+    result = orlix.run_batch("-b", fix, timeout=BATCH_BOUND, env=UNATTENDED)
+    out = result.stdout.decode("utf-8", "replace") + result.stderr.decode("utf-8", "replace")
+    assert result.returncode == 0, out
+    assert "LINE stands outside the ENTITIES section" in out, out
+    assert modelspace_types(ezdxf.readfile(str(copy))) == modelspace_types(doc), out

@@ -166,6 +166,54 @@ def text_faces():
     return doc
 
 
+def damaged_base():
+    doc = ezdxf.new("R2010")
+    msp = doc.modelspace()
+    msp.add_line((0, 0), (60, 0), dxfattribs={"color": 1})
+    msp.add_circle((30, 20), 15, dxfattribs={"color": 3})
+    msp.add_lwpolyline([(0, 40), (60, 40), (60, 10)], dxfattribs={"color": 5})
+    block = doc.blocks.new("MARK")
+    block.add_line((-3, -3), (3, 3))
+    block.add_line((-3, 3), (3, -3))
+    msp.add_blockref("MARK", (70, 20))
+    return doc
+
+
+def cut(text, head, end):
+    """The text's part from head to end (end's text included) and the text
+    without it."""
+    start = text.index(head)
+    stop = text.index(end, start) + len(end)
+    return text[start:stop], text[:start] + text[stop:]
+
+
+def fix_table_records_outside(text):
+    """The BLOCK_RECORD table loses its head: its records stand where the
+    next table should begin, after the table before's ENDTAB."""
+    start = text.index("  0\nTABLE\n  2\nBLOCK_RECORD\n")
+    first = text.index("  0\nBLOCK_RECORD\n", start + 10)
+    return text[:start] + text[first:]
+
+
+def fix_sections_out_of_order(text):
+    """The ENTITIES section stands before the TABLES section."""
+    entities, rest = cut(text, "  0\nSECTION\n  2\nENTITIES\n", "  0\nENDSEC\n")
+    tables = rest.index("  0\nSECTION\n  2\nTABLES\n")
+    return rest[:tables] + entities + rest[tables:]
+
+
+def fix_entity_outside(text):
+    """The ENTITIES section's LINE stands after its ENDSEC, outside any
+    section. ezdxf's recovery drops such an entity (its picture lacks the
+    line), so this drawing is not scored."""
+    entities, rest = cut(text, "  0\nSECTION\n  2\nENTITIES\n", "  0\nENDSEC\n")
+    start = entities.index("  0\nLINE\n")
+    stop = entities.index("  0\n", start + 1)
+    line, entities = entities[start:stop], entities[:start] + entities[stop:]
+    at = text.index("  0\nSECTION\n  2\nENTITIES\n")
+    return rest[:at] + entities + line + rest[at:]
+
+
 def drawings():
     """Every drawing by name; one edited after ezdxf writes it as
     (document, the edit of its text)."""
@@ -179,6 +227,8 @@ def drawings():
         "author_minsert_attributes": minsert_attributes(),
         "author_gradients": gradients(),
         "author_text_faces": text_faces(),
+        "author_damaged_table": (damaged_base(), fix_table_records_outside),
+        "author_damaged_sections": (damaged_base(), fix_sections_out_of_order),
     }
 
 
