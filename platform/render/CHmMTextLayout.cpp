@@ -23,7 +23,7 @@ struct Style
 
 // kBreak ends a paragraph, kColumn a paragraph and its column (in a text
 // without columns, a paragraph only), kEnd the text.
-enum AtomKind { kWord, kSpace, kBreak, kStack, kColumn, kEnd };
+enum AtomKind { kWord, kSpace, kBreak, kStack, kColumn, kEnd, kTab };
 
 // A paragraph's settings (\p): its alignment ('l', 'c', 'r', 'j' or 'd';
 // 0: as the attachment point says), and its indents in text heights: the
@@ -34,6 +34,7 @@ struct Paragraph
     double first = 0.0;
     double left = 0.0;
     double right = 0.0;
+    std::vector<double> tabs; // tab stops from the column's left edge, in text heights
 };
 
 struct Atom
@@ -104,7 +105,12 @@ public:
                     continue;
                 }
             }
-            if (c == QLatin1Char(' ') || c == QLatin1Char('\t')) {
+            if (c == QLatin1Char('\t')) {
+                Push(kTab);
+                ++i;
+                continue;
+            }
+            if (c == QLatin1Char(' ')) {
                 Push(kSpace);
                 ++i;
                 continue;
@@ -293,20 +299,34 @@ private:
     }
 
     // A paragraph code's settings, comma separated: x (none), i, l and r
-    // indents, q with the alignment, t with tab stops (not kept).
+    // indents, q with the alignment, t with the tab stops (the numbers after
+    // it, each a stop).
     void ParagraphCode(const QString& argument)
     {
-        for (const QString& item : argument.split(QLatin1Char(','))) {
+        bool tabs = false;
+        // "xqc" and the like: the x leads the settings it holds.
+        const QString settings = argument.startsWith(QLatin1Char('x'), Qt::CaseInsensitive) ? argument.mid(1) : argument;
+        for (const QString& item : settings.split(QLatin1Char(','))) {
             const QString part = item.trimmed();
             if (part.isEmpty())
                 continue;
+            bool bare = false;
+            const double stop = part.toDouble(&bare);
+            if (bare) {
+                if (tabs && std::isfinite(stop) && stop > 0.0)
+                    m_paragraph.tabs.push_back(stop);
+                continue;
+            }
+            tabs = false;
             const QChar key = part.at(0).toLower();
             bool ok = false;
             const double value = part.mid(1).toDouble(&ok);
             const bool number = ok && std::isfinite(value);
-            if (key == QLatin1Char('x') && part.size() > 1) {
-                // "xqc" and the like: the x leads the settings it holds.
-                ParagraphCode(part.mid(1));
+            if (key == QLatin1Char('t')) {
+                tabs = true;
+                m_paragraph.tabs.clear();
+                if (number && value > 0.0)
+                    m_paragraph.tabs.push_back(value);
             } else if (key == QLatin1Char('q') && part.size() > 1) {
                 const char align = char(part.at(1).toLower().toLatin1());
                 if (align == 'l' || align == 'c' || align == 'r' || align == 'j' || align == 'd')
@@ -445,6 +465,7 @@ std::vector<CHmMTextLayout::Run> CHmMTextLayout::Layout(const QString& contents,
     };
     newLine(0, true);
     double pendingSpace = 0.0;
+    bool tabbed = false; // the space pending is a tab's
     int gaps = 0;
     for (size_t i = 0; i < atoms.size();) {
         const Atom& atom = atoms[i];
@@ -457,12 +478,32 @@ std::vector<CHmMTextLayout::Run> CHmMTextLayout::Layout(const QString& contents,
             lines.back().columnBreak = atom.kind == kColumn && columned;
             newLine(i + 1, true);
             pendingSpace = 0.0;
+            tabbed = false;
             gaps = 0;
             ++i;
             continue;
         }
         if (atom.kind == kSpace) {
             pendingSpace += CHmTextShape::Advance(QStringLiteral(" ")) * atom.style.height;
+            ++i;
+            continue;
+        }
+        if (atom.kind == kTab) {
+            // On to the next tab stop after where the line has come to: the
+            // paragraph's own, then one every four heights.
+            const Line& line = lines.back();
+            const double from = line.indent + line.width + pendingSpace;
+            const std::vector<double>& stops = settings[i].tabs;
+            double to = 0.0;
+            for (double stop : stops)
+                if (stop * height > from + 1e-9) {
+                    to = stop * height;
+                    break;
+                }
+            if (to <= 0.0)
+                to = (std::floor(from / (4.0 * height) + 1e-9) + 1.0) * 4.0 * height;
+            pendingSpace = to - line.indent - line.width;
+            tabbed = true;
             ++i;
             continue;
         }
@@ -474,13 +515,17 @@ std::vector<CHmMTextLayout::Run> CHmMTextLayout::Layout(const QString& contents,
             && lines.back().width + pendingSpace + width > lines.back().room * (1.0 + 1e-9)) {
             newLine(i, false);
             pendingSpace = 0.0;
+            tabbed = false;
             gaps = 0;
         }
         Line& target = lines.back();
         if (!target.runs.empty() && pendingSpace > 0.0)
             ++gaps;
-        double x = target.runs.empty() ? 0.0 : target.width + pendingSpace;
+        // Spaces before a line's first word go (where it wraps); a tab
+        // stays.
+        double x = target.runs.empty() && !tabbed ? 0.0 : target.width + pendingSpace;
         pendingSpace = 0.0;
+        tabbed = false;
         for (size_t k = i; k < next; ++k) {
             const Atom& part = atoms[k];
             const double h = part.style.height;

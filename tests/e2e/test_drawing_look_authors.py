@@ -187,6 +187,10 @@ def test_paragraphs_stand_centred_right_aligned_and_justified(orlix):
     # heights of 4 in from the box's right side at x = 180).
     assert inked(shot, at.box(169, 84, 172, 96), background), \
         "the justified lines do not reach the right indent"
+    # Tab stops at x 124 and 156: the last word starts at the second, with
+    # nothing between it and the word before.
+    assert inked(shot, at.box(156.5, 46.5, 159, 50), background), "the word after the second tab is not at its stop"
+    assert not inked(shot, at.box(141, 45, 155, 51), background), "a tab is set as a space"
     assert value >= LEAST, "the aligned paragraphs score %.3f against ezdxf's picture" % value
 
 

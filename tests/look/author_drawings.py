@@ -91,7 +91,8 @@ def mtext_frame():
 
 
 def mtext_paragraphs():
-    """Paragraphs centred, right-aligned and justified, with indents."""
+    """Paragraphs centred, right-aligned and justified, with indents, and
+    words set at tab stops."""
     doc = ezdxf.new("R2018")
     msp = doc.modelspace()
     msp.add_mtext("\\pxqc;Centred line\\PSecond centred\\P\\pxql;Left again", dxfattribs={
@@ -100,6 +101,8 @@ def mtext_paragraphs():
         "insert": (0, 60), "char_height": 4, "width": 80})
     msp.add_mtext("\\pxi1,l2,r2,qj;Justified words spread over the whole width of the text box "
                   "until the last line", dxfattribs={"insert": (100, 100), "char_height": 4, "width": 80})
+    # Tab stops 6 and 14 heights (24 and 56 units) from the left side.
+    msp.add_mtext("\\pxt6,14;Tab\tstops\there", dxfattribs={"insert": (100, 50), "char_height": 4, "width": 80})
     return doc
 
 

@@ -295,3 +295,31 @@ TEST(MTextLayout, TextFlowsDownItsColumnsAndBreaksIntoTheNext)
     EXPECT_NEAR(boxes.front().left, -17.0, 1e-9);
     EXPECT_NEAR(boxes.back().right, 17.0, 1e-9);
 }
+
+TEST(MTextLayout, TabsRunOnToTheParagraphsStopsOrEveryFourHeights)
+{
+    struct Case
+    {
+        const char* contents;
+        double second; // where the word after the tab starts
+    };
+    const Case cases[] = {
+        {"a\tb", 4.0},
+        {"\tb", 4.0},
+        {"\\pxt6,9;a\tb\tc", 6.0},
+        {"\\pxl1,t6;a\tb", 6.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.contents);
+        const auto runs = CHmMTextLayout::Layout(QString::fromLatin1(c.contents), 1.0, 0.0, 1, 1.0);
+        const CHmMTextLayout::Run* b = nullptr;
+        for (const CHmMTextLayout::Run& run : runs)
+            if (run.text == QStringLiteral("b"))
+                b = &run;
+        ASSERT_NE(b, nullptr);
+        EXPECT_NEAR(b->x, c.second, 1e-9);
+    }
+    const auto runs = CHmMTextLayout::Layout(QStringLiteral("\\pxt6,9;a\tb\tc"), 1.0, 0.0, 1, 1.0);
+    ASSERT_EQ(runs.size(), 3u);
+    EXPECT_NEAR(runs[2].x, 9.0, 1e-9);
+}
