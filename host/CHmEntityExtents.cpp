@@ -1,6 +1,7 @@
 #include "host/CHmEntityExtents.h"
 
 #include "drawing/OdDbEntity.h"
+#include "drawing/OdDbPolyline.h"
 #include "drawing/OdGeBulge.h"
 #include "drawing/OdGeCircArc3d.h"
 #include "drawing/OdGeEllipArc3d.h"
@@ -9,6 +10,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -91,7 +93,35 @@ struct Vertex
 {
     OdGePoint3d point;
     double bulge = 0.0;
+    double startWidth = 0.0;
+    double endWidth = 0.0;
 };
+
+// The edges of a wide segment's band: half its width to either side across
+// it, at each end (the pointed corners a width running from a wide start
+// to a narrow end makes), or the arc at its radius grown and shrunk.
+void AddBand(const Vertex& a, const Vertex& b, const OdGeCircArc3d* arc, const OdGeVector3d& normal,
+             OdGeExtents3d& extents)
+{
+    const double startHalf = std::fabs(a.startWidth) / 2.0, endHalf = std::fabs(a.endWidth) / 2.0;
+    if (startHalf == 0.0 && endHalf == 0.0)
+        return;
+    if (arc) {
+        const double half = std::max(startHalf, endHalf);
+        for (double r : {arc->radius() + half, std::max(arc->radius() - half, 0.0)}) {
+            OdGeCircArc3d band(*arc);
+            band.setRadius(r);
+            extents.addExt(band.extents());
+        }
+        return;
+    }
+    const OdGeVector3d chord = b.point - a.point;
+    if (chord.isZeroLength())
+        return;
+    const OdGeVector3d across = normal.crossProduct(chord).normal();
+    extents.addPoint(a.point + across * startHalf).addPoint(a.point - across * startHalf);
+    extents.addPoint(b.point + across * endHalf).addPoint(b.point - across * endHalf);
+}
 
 // Adds the segments of a polyline given in its own plane (ocs set) or in
 // world coordinates.
@@ -108,11 +138,25 @@ void AddPolylineSegments(const std::vector<Vertex>& vertices, bool closed, const
         OdGeCircArc3d arc;
         if (a.bulge != 0.0 && odgeArcFromBulge(a.point, b.point, a.bulge, normal, arc)) {
             extents.addExt(arc.extents());
+            AddBand(a, b, &arc, normal, extents);
         } else {
             extents.addPoint(a.point);
             extents.addPoint(b.point);
+            AddBand(a, b, nullptr, normal, extents);
         }
     }
+}
+
+// The pointed corners where a wide polyline's straight segments meet, its
+// vertices given in its own plane (x, y) and carried into the world.
+void AddJoints(const std::vector<OdDbPolyline::Vertex>& plane, bool closed, const OdGeMatrix3d& toWorld,
+               double elevation, OdGeExtents3d& extents)
+{
+    for (const OdDbPolyline::Joint& joint : OdDbPolyline::wideJoints(plane, closed))
+        if (joint.mitred) {
+            extents.addPoint(toWorld * OdGePoint3d(joint.left.x, joint.left.y, elevation));
+            extents.addPoint(toWorld * OdGePoint3d(joint.right.x, joint.right.y, elevation));
+        }
 }
 
 } // namespace
@@ -277,18 +321,27 @@ OdResult LightweightPolyline(const OdDbEntity* entity, OdGeExtents3d& extents)
     const GroupReader g(entity);
     const OdGeVector3d normal = g.normal();
     const double elevation = g.real(38);
+    const double constant = g.real(43);
     const OdGeMatrix3d toWorld = OdGeMatrix3d::planeToWorld(normal);
     std::vector<Vertex> vertices;
+    std::vector<OdDbPolyline::Vertex> plane;
     for (size_t i = 0; i < g.end(); ++i) {
         const OdDxfGroup& group = g.all()[i];
-        if (group.code() == 10)
-            vertices.push_back({toWorld * OdGePoint3d(group.x(), group.y(), elevation), 0.0});
-        else if (group.code() == 42 && !vertices.empty())
-            vertices.back().bulge = group.toDouble();
+        if (group.code() == 10) {
+            vertices.push_back({toWorld * OdGePoint3d(group.x(), group.y(), elevation), 0.0, constant, constant});
+            plane.push_back({OdGePoint2d(group.x(), group.y()), constant, constant});
+        } else if (group.code() == 42 && !vertices.empty()) {
+            vertices.back().bulge = plane.back().bulge = group.toDouble();
+        } else if (group.code() == 40 && !vertices.empty() && constant == 0.0) {
+            vertices.back().startWidth = plane.back().startWidth = group.toDouble();
+        } else if (group.code() == 41 && !vertices.empty() && constant == 0.0) {
+            vertices.back().endWidth = plane.back().endWidth = group.toDouble();
+        }
     }
     if (vertices.empty())
         return eNotApplicable;
     AddPolylineSegments(vertices, (g.integer(70) & 1) != 0, normal, extents);
+    AddJoints(plane, (g.integer(70) & 1) != 0, toWorld, elevation, extents);
     ApplyThickness(extents, g.real(39), normal);
     return Finish(extents);
 }
@@ -302,7 +355,9 @@ OdResult Polyline(const OdDbEntity* entity, OdGeExtents3d& extents)
     const OdGeVector3d normal = g.normal();
     const OdGeMatrix3d toWorld = planar ? OdGeMatrix3d::planeToWorld(normal) : OdGeMatrix3d();
     const double elevation = g.point(10).z;
+    const double startWidth = g.real(40), endWidth = g.real(41);
     std::vector<Vertex> vertices;
+    std::vector<OdDbPolyline::Vertex> plane;
     const OdDbObjectIdArray ids = entity->subentityIds();
     for (unsigned i = 0; i < ids.size(); ++i) {
         OdDbEntityPtr vertex = OdDbEntity::cast(ids[i].openObject());
@@ -312,14 +367,19 @@ OdResult Polyline(const OdDbEntity* entity, OdGeExtents3d& extents)
         if (v.integer(70) & 16)  // a spline frame's control point, not on the curve
             continue;
         OdGePoint3d p = v.point(10);
-        if (planar)
-            p = toWorld * OdGePoint3d(p.x, p.y, elevation);
-        vertices.push_back({p, planar ? v.real(42) : 0.0});
+        if (planar) {
+            plane.push_back({OdGePoint2d(p.x, p.y), v.real(40, startWidth), v.real(41, endWidth), v.real(42)});
+            vertices.push_back({toWorld * OdGePoint3d(p.x, p.y, elevation), v.real(42), v.real(40, startWidth),
+                                v.real(41, endWidth)});
+        } else {
+            vertices.push_back({p});
+        }
     }
     if (vertices.empty())
         return eNotApplicable;
     if (planar) {
         AddPolylineSegments(vertices, (flags & 1) != 0, normal, extents);
+        AddJoints(plane, (flags & 1) != 0, toWorld, elevation, extents);
         ApplyThickness(extents, g.real(39), normal);
     } else {
         for (const Vertex& v : vertices)

@@ -4,6 +4,7 @@
 #include "drawing/OdDbClassList.h"
 #include "drawing/OdDbCurvePath.h"
 #include "drawing/OdDbExtentsHook.h"
+#include "drawing/OdDbPolyline.h"
 #include "drawing/OdError.h"
 #include "drawing/OdGeBulge.h"
 #include "drawing/OdGeCircArc3d.h"
@@ -247,10 +248,18 @@ OdResult OdDb2dPolyline::getGeomExtents(OdGeExtents3d& extents) const
         extents.addPoint(OdDbEntityUtil::ocsToWcs(OdGePoint3d(p.x, p.y, elevation()), normal()));
     }
     double half = std::max(defaultStartWidth(), defaultEndWidth()) / 2.0;
-    for (const VertexData& v : curveVertices(this))
+    std::vector<OdDbPolyline::Vertex> plane;
+    for (const VertexData& v : curveVertices(this)) {
         half = std::max(half, std::max(v.startWidth, v.endWidth) / 2.0);
+        plane.push_back({OdGePoint2d(v.position.x, v.position.y), v.startWidth, v.endWidth, v.bulge});
+    }
     if (half > 0.0)
         extents.inflate(half);
+    // The pointed corners where wide straight segments meet reach further.
+    for (const OdDbPolyline::Joint& joint : OdDbPolyline::wideJoints(plane, isClosed()))
+        if (joint.mitred)
+            for (const OdGePoint2d& p : {joint.left, joint.right})
+                extents.addPoint(OdDbEntityUtil::ocsToWcs(OdGePoint3d(p.x, p.y, elevation()), normal()));
     const double t = thickness();
     if (t != 0.0)
         extents.expandBy(normal() * t);

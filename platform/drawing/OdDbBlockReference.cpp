@@ -14,6 +14,7 @@
 #include "drawing/OdError.h"
 #include "drawing/OdGePlane.h"
 
+#include <algorithm>
 #include <cmath>
 
 ODDB_DEFINE_MEMBERS(OdDbBlockReference)
@@ -235,19 +236,27 @@ OdResult OdDbBlockReference::transformedExtents(const OdDbEntity* entity, const 
     if (const OdDbBlockReference* ref = dynamic_cast<const OdDbBlockReference*>(entity)) {
         if (depth >= kMaxDepth)
             return eInvalidExtents;
-        for (const OdGeMatrix3d& placement : ref->placements()) {
+        const std::vector<OdGeMatrix3d> placements = ref->placements();
+        for (const OdGeMatrix3d& placement : placements) {
             for (const OdDbEntityPtr& e : blockEntities(ref->blockTableRecord())) {
                 OdGeExtents3d part;
                 if (transformedExtents(e.get(), transform * placement, part, depth + 1) == eOk)
                     extents.addExt(part);
             }
         }
+        // Attributes stand at the first copy; a multiple insert repeats them
+        // at every copy.
+        const OdGeMatrix3d fromFirst = placements.empty() ? OdGeMatrix3d() : placements.front().inverse();
         for (const OdDbObjectId& id : ref->subentityIds()) {
             OdDbAttributePtr attribute = OdDbAttribute::cast(id.openObject());
-            OdGeExtents3d part;
-            if (!attribute.isNull() && !attribute->isInvisible()
-                && transformedExtents(attribute.get(), transform, part, depth + 1) == eOk)
-                extents.addExt(part);
+            if (attribute.isNull() || attribute->isInvisible())
+                continue;
+            for (size_t k = 0; k < std::max<size_t>(placements.size(), 1); ++k) {
+                OdGeExtents3d part;
+                const OdGeMatrix3d copy = k == 0 ? transform : transform * placements[k] * fromFirst;
+                if (transformedExtents(attribute.get(), copy, part, depth + 1) == eOk)
+                    extents.addExt(part);
+            }
         }
         return extents.isValidExtents() ? eOk : eInvalidExtents;
     }

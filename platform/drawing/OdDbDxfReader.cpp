@@ -547,6 +547,9 @@ public:
 
     void run();
 
+    // A repair made before the reading (what, and how it was mended).
+    void repairedBefore(const QString& what, const QString& fix) { reportPlaced(what, fix); }
+
 private:
     void readSections();
     enum class Where { Tables, Blocks, Entities, Objects };
@@ -627,6 +630,10 @@ private:
     // One entity of ENTITIES or of a block's body, with the sub-entities of
     // block references and polylines.
     void readEntity(Where where, OdDbBlockTableRecord* block);
+    // A recovering read that met an entity outside the ENTITIES and BLOCKS
+    // sections (the object read, in m_scratch) reads it into model space;
+    // false, and nothing done, for anything else.
+    bool readStrayEntity();
     // ownerHandle: the owner the entity's groups name, 0 for none.
     OdDbBlockTableRecord* ownerBlock(OdDbStub* entity, int64_t line, OdUInt64 ownerHandle);
     void closeComplex(int64_t line);
@@ -826,6 +833,15 @@ void DxfIn::readSections()
                 problem(m_tokens.line(), QStringLiteral("ENDSEC stands where a SECTION should"),
                         QStringLiteral("it is skipped"));
                 continue;
+            }
+            if (type != QLatin1String("SECTION") && m_recover) {
+                // Entities between sections: each read whole, then taken
+                // into model space.
+                m_tokens.pushBack(g);
+                if (!m_tokens.readObject(m_scratch))
+                    fail(m_tokens.line(), QStringLiteral("the file ends without EOF"), eUnexpectedEndOfFile);
+                if (readStrayEntity())
+                    continue;
             }
             if (type != QLatin1String("SECTION"))
                 fail(m_tokens.line(), QStringLiteral("SECTION expected, found %1").arg(type));
@@ -1325,49 +1341,119 @@ void DxfIn::readTables()
         {"BLOCK_RECORD", OdDbDatabaseImpl::kBlockTable, &OdDbBlockTable::desc},
     };
     m_where = Where::Tables;
-    while (nextObject()) {
+    // An object read already and not yet taken (a recovering read that met
+    // the next table's head, or a record where a table's head should be).
+    bool held = false;
+    while (held || nextObject()) {
+        held = false;
         const int64_t line = objectLine();
-        if (objectType() != QLatin1String("TABLE"))
-            fail(line, QStringLiteral("TABLE expected, found %1").arg(objectType()));
-        QString name;
-        for (size_t i = 1; i < m_scratch.size(); ++i)
-            if (m_scratch[i].code() == 2) {
-                name = m_scratch[i].toString();
-                break;
-            }
         const Kind* kind = nullptr;
-        for (const Kind& k : kKinds)
-            if (name == QLatin1String(k.name))
-                kind = &k;
-        if (!kind)
-            fail(line, QStringLiteral("unknown table %1").arg(name.isEmpty() ? QStringLiteral("(no name)") : name));
-        if (m_impl->m_tables[kind->slot])
-            fail(line, QStringLiteral("the %1 table comes twice").arg(name));
-        OdRxClass* tableClass = kind->tableClass();
-        OdDbObjectPtr table = OdDbObject::cast(tableClass->create());
-        OdUInt64 tableHandle = 0;
-        for (size_t i = 1; i < m_scratch.size() && m_scratch[i].code() != 100; ++i)
-            if (m_scratch[i].code() == 5 || m_scratch[i].code() == 105) {
-                tableHandle = m_scratch[i].toHandle();
-                break;
+        OdDbSymbolTable* symbols = nullptr;
+        // Whether the object read is the table's first record.
+        bool recordFirst = false;
+        if (objectType() != QLatin1String("TABLE")) {
+            // Records where a table's head should be: a recovering read
+            // puts them into the table of their kind, made where missing.
+            for (const Kind& k : kKinds)
+                if (objectType() == QLatin1String(k.name))
+                    kind = &k;
+            if (!kind && readStrayEntity())
+                continue;
+            if (!m_recover || !kind)
+                fail(line, QStringLiteral("TABLE expected, found %1").arg(objectType()));
+            recordFirst = true;
+            if (OdDbStub* existing = m_impl->m_tables[kind->slot]) {
+                symbols = static_cast<OdDbSymbolTable*>(existing->object());
+                problem(line, QStringLiteral("%1 records stand outside their table").arg(objectType()),
+                        QStringLiteral("they join the %1 table").arg(objectType()));
+            } else {
+                // The table takes the handle its records name as their
+                // owner's, where nothing else has it.
+                OdDbObjectPtr table = OdDbObject::cast(kind->tableClass()->create());
+                const OdUInt64 owner = OdDbObject::ownerHandleIn(m_scratch.data() + 1, m_scratch.size() - 1);
+                OdDbStub* named = owner ? m_impl->findStub(owner) : nullptr;
+                const bool free = owner && owner < kTemporaryHandles && !(named && named->hasObject());
+                m_db->addOdDbObject(table, OdDbObjectId(), OdDbHandle(free ? owner : 0));
+                OdDbObjectAccess::markNotNew(table);
+                m_impl->m_tables[kind->slot] = table->stub();
+                m_impl->m_tableOrder.push_back(table->stub());
+                symbols = static_cast<OdDbSymbolTable*>(table.get());
+                problem(line, QStringLiteral("the %1 table has no TABLE head").arg(objectType()),
+                        QStringLiteral("the table is made for its records"));
             }
-        OdDxfGroupList groups;
-        groups.reserve(m_scratch.size() - 1);
-        for (size_t i = 1; i < m_scratch.size(); ++i)
-            groups.push_back(std::move(m_scratch[i]));
-        table->setGroups(std::move(groups));
-        bind(table, tableHandle, line);
-        OdDbObjectAccess::markNotNew(table);
-        m_impl->m_tables[kind->slot] = table->stub();
-        m_impl->m_tableOrder.push_back(table->stub());
+        } else {
+            QString name;
+            for (size_t i = 1; i < m_scratch.size(); ++i)
+                if (m_scratch[i].code() == 2) {
+                    name = m_scratch[i].toString();
+                    break;
+                }
+            for (const Kind& k : kKinds)
+                if (name == QLatin1String(k.name))
+                    kind = &k;
+            if (!kind)
+                fail(line, QStringLiteral("unknown table %1").arg(name.isEmpty() ? QStringLiteral("(no name)") : name));
+            if (OdDbStub* earlier = m_impl->m_tables[kind->slot]) {
+                // A recovering read that met the entities first made the
+                // tables they needed, empty: the file's own takes their place.
+                const OdDbSymbolTable* made = earlier->hasObject()
+                    ? dynamic_cast<const OdDbSymbolTable*>(earlier->object()) : nullptr;
+                if (!m_recover || !made || !made->recordStubs().empty())
+                    fail(line, QStringLiteral("the %1 table comes twice").arg(name));
+                problem(line, QStringLiteral("the %1 table comes after what uses it").arg(name),
+                        QStringLiteral("it takes the place of the empty one made before"));
+                auto& order = m_impl->m_tableOrder;
+                order.erase(std::remove(order.begin(), order.end(), earlier), order.end());
+                m_impl->m_tables[kind->slot] = nullptr;
+            }
+            OdRxClass* tableClass = kind->tableClass();
+            OdDbObjectPtr table = OdDbObject::cast(tableClass->create());
+            OdUInt64 tableHandle = 0;
+            for (size_t i = 1; i < m_scratch.size() && m_scratch[i].code() != 100; ++i)
+                if (m_scratch[i].code() == 5 || m_scratch[i].code() == 105) {
+                    tableHandle = m_scratch[i].toHandle();
+                    break;
+                }
+            OdDxfGroupList groups;
+            groups.reserve(m_scratch.size() - 1);
+            for (size_t i = 1; i < m_scratch.size(); ++i)
+                groups.push_back(std::move(m_scratch[i]));
+            table->setGroups(std::move(groups));
+            bind(table, tableHandle, line);
+            OdDbObjectAccess::markNotNew(table);
+            m_impl->m_tables[kind->slot] = table->stub();
+            m_impl->m_tableOrder.push_back(table->stub());
+            symbols = static_cast<OdDbSymbolTable*>(table.get());
+        }
 
-        OdDbSymbolTable* symbols = static_cast<OdDbSymbolTable*>(table.get());
         OdRxClass* recordClass = symbols->recordClass();
         for (;;) {
-            if (!nextObject())
-                fail(objectLine(), QStringLiteral("ENDTAB expected, found ENDSEC"));
-            if (objectType() == QLatin1String("ENDTAB"))
-                break;
+            if (!recordFirst) {
+                if (!nextObject()) {
+                    if (!m_recover)
+                        fail(objectLine(), QStringLiteral("ENDTAB expected, found ENDSEC"));
+                    // The section ends the table.
+                    problem(objectLine(), QStringLiteral("ENDTAB expected, found ENDSEC"),
+                            QStringLiteral("the table ends there"));
+                    return;
+                }
+                if (objectType() == QLatin1String("ENDTAB"))
+                    break;
+            }
+            recordFirst = false;
+            if (m_recover && objectType() != QLatin1String(kind->name)) {
+                // The next table's head, or records of another table, where
+                // this table's records should end with ENDTAB.
+                bool another = objectType() == QLatin1String("TABLE");
+                for (const Kind& k : kKinds)
+                    another = another || objectType() == QLatin1String(k.name);
+                if (another) {
+                    problem(objectLine(), QStringLiteral("ENDTAB expected, found %1").arg(objectType()),
+                            QStringLiteral("the %1 table ends there").arg(QLatin1String(kind->name)));
+                    held = true;
+                    break;
+                }
+            }
             // A record must have a name to be named by anything, and to be
             // written.
             QString rawName;
@@ -1507,6 +1593,27 @@ void DxfIn::closeComplex(int64_t line)
     OdDbObjectAccess::markNotNew(end);
     OdDbObjectAccess::extra(m_complex.parent, true)->sequenceEnd = endId.stub();
     m_complex = Complex();
+}
+
+bool DxfIn::readStrayEntity()
+{
+    if (!m_recover || m_ready)
+        return false;
+    const EntityRole role = entityRole(objectType());
+    if (role == EntityRole::Structural || role == EntityRole::Record)
+        return false;
+    bool generic = false;
+    OdRxClass* cls = classFor(objectType(), Where::Entities, generic);
+    if (!cls || generic || !cls->isDerivedFrom(OdDbEntity::desc()))
+        return false;
+    problem(objectLine(), QStringLiteral("%1 stands outside the ENTITIES section").arg(objectType()),
+            QStringLiteral("it is read into model space"));
+    const Where was = m_where;
+    m_where = Where::Entities;
+    readEntity(Where::Entities, nullptr);
+    closeComplex(objectLine());
+    m_where = was;
+    return true;
 }
 
 void DxfIn::readEntity(Where where, OdDbBlockTableRecord* block)
@@ -1735,6 +1842,8 @@ void DxfIn::readObjects()
             problem(line, QStringLiteral("%1 cannot stand among objects").arg(objectType()), QStringLiteral("it is dropped"));
             continue;
         }
+        if (readStrayEntity())
+            continue;
         OdDbObject* object = makeObject(Where::Objects, OdDbObject::desc());
         if (object->isKindOf(OdDbEntity::desc()))
             fail(line, QStringLiteral("%1 is an entity").arg(object->dxfName().qString()));
@@ -1879,6 +1988,119 @@ void DxfIn::finish(int64_t eofLine)
 
 // ---- the database's entry points ----
 
+// The sections of a text file in the order a reader takes them (HEADER,
+// CLASSES, TABLES, BLOCKS, ENTITIES, OBJECTS, then any others as they
+// stand), for a recovering read of a file that has them otherwise; what
+// stands outside every section follows them, before the file's end. Empty
+// where the sections stand in order already. moved: the sections that stood
+// out of order, for the report.
+QByteArray sectionsInOrder(const char* data, size_t size, QStringList& moved)
+{
+    struct Piece
+    {
+        size_t begin = 0;
+        size_t end = 0;
+        QString name; // empty: outside every section
+    };
+    std::vector<Piece> pieces;
+    // Walks the file's lines as pairs of a code and a value.
+    size_t at = 0;
+    const auto line = [&](size_t& from) {
+        const size_t start = from;
+        while (from < size && data[from] != '\n')
+            ++from;
+        size_t stop = from;
+        if (from < size)
+            ++from;
+        if (stop > start && data[stop - 1] == '\r')
+            --stop;
+        return QByteArray(data + start, qsizetype(stop - start)).trimmed();
+    };
+    Piece outside;
+    Piece* open = nullptr;
+    Piece current;
+    size_t eof = size;
+    while (at < size) {
+        const size_t pairStart = at;
+        const QByteArray code = line(at);
+        if (at >= size && code.isEmpty())
+            break;
+        const QByteArray value = line(at);
+        if (code != "0")
+            continue;
+        if (value == "SECTION") {
+            size_t next = at;
+            const QByteArray nameCode = line(next);
+            const QByteArray name = line(next);
+            if (nameCode != "2")
+                continue;
+            if (open) {
+                // A section that runs into the next without its ENDSEC.
+                current.end = pairStart;
+                pieces.push_back(current);
+            } else {
+                outside.end = pairStart;
+                if (outside.end > outside.begin)
+                    pieces.push_back(outside);
+            }
+            current = Piece{pairStart, 0, QString::fromLatin1(name)};
+            open = &current;
+            at = next;
+        } else if (value == "ENDSEC" && open) {
+            current.end = at;
+            pieces.push_back(current);
+            open = nullptr;
+            outside = Piece{at, 0, QString()};
+        } else if (value == "EOF" && !open) {
+            eof = pairStart;
+            break;
+        }
+    }
+    if (open)
+        return QByteArray(); // cut short: left to the reader
+    outside.end = eof;
+    if (outside.end > outside.begin)
+        pieces.push_back(outside);
+    static const char* const kOrder[] = {"HEADER", "CLASSES", "TABLES", "BLOCKS", "ENTITIES", "OBJECTS"};
+    const auto rank = [](const Piece& piece) {
+        if (piece.name.isEmpty())
+            return 8;
+        for (int k = 0; k < 6; ++k)
+            if (piece.name == QLatin1String(kOrder[k]))
+                return k;
+        return 7;
+    };
+    // What precedes the first section stays first.
+    size_t lead = 0;
+    while (lead < pieces.size() && pieces[lead].name.isEmpty())
+        ++lead;
+    std::vector<Piece> ordered(pieces.begin() + std::ptrdiff_t(lead), pieces.end());
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [&](const Piece& a, const Piece& b) { return rank(a) < rank(b); });
+    bool same = true;
+    int last = -1;
+    for (size_t k = lead; k < pieces.size(); ++k) {
+        if (pieces[k].name.isEmpty())
+            continue;
+        const int r = rank(pieces[k]);
+        if (r < last && r < 7) {
+            same = false;
+            moved << pieces[k].name;
+        }
+        last = std::max(last, r);
+    }
+    if (same)
+        return QByteArray();
+    QByteArray out;
+    out.reserve(qsizetype(size));
+    for (size_t k = 0; k < lead; ++k)
+        out.append(data + pieces[k].begin, qsizetype(pieces[k].end - pieces[k].begin));
+    for (const Piece& piece : ordered)
+        out.append(data + piece.begin, qsizetype(piece.end - piece.begin));
+    out.append(data + eof, qsizetype(size - eof));
+    return out;
+}
+
 void readDxf(OdDbDatabase* db, const char* data, size_t size, bool recover, OdDbAuditInfo* info,
              const DxfProgress& progress = DxfProgress(), const DxfRelease& release = DxfRelease())
 {
@@ -1901,9 +2123,21 @@ void readDxf(OdDbDatabase* db, const char* data, size_t size, bool recover, OdDb
     OdDbDatabaseImpl* impl = OdDbDatabaseImpl::get(db);
     impl->clear();
     impl->m_objectArena = OdDbObjectArena::create();
+    // A recovering read takes sections that stand out of order in their
+    // order (a text file's; line numbers are then those of that order).
+    QStringList moved;
+    const QByteArray ordered = recover && !t_binaryFile ? sectionsInOrder(data, size, moved) : QByteArray();
+    if (!ordered.isEmpty()) {
+        data = ordered.constData();
+        size = size_t(ordered.size());
+    }
     try {
         const OdDbObjectArena::Scope arena(impl->m_objectArena);
         DxfIn reader(db, data, size, recover, info, progress, release);
+        if (!moved.isEmpty())
+            reader.repairedBefore(QStringLiteral("sections stand out of their order (%1 after ones they precede)")
+                                    .arg(moved.join(QStringLiteral(", "))),
+                                QStringLiteral("the sections are read in their order"));
         reader.run();
     } catch (const OdDxfSyntaxError& e) {
         impl->clear();

@@ -76,7 +76,11 @@ private:
     size_t m_end;
 };
 
-bool readSpline(Reader& r, std::vector<size_t>& groups)
+// A spline edge's groups. Its fit data begins with a 97 (writers of R2010
+// and later write "97 0" where there are no fit points); a 97 after the
+// loop's last edge may instead be the count of the loop's source objects,
+// which is told by what follows it.
+bool readSpline(Reader& r, std::vector<size_t>& groups, bool lastEdge)
 {
     if (!r.is(94))
         return false;
@@ -99,20 +103,20 @@ bool readSpline(Reader& r, std::vector<size_t>& groups)
             return false;
         r.take(42, &groups);
     }
-    // Fit data: a 97 with its fit points, then tangents. A 97 that is not
-    // followed by them (or by the loop's own 97) ends the loop instead.
     if (r.is(97)) {
         const int64_t fit = r.value();
-        const int next = r.codeAt(size_t(fit) + 1);
-        if (next == 12 || next == 13 || next == 97) {
+        const int next = fit >= 0 ? r.codeAt(size_t(fit) + 1) : -1;
+        const bool fitPoints = fit > 0 && r.codeAt(1) == 11;
+        if (!lastEdge || fitPoints || next == 12 || next == 13 || next == 97) {
             r.take(97, &groups);
             for (int64_t k = 0; k < fit; ++k)
                 if (!r.take(11, &groups))
                     return false;
-            r.take(12, &groups);
-            r.take(13, &groups);
         }
     }
+    // Tangents, which older writers give without the fit data's count.
+    r.take(12, &groups);
+    r.take(13, &groups);
     return true;
 }
 
@@ -185,7 +189,7 @@ Layout parse(const OdDxfGroupList& list, size_t begin, size_t end)
                     break;
                 case 4:
                     e.kind = kSplineEdge;
-                    ok = readSpline(r, e.groups);
+                    ok = readSpline(r, e.groups, k + 1 == count);
                     break;
                 default:
                     ok = false;

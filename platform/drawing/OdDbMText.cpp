@@ -212,6 +212,140 @@ OdDbMText::BackgroundFill OdDbMText::backgroundFill() const
     return (flags & 1) ? kFillColor : kNoBackground;
 }
 
+bool OdDbMText::showBorders() const
+{
+    return (getInt32(kMarker, 90, 0) & 16) != 0;
+}
+
+namespace {
+
+// One column setting by its code (the codes of the text's own groups and of
+// the extended data; the section after the text's uses others, mapped by
+// the caller).
+void takeColumnSetting(OdDbMText::Columns& columns, int code, const OdDxfGroup& value)
+{
+    switch (code) {
+    case 75:
+        columns.type = int(value.toInt());
+        break;
+    case 76:
+        columns.count = int(value.toInt());
+        break;
+    case 78:
+        columns.flowReversed = value.toInt() != 0;
+        break;
+    case 79:
+        columns.autoHeight = value.toInt() != 0;
+        break;
+    case 48:
+        columns.width = value.toDouble();
+        break;
+    case 49:
+        columns.gutter = value.toDouble();
+        break;
+    case 46:
+        columns.definedHeight = value.toDouble();
+        break;
+    case 50:
+        columns.heights.push_back(value.toDouble());
+        break;
+    default:
+        break;
+    }
+}
+
+bool isNumber(const OdDxfGroup& g)
+{
+    return g.kind() == OdDxfGroup::Kind::Int16 || g.kind() == OdDxfGroup::Kind::Int32
+        || g.kind() == OdDxfGroup::Kind::Int64 || g.kind() == OdDxfGroup::Kind::Double;
+}
+
+} // namespace
+
+bool OdDbMText::columns(Columns& columns) const
+{
+    columns = Columns();
+    const OdDxfGroupList& list = groups();
+    const size_t n = list.size();
+    size_t xdata = n;
+    for (size_t i = 0; i < n; ++i)
+        if (list[i].code() == 1001) {
+            xdata = i;
+            break;
+        }
+    size_t own = n;       // the text's own section
+    size_t embedded = n;  // the section after it
+    for (size_t i = 0; i < xdata; ++i) {
+        if (list[i].code() == 100 && list[i].toString() == QLatin1String(kMarker))
+            own = i + 1;
+        else if (list[i].code() == 101 && own < n)
+            embedded = i + 1;
+    }
+    if (own < n) {
+        // Column groups follow the column type (75); 50 before it is the
+        // text's rotation. 46 anywhere is the defined height.
+        bool typed = false;
+        for (size_t i = own; i < xdata && list[i].code() != 100 && list[i].code() != 101; ++i) {
+            const int code = list[i].code();
+            typed = typed || code == 75;
+            if (typed || code == 46)
+                takeColumnSetting(columns, code, list[i]);
+        }
+    }
+    if (embedded < n) {
+        // 71 type, 72 count, 44 width, 45 gutter, 73 auto height, 74 flow
+        // reversed, 46 each height; 41 the defined height.
+        static const int kMap[][2] = {{71, 75}, {72, 76}, {44, 48}, {45, 49}, {73, 79}, {74, 78}, {46, 50}, {41, 46}};
+        for (size_t i = embedded; i < xdata && list[i].code() != 100; ++i)
+            for (const auto& pair : kMap)
+                if (list[i].code() == pair[0])
+                    takeColumnSetting(columns, pair[1], list[i]);
+    }
+    if (columns.type == 0) {
+        // Older versions: 1000 "ACAD_MTEXT_COLUMN_INFO_BEGIN", then code and
+        // value in turn (1070 and 1070 or 1040) to its END; the defined
+        // height in "ACAD_MTEXT_DEFINED_HEIGHT_BEGIN" the same way.
+        bool inside = false;
+        for (size_t i = xdata; i < n; ++i) {
+            const OdDxfGroup& g = list[i];
+            if (g.code() == 1000) {
+                const QString text = g.toString();
+                inside = text == QLatin1String("ACAD_MTEXT_COLUMN_INFO_BEGIN")
+                      || text == QLatin1String("ACAD_MTEXT_DEFINED_HEIGHT_BEGIN");
+                continue;
+            }
+            if (!inside || g.code() != 1070 || i + 1 >= n || !isNumber(list[i + 1]))
+                continue;
+            const int code = int(g.toInt());
+            if (code == 50) {
+                // A count, then that many heights.
+                const int64_t heights = list[i + 1].toInt();
+                size_t k = i + 2;
+                for (int64_t h = 0; h < heights && k < n && list[k].code() == 1040; ++h, ++k)
+                    columns.heights.push_back(list[k].toDouble());
+                i = k - 1;
+                continue;
+            }
+            takeColumnSetting(columns, code, list[i + 1]);
+            ++i;
+        }
+    }
+    if (columns.type != 1 && columns.type != 2)
+        return false;
+    if (!(columns.width > 0.0) || !std::isfinite(columns.width))
+        columns.width = width();
+    if (columns.count < 1 && !columns.heights.empty())
+        columns.count = int(columns.heights.size());
+    if (columns.definedHeight <= 0.0 || !std::isfinite(columns.definedHeight))
+        columns.definedHeight = getDouble(kMarker, 46, 0.0);
+    // Dynamic columns of one height for all are as many as the text fills:
+    // writers give their count as 0, or as they last saw it.
+    if (columns.type == 2 && columns.autoHeight)
+        columns.count = 0;
+    return (columns.count > 1 || columns.count == 0) && columns.width > 0.0 && std::isfinite(columns.width)
+        && (columns.count > 0 || columns.definedHeight > 0.0);
+}
+
 double OdDbMText::backgroundScaleFactor() const
 {
     const double factor = getDouble(kMarker, 45, 1.5);

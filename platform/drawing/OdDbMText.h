@@ -12,6 +12,8 @@
 #include "drawing/OdDbEntity.h"
 #include "drawing/OdDbGroupView.h"
 
+#include <vector>
+
 class OdDbMText : public OdDbGroupView<OdDbEntity>
 {
     ODRX_DECLARE_MEMBERS(OdDbMText);
@@ -70,6 +72,29 @@ public:
     double backgroundScaleFactor() const;
     // Its true colour (421) when it has one, else its palette colour (63).
     OdCmEntityColor backgroundFillColor() const;
+    // Whether the text is framed (90 bit 16): a line round the box the
+    // background mask covers, whether or not there is a mask.
+    bool showBorders() const;
+    // A text's columns as a writer gives them: in the section that follows
+    // the text's own ("Embedded Object"), in its own groups (75 type, 76
+    // count, 78 flow reversed, 79 auto height, 48 width, 49 gutter, 50
+    // heights, 46 the defined height), or in the extended data older
+    // versions keep them in. type 0: none, 1 static, 2 dynamic; heights:
+    // each column's, given where the columns are of heights of their own.
+    struct Columns
+    {
+        int type = 0;
+        int count = 0;
+        double width = 0.0;
+        double gutter = 0.0;
+        bool autoHeight = false;
+        bool flowReversed = false;
+        double definedHeight = 0.0;
+        std::vector<double> heights;
+    };
+    // False when the text has no columns (or one). count 0: as many as the
+    // text fills (dynamic columns of one height).
+    bool columns(Columns& columns) const;
     // The estimated width and height of the text.
     double actualWidth() const;
     double actualHeight() const;

@@ -13,6 +13,7 @@
 #include "drawing/OdError.h"
 
 #include <algorithm>
+#include <cstring>
 #include <tuple>
 
 namespace {
@@ -78,6 +79,49 @@ bool findBlock(const OdDxfGroupList& groups, size_t limit, QLatin1String name, s
     return false;
 }
 
+
+// Whether the code is one of the groups every entity keeps in its AcDbEntity
+// section (layer, colour, line type, weight, visibility and the like).
+bool isCommonEntityCode(int code)
+{
+    switch (code) {
+    case 6: case 8: case 48: case 60: case 62: case 67: case 92: case 160: case 284: case 310:
+    case 347: case 348: case 370: case 390: case 410: case 420: case 430: case 440:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Some writers leave out an entity's own subclass marker (an ELLIPSE
+// written with AcDbEntity's marker alone): its groups then follow the
+// entity's common groups in AcDbEntity's section, and they are its own
+// section. Only where AcDbEntity's is the one marker there is.
+bool entityTail(const OdDxfGroupList& groups, const char* subclass, size_t& begin, size_t& end)
+{
+    const size_t n = groups.size();
+    static const char kEntity[] = "AcDbEntity";
+    if (std::strcmp(subclass, kEntity) == 0)
+        return false;
+    size_t entity = n;
+    for (size_t i = 0; i < n && groups[i].code() != 1001; ++i) {
+        if (groups[i].code() != 100)
+            continue;
+        if (entity != n || !isMarker(groups[i], kEntity))
+            return false;
+        entity = i;
+    }
+    if (entity == n)
+        return false;
+    begin = entity + 1;
+    while (begin < n && groups[begin].code() != 1001 && groups[begin].code() != 101
+           && (isCommonEntityCode(groups[begin].code()) || opensBlock(groups[begin])))
+        begin = opensBlock(groups[begin]) ? blockEnd(groups, begin, n) + 1 : begin + 1;
+    end = begin;
+    while (end < n && groups[end].code() != 101 && groups[end].code() != 1001)
+        ++end;
+    return true;
+}
 } // namespace
 
 // ---- sections ----
@@ -123,7 +167,7 @@ bool OdDbObject::sectionRange(const char* subclass, size_t& begin, size_t& end) 
             return true;
         }
     }
-    return false;
+    return entityTail(m_groups, subclass, begin, end);
 }
 
 const OdDxfGroup* OdDbObject::findGroup(int code, const char* subclass, int occurrence) const

@@ -639,6 +639,70 @@ bool OdDbPolyline::getCurvePath(OdDbCurvePath& path) const
     return true;
 }
 
+namespace {
+
+// Where the lines through a0 along da and through b0 along db cross; false
+// where they run (nearly) parallel.
+bool crossing(const OdGePoint2d& a0, const OdGeVector2d& da, const OdGePoint2d& b0, const OdGeVector2d& db,
+              OdGePoint2d& at)
+{
+    const double cross = da.x * db.y - da.y * db.x;
+    if (std::abs(cross) <= 1e-12 * da.length() * db.length())
+        return false;
+    const OdGeVector2d d = b0 - a0;
+    const double t = (d.x * db.y - d.y * db.x) / cross;
+    at = a0 + da * t;
+    return true;
+}
+
+} // namespace
+
+std::vector<OdDbPolyline::Joint> OdDbPolyline::wideJoints(const std::vector<Vertex>& list, bool closed)
+{
+    const size_t n = list.size();
+    std::vector<Joint> joints(n);
+    if (n < 3 && !(closed && n >= 2))
+        return joints;
+    for (size_t i = 0; i < n; ++i) {
+        if (!closed && (i == 0 || i + 1 == n))
+            continue;
+        const Vertex& before = list[(i + n - 1) % n];
+        const Vertex& here = list[i];
+        const Vertex& after = list[(i + 1) % n];
+        if (before.bulge != 0.0 || here.bulge != 0.0)
+            continue;
+        const double endHalf = before.endWidth / 2.0, startHalf = here.startWidth / 2.0;
+        if (endHalf <= 0.0 && startHalf <= 0.0)
+            continue;
+        const OdGeVector2d in = here.point - before.point, out = after.point - here.point;
+        if (in.length() <= 0.0 || out.length() <= 0.0)
+            continue;
+        const OdGeVector2d inLeft = OdGeVector2d(-in.y, in.x) / in.length();
+        const OdGeVector2d outLeft = OdGeVector2d(-out.y, out.x) / out.length();
+        // Each side: the incoming band's edge from its start to its end
+        // against the outgoing one's from its start to its end.
+        const double beforeHalf = before.startWidth / 2.0, afterHalf = here.endWidth / 2.0;
+        Joint joint;
+        bool ok = true;
+        for (int side : {1, -1}) {
+            const OdGePoint2d a0 = before.point + inLeft * (side * beforeHalf);
+            const OdGePoint2d a1 = here.point + inLeft * (side * endHalf);
+            const OdGePoint2d b0 = here.point + outLeft * (side * startHalf);
+            const OdGePoint2d b1 = after.point + outLeft * (side * afterHalf);
+            OdGePoint2d at;
+            if (!crossing(a0, a1 - a0, b0, b1 - b0, at)
+                || (at - here.point).length() > 10.0 * std::max(endHalf, startHalf)) {
+                ok = false;
+                break;
+            }
+            (side > 0 ? joint.left : joint.right) = at;
+        }
+        joint.mitred = ok;
+        joints[i] = joint;
+    }
+    return joints;
+}
+
 OdResult OdDbPolyline::getGeomExtents(OdGeExtents3d& extents) const
 {
     OdResult hooked = eOk;
@@ -678,6 +742,13 @@ OdResult OdDbPolyline::getGeomExtents(OdGeExtents3d& extents) const
         extents.addPoint(a + across * startHalf).addPoint(a - across * startHalf);
         extents.addPoint(b + across * endHalf).addPoint(b - across * endHalf);
     }
+    std::vector<Vertex> widths = list;
+    if (constant != 0.0)
+        for (Vertex& v : widths)
+            v.startWidth = v.endWidth = constant;
+    for (const Joint& joint : wideJoints(widths, isClosed()))
+        if (joint.mitred)
+            extents.addPoint(toWorld(joint.left)).addPoint(toWorld(joint.right));
     const double t = thickness();
     if (t != 0.0)
         extents.expandBy(normal() * t);

@@ -93,6 +93,19 @@ public:
     };
     // All vertices at once (one pass over the groups).
     std::vector<Vertex> vertices() const;
+    // Where the edges of a wide polyline's straight segments meet at a
+    // vertex: the sides of the bands (half their widths to the left and the
+    // right of the direction of travel) run on until they cross, making the
+    // pointed outer corner of the joint. One joint for each vertex, mitred
+    // only where straight segments of some width meet at an angle that is
+    // not too sharp (the corner no further out than 10 half widths).
+    struct Joint
+    {
+        bool mitred = false;
+        OdGePoint2d left;
+        OdGePoint2d right;
+    };
+    static std::vector<Joint> wideJoints(const std::vector<Vertex>& list, bool closed);
     // The vertices and what else draws the polyline, each as its getter
     // gives it, in that same one pass: for whoever reads them all (the
     // display of many polylines at once).

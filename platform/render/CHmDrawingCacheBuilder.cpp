@@ -453,16 +453,32 @@ void CHmDrawingCache::Builder::AddEntity(const OdDbEntity& entity, const Look& l
         item.compound = true;
         if (inner.depth > kMaxDepth)
             return;
-        for (const OdGeMatrix3d& placement : reference->placements()) {
+        const std::vector<OdGeMatrix3d> placements = reference->placements();
+        for (const OdGeMatrix3d& placement : placements) {
             inner.transform = context.transform * placement;
             inner.identity = false;
             AddBlock(reference->blockTableRecord(), inner, item, bounds);
         }
-        // Attributes stand where the reference stands, not inside the block.
+        // Attributes stand where the reference stands, not inside the block:
+        // those of a multiple insert where its first copy stands, and they
+        // are repeated at every copy as the block is.
+        std::vector<OdDbEntityPtr> attributes;
         for (const OdDbObjectId& id : reference->subentityIds()) {
             OdDbEntityPtr attribute = OdDbEntity::cast(id.openObject());
             if (!attribute.isNull() && dynamic_cast<const OdDbAttribute*>(attribute.get()))
-                AddEntity(*attribute, LookOf(*attribute), context, item, bounds);
+                attributes.push_back(attribute);
+        }
+        if (attributes.empty())
+            return;
+        const OdGeMatrix3d fromFirst = placements.empty() ? OdGeMatrix3d() : placements.front().inverse();
+        for (size_t k = 0; k < std::max<size_t>(placements.size(), 1); ++k) {
+            Context copy = context;
+            if (k > 0) {
+                copy.transform = context.transform * placements[k] * fromFirst;
+                copy.identity = false;
+            }
+            for (const OdDbEntityPtr& attribute : attributes)
+                AddEntity(*attribute, LookOf(*attribute), copy, item, bounds);
         }
         return;
     }
@@ -1434,6 +1450,9 @@ void CHmDrawingCache::Builder::AddWidePolyline(const OdGeVector3d& normal, doubl
         bounds.addPoint(at);
         return at;
     };
+    // Straight segments meet at mitred joints: the sides of their bands run
+    // on to the joint's pointed corner.
+    const std::vector<OdDbPolyline::Joint> joints = OdDbPolyline::wideJoints(list, closed);
     std::vector<OdGePoint2d> centre;
     std::vector<OdGeVector2d> across;
     for (size_t i = 0; i < segments; ++i) {
@@ -1471,14 +1490,20 @@ void CHmDrawingCache::Builder::AddWidePolyline(const OdGeVector3d& normal, doubl
         }
         const uint32_t first = BeginPolyline();
         const size_t count = centre.size();
-        for (size_t k = 0; k < count; ++k) {
+        const OdDbPolyline::Joint& start = joints[i];
+        const OdDbPolyline::Joint& end = joints[(i + 1) % n];
+        // A side's point k: at a mitred joint its corner.
+        const auto side = [&](size_t k, double sign) {
+            const OdDbPolyline::Joint* joint = k == 0 ? &start : k + 1 == count ? &end : nullptr;
+            if (joint && joint->mitred)
+                return placed(sign > 0.0 ? joint->left : joint->right);
             const double w = from.startWidth + (from.endWidth - from.startWidth) * double(k) / double(count - 1);
-            m_points.push_back(placed(centre[k] + across[k] * (w / 2.0)));
-        }
-        for (size_t k = count; k-- > 0;) {
-            const double w = from.startWidth + (from.endWidth - from.startWidth) * double(k) / double(count - 1);
-            m_points.push_back(placed(centre[k] - across[k] * (w / 2.0)));
-        }
+            return placed(centre[k] + across[k] * (sign * w / 2.0));
+        };
+        for (size_t k = 0; k < count; ++k)
+            m_points.push_back(side(k, 1.0));
+        for (size_t k = count; k-- > 0;)
+            m_points.push_back(side(k, -1.0));
         AddPrimitive(kFill, first, uint32_t(m_points.size()) - first, colour, layer, 0);
         // The middle line too, which shows where the band is under a pixel.
         const uint32_t middle = BeginPolyline();
@@ -1500,8 +1525,27 @@ void CHmDrawingCache::Builder::AddParagraphText(const OdDbMText& text, const Con
     along = along.normal();
     const OdGeVector3d up = text.normal().crossProduct(along).normal();
     CHmMTextLayout::Box box;
-    const std::vector<CHmMTextLayout::Run> runs = CHmMTextLayout::Layout(
-        QString(text.contents()), height, text.width(), int(text.attachment()), text.lineSpacingFactor(), &box);
+    std::vector<CHmMTextLayout::Box> columnBoxes;
+    OdDbMText::Columns given;
+    CHmMTextLayout::Columns columns;
+    const bool columned = text.columns(given);
+    if (columned) {
+        columns.count = given.count;
+        columns.width = given.width;
+        columns.gutter = given.gutter;
+        // Columns of heights of their own, the last as deep as the text
+        // goes; else all as high as the text is defined.
+        if (given.type == 2 && !given.autoHeight && !given.heights.empty()) {
+            columns.heights = given.heights;
+            columns.heights.resize(size_t(columns.count), 0.0);
+            columns.heights.back() = 0.0;
+        } else if (given.definedHeight > 0.0) {
+            columns.heights = {given.definedHeight};
+        }
+    }
+    const std::vector<CHmMTextLayout::Run> runs
+        = CHmMTextLayout::Layout(QString(text.contents()), height, text.width(), int(text.attachment()),
+                                 text.lineSpacingFactor(), &box, &columns, &columnBoxes);
     const OdGePoint3d location = text.location();
     const auto at = [&](double x, double y) { return location + along * x + up * y; };
     // Every line is picked by the box of the whole paragraph, grown by the
@@ -1512,29 +1556,44 @@ void CHmDrawingCache::Builder::AddParagraphText(const OdDbMText& text, const Con
     corners.append(at(box.right + reach, box.bottom - reach));
     corners.append(at(box.left, box.top + reach));
     corners.append(at(box.right + reach, box.top + reach));
-    // The background mask: the box of the text (across the whole column when
-    // it has a width), grown by the border, under the text.
+    // The background mask and the frame: the box of each column (of the
+    // text, across its whole width when it has one), grown by the border;
+    // the mask under the text, the frame round it.
     const OdDbMText::BackgroundFill background = text.backgroundFill();
-    if (background != OdDbMText::kNoBackground) {
-        double left = box.left;
-        double right = box.right;
-        const double column = text.width();
-        if (column > 0.0 && std::isfinite(column)) {
-            const int across = (int(text.attachment()) - 1) % 3; // 0 left, 1 centre, 2 right
-            left = std::min(left, -column * across / 2.0);
-            right = std::max(right, left + column);
+    const bool framed = text.showBorders();
+    if (background != OdDbMText::kNoBackground || framed) {
+        std::vector<CHmMTextLayout::Box> areas = columned ? columnBoxes : std::vector<CHmMTextLayout::Box>{box};
+        if (!columned) {
+            const double column = text.width();
+            if (column > 0.0 && std::isfinite(column)) {
+                const int across = (int(text.attachment()) - 1) % 3; // 0 left, 1 centre, 2 right
+                areas[0].left = std::min(areas[0].left, -column * across / 2.0);
+                areas[0].right = std::max(areas[0].right, areas[0].left + column);
+            }
         }
         const double border = (text.backgroundScaleFactor() - 1.0) * height;
-        const uint32_t first = BeginPolyline();
-        for (const OdGePoint3d& p : {at(left - border, box.bottom - border), at(right + border, box.bottom - border),
-                                     at(right + border, box.top + border), at(left - border, box.top + border)}) {
-            const OdGePoint2d placed = flat(context.identity ? p : context.transform * p);
-            m_points.push_back(placed);
-            bounds.addPoint(placed);
+        for (const CHmMTextLayout::Box& area : areas) {
+            const OdGePoint3d corner[4] = {at(area.left - border, area.bottom - border),
+                                           at(area.right + border, area.bottom - border),
+                                           at(area.right + border, area.top + border),
+                                           at(area.left - border, area.top + border)};
+            const auto outline = [&]() {
+                const uint32_t first = BeginPolyline();
+                for (const OdGePoint3d& p : corner) {
+                    const OdGePoint2d placed = flat(context.identity ? p : context.transform * p);
+                    m_points.push_back(placed);
+                    bounds.addPoint(placed);
+                }
+                return first;
+            };
+            if (background != OdDbMText::kNoBackground)
+                AddMask(outline(), 4,
+                        background == OdDbMText::kFillBackground ? kBackgroundColour
+                                                                 : text.backgroundFillColor().color(),
+                        layer);
+            if (framed)
+                EndPolyline(outline(), true, colour, layer, 0);
         }
-        AddMask(first, 4,
-                background == OdDbMText::kFillBackground ? kBackgroundColour : text.backgroundFillColor().color(),
-                layer);
     }
     for (const CHmMTextLayout::Run& run : runs) {
         uint32_t look = colour;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -20,7 +21,21 @@ struct Style
     bool italic = false;
 };
 
-enum AtomKind { kWord, kSpace, kBreak, kStack };
+// kBreak ends a paragraph, kColumn a paragraph and its column (in a text
+// without columns, a paragraph only), kEnd the text.
+enum AtomKind { kWord, kSpace, kBreak, kStack, kColumn, kEnd, kTab };
+
+// A paragraph's settings (\p): its alignment ('l', 'c', 'r', 'j' or 'd';
+// 0: as the attachment point says), and its indents in text heights: the
+// first line's from the left indent, the left and the right one.
+struct Paragraph
+{
+    char align = 0;
+    double first = 0.0;
+    double left = 0.0;
+    double right = 0.0;
+    std::vector<double> tabs; // tab stops from the column's left edge, in text heights
+};
 
 struct Atom
 {
@@ -29,6 +44,7 @@ struct Atom
     QString lower; // a stack's lower part
     QChar stacking; // '/', '#' or '^'
     Style style;
+    Paragraph paragraph; // at a break: the settings of the paragraph it ends
 };
 
 // Lines are this many heights apart at spacing 1.
@@ -89,7 +105,12 @@ public:
                     continue;
                 }
             }
-            if (c == QLatin1Char(' ') || c == QLatin1Char('\t')) {
+            if (c == QLatin1Char('\t')) {
+                Push(kTab);
+                ++i;
+                continue;
+            }
+            if (c == QLatin1Char(' ')) {
                 Push(kSpace);
                 ++i;
                 continue;
@@ -102,6 +123,7 @@ public:
             Character(c);
             ++i;
         }
+        Push(kEnd);
         return std::move(m_atoms);
     }
 
@@ -154,8 +176,10 @@ private:
         int next = i + 2;
         switch (code.unicode()) {
         case 'P':
-        case 'N':
             Push(kBreak);
+            return next;
+        case 'N':
+            Push(kColumn);
             return next;
         case '~':
             Character(QChar(0x00A0));
@@ -255,12 +279,14 @@ private:
             }
             return next;
         }
+        case 'p':
+            ParagraphCode(Argument(i + 2, next));
+            return next;
         case 'F':
         case 'A':
         case 'T':
         case 'Q':
         case 'W':
-        case 'p':
         case 'X':
             // Font, alignment, tracking, slant, width and paragraph settings:
             // their arguments are read and left, the one face draws it all.
@@ -269,6 +295,51 @@ private:
         default:
             // Not a code this reader knows: dropped, never shown.
             return next;
+        }
+    }
+
+    // A paragraph code's settings, comma separated: x (none), i, l and r
+    // indents, q with the alignment, t with the tab stops (the numbers after
+    // it, each a stop).
+    void ParagraphCode(const QString& argument)
+    {
+        bool tabs = false;
+        // "xqc" and the like: the x leads the settings it holds.
+        const QString settings = argument.startsWith(QLatin1Char('x'), Qt::CaseInsensitive) ? argument.mid(1) : argument;
+        for (const QString& item : settings.split(QLatin1Char(','))) {
+            const QString part = item.trimmed();
+            if (part.isEmpty())
+                continue;
+            bool bare = false;
+            const double stop = part.toDouble(&bare);
+            if (bare) {
+                if (tabs && std::isfinite(stop) && stop > 0.0)
+                    m_paragraph.tabs.push_back(stop);
+                continue;
+            }
+            tabs = false;
+            const QChar key = part.at(0).toLower();
+            bool ok = false;
+            const double value = part.mid(1).toDouble(&ok);
+            const bool number = ok && std::isfinite(value);
+            if (key == QLatin1Char('t')) {
+                tabs = true;
+                m_paragraph.tabs.clear();
+                if (number && value > 0.0)
+                    m_paragraph.tabs.push_back(value);
+            } else if (key == QLatin1Char('q') && part.size() > 1) {
+                const char align = char(part.at(1).toLower().toLatin1());
+                if (align == 'l' || align == 'c' || align == 'r' || align == 'j' || align == 'd')
+                    m_paragraph.align = align;
+                else if (align == '*')
+                    m_paragraph.align = 0;
+            } else if (key == QLatin1Char('i') && number) {
+                m_paragraph.first = value;
+            } else if (key == QLatin1Char('l') && number) {
+                m_paragraph.left = value;
+            } else if (key == QLatin1Char('r') && number) {
+                m_paragraph.right = value;
+            }
         }
     }
 
@@ -291,6 +362,7 @@ private:
         Atom atom;
         atom.kind = kind;
         atom.style = m_style;
+        atom.paragraph = m_paragraph;
         m_atoms.push_back(atom);
         m_word = false;
     }
@@ -306,6 +378,9 @@ private:
     Style m_style;
     std::vector<Style> m_saved;
     std::vector<Atom> m_atoms;
+    // Paragraph settings hold from where they are given to the next that
+    // changes them, whatever groups close between.
+    Paragraph m_paragraph;
     bool m_word = false;
 };
 
@@ -329,8 +404,14 @@ CHmMTextLayout::Run runOf(const QString& text, const Style& style, double x, dou
 struct Line
 {
     std::vector<CHmMTextLayout::Run> runs; // x from the line's start, y 0
+    std::vector<int> gaps; // for each run, the spaces before it on the line
     double width = 0.0;
     double height = 0.0;
+    double indent = 0.0;    // from the column's left edge
+    double room = 0.0;      // the width the line may fill (0: unbounded)
+    Paragraph paragraph;
+    bool last = false;      // the last line of its paragraph
+    bool columnBreak = false; // the text goes on in the next column
 };
 
 // The width of a word (atoms between spaces) from atom i; next: the atom
@@ -353,17 +434,52 @@ double wordWidth(const std::vector<Atom>& atoms, size_t i, size_t& next)
 } // namespace
 
 std::vector<CHmMTextLayout::Run> CHmMTextLayout::Layout(const QString& contents, double height, double boxWidth,
-                                                         int attachment, double spacing, Box* box)
+                                                         int attachment, double spacing, Box* box,
+                                                         const Columns* columns, std::vector<Box>* columnBoxes)
 {
     const std::vector<Atom> atoms = Parser(contents, height).Atoms();
-    std::vector<Line> lines(1);
+    const bool columned = columns && (columns->count > 1 || (columns->count == 0 && !columns->heights.empty()))
+                        && columns->width > 0.0 && std::isfinite(columns->width);
+    // The width lines wrap to: a column's, else the text's.
+    const double wrap = columned ? columns->width : boxWidth > 0.0 && std::isfinite(boxWidth) ? boxWidth : 0.0;
+    // Each atom's paragraph settings: those its paragraph ends with.
+    std::vector<Paragraph> settings(atoms.size());
+    {
+        size_t from = 0;
+        for (size_t i = 0; i < atoms.size(); ++i)
+            if (atoms[i].kind == kBreak || atoms[i].kind == kColumn || atoms[i].kind == kEnd) {
+                for (size_t k = from; k <= i; ++k)
+                    settings[k] = atoms[i].paragraph;
+                from = i + 1;
+            }
+    }
+    std::vector<Line> lines;
+    const auto newLine = [&](size_t atom, bool firstOfParagraph) {
+        Line line;
+        line.paragraph = atom < settings.size() ? settings[atom] : Paragraph();
+        const Paragraph& p = line.paragraph;
+        line.indent = (p.left + (firstOfParagraph ? p.first : 0.0)) * height;
+        if (wrap > 0.0)
+            line.room = std::max(wrap - line.indent - p.right * height, 0.0);
+        lines.push_back(line);
+    };
+    newLine(0, true);
     double pendingSpace = 0.0;
+    bool tabbed = false; // the space pending is a tab's
+    int gaps = 0;
     for (size_t i = 0; i < atoms.size();) {
         const Atom& atom = atoms[i];
-        Line& line = lines.back();
-        if (atom.kind == kBreak) {
-            lines.emplace_back();
+        if (atom.kind == kEnd) {
+            lines.back().last = true;
+            break;
+        }
+        if (atom.kind == kBreak || atom.kind == kColumn) {
+            lines.back().last = true;
+            lines.back().columnBreak = atom.kind == kColumn && columned;
+            newLine(i + 1, true);
             pendingSpace = 0.0;
+            tabbed = false;
+            gaps = 0;
             ++i;
             continue;
         }
@@ -372,17 +488,44 @@ std::vector<CHmMTextLayout::Run> CHmMTextLayout::Layout(const QString& contents,
             ++i;
             continue;
         }
+        if (atom.kind == kTab) {
+            // On to the next tab stop after where the line has come to: the
+            // paragraph's own, then one every four heights.
+            const Line& line = lines.back();
+            const double from = line.indent + line.width + pendingSpace;
+            const std::vector<double>& stops = settings[i].tabs;
+            double to = 0.0;
+            for (double stop : stops)
+                if (stop * height > from + 1e-9) {
+                    to = stop * height;
+                    break;
+                }
+            if (to <= 0.0)
+                to = (std::floor(from / (4.0 * height) + 1e-9) + 1.0) * 4.0 * height;
+            pendingSpace = to - line.indent - line.width;
+            tabbed = true;
+            ++i;
+            continue;
+        }
         size_t next = i;
         const double width = wordWidth(atoms, i, next);
         // A word that does not fit starts a new line, unless it is the
         // line's first.
-        if (boxWidth > 0.0 && !line.runs.empty() && line.width + pendingSpace + width > boxWidth * (1.0 + 1e-9)) {
-            lines.emplace_back();
+        if (lines.back().room > 0.0 && !lines.back().runs.empty()
+            && lines.back().width + pendingSpace + width > lines.back().room * (1.0 + 1e-9)) {
+            newLine(i, false);
             pendingSpace = 0.0;
+            tabbed = false;
+            gaps = 0;
         }
         Line& target = lines.back();
-        double x = target.runs.empty() ? 0.0 : target.width + pendingSpace;
+        if (!target.runs.empty() && pendingSpace > 0.0)
+            ++gaps;
+        // Spaces before a line's first word go (where it wraps); a tab
+        // stays.
+        double x = target.runs.empty() && !tabbed ? 0.0 : target.width + pendingSpace;
         pendingSpace = 0.0;
+        tabbed = false;
         for (size_t k = i; k < next; ++k) {
             const Atom& part = atoms[k];
             const double h = part.style.height;
@@ -434,43 +577,116 @@ std::vector<CHmMTextLayout::Run> CHmMTextLayout::Layout(const QString& contents,
             }
             x += width;
         }
+        target.gaps.resize(target.runs.size(), gaps);
         target.width = x;
         i = next;
     }
-    // Lines stand below each other from the top; an empty line keeps the
-    // text's height.
-    std::vector<Run> runs;
-    double baseline = 0.0;
-    double lastBaseline = 0.0;
-    double widest = 0.0;
-    for (size_t l = 0; l < lines.size(); ++l) {
-        const double h = lines[l].height > 0.0 ? lines[l].height : height;
-        baseline = l == 0 ? -h : baseline - h * kPitch * std::max(0.25, spacing);
-        lastBaseline = baseline;
-        widest = std::max(widest, lines[l].width);
+
+    // The lines flowed down the columns: each line's column and baseline
+    // (from the column's top); an empty line keeps the text's height.
+    // As many columns as the text fills where their count is open.
+    const bool open = columned && columns->count == 0;
+    int count = !columned ? 1 : open ? int(std::min<size_t>(lines.size(), 4096)) : columns->count;
+    const auto columnHeight = [&](int c) {
+        if (!columned || columns->heights.empty())
+            return 0.0;
+        const double h = columns->heights[std::min(size_t(c), columns->heights.size() - 1)];
+        return h > 0.0 && std::isfinite(h) ? h : 0.0;
+    };
+    std::vector<int> columnOf(lines.size(), 0);
+    std::vector<double> baselineOf(lines.size(), 0.0);
+    std::vector<double> depth(size_t(count), 0.0);
+    {
+        int c = 0;
+        bool top = true;
+        double baseline = 0.0;
+        for (size_t l = 0; l < lines.size(); ++l) {
+            const double h = lines[l].height > 0.0 ? lines[l].height : height;
+            double next = top ? -h : baseline - h * kPitch * std::max(0.25, spacing);
+            // A line below the column's height goes on in the next column.
+            const double limit = columnHeight(c);
+            if (!top && limit > 0.0 && -next > limit * (1.0 + 1e-9) && c + 1 < count) {
+                ++c;
+                next = -h;
+            }
+            columnOf[l] = c;
+            baselineOf[l] = next;
+            baseline = next;
+            top = false;
+            depth[size_t(c)] = std::max(depth[size_t(c)], -next);
+            if (lines[l].columnBreak && c + 1 < count) {
+                ++c;
+                top = true;
+            }
+        }
     }
+    if (open) {
+        while (count > 1 && depth[size_t(count - 1)] == 0.0)
+            --count;
+        depth.resize(size_t(count));
+    }
+    double widest = 0.0;
+    for (const Line& line : lines)
+        widest = std::max(widest, line.indent + line.width + line.paragraph.right * height);
+    const double columnWidth = columned ? columns->width : wrap > 0.0 ? wrap : widest;
+    const double pitch = columned ? columns->width + std::max(columns->gutter, 0.0) : 0.0;
+    const double totalWidth = columnWidth + pitch * (count - 1);
+    const double total = *std::max_element(depth.begin(), depth.end());
+
     const int point = attachment >= 1 && attachment <= 9 ? attachment : 1;
     const int column = (point - 1) % 3; // 0 left, 1 centre, 2 right
     const int row = (point - 1) / 3;    // 0 top, 1 middle, 2 bottom
-    const double total = -lastBaseline;
     const double shiftY = row == 1 ? total / 2.0 : row == 2 ? total : 0.0;
-    baseline = 0.0;
+    const double left = column == 1 ? -totalWidth / 2.0 : column == 2 ? -totalWidth : 0.0;
+    const char byAttachment = column == 1 ? 'c' : column == 2 ? 'r' : 'l';
+    std::vector<Run> runs;
+    double inkLeft = std::numeric_limits<double>::infinity();
+    double inkRight = -std::numeric_limits<double>::infinity();
     for (size_t l = 0; l < lines.size(); ++l) {
-        const double h = lines[l].height > 0.0 ? lines[l].height : height;
-        baseline = l == 0 ? -h : baseline - h * kPitch * std::max(0.25, spacing);
-        const double shiftX = column == 1 ? -lines[l].width / 2.0 : column == 2 ? -lines[l].width : 0.0;
-        for (Run run : lines[l].runs) {
-            run.x += shiftX;
-            run.y += baseline + shiftY;
+        const Line& line = lines[l];
+        const char align = line.paragraph.align ? line.paragraph.align : byAttachment;
+        const double room = line.room > 0.0 ? line.room : columnWidth - line.indent - line.paragraph.right * height;
+        const double spare = std::max(room - line.width, 0.0);
+        double shiftX = left + pitch * columnOf[l] + line.indent;
+        double stretch = 0.0;
+        if (align == 'c')
+            shiftX += spare / 2.0;
+        else if (align == 'r')
+            shiftX += spare;
+        else if ((align == 'j' || align == 'd') && !line.last && !line.gaps.empty() && line.gaps.back() > 0)
+            stretch = spare / line.gaps.back();
+        for (size_t k = 0; k < line.runs.size(); ++k) {
+            Run run = line.runs[k];
+            run.x += shiftX + stretch * line.gaps[k];
+            run.y += baselineOf[l] + shiftY;
             runs.push_back(run);
+        }
+        if (!line.runs.empty()) {
+            inkLeft = std::min(inkLeft, shiftX);
+            inkRight = std::max(inkRight, shiftX + line.width + (stretch > 0.0 ? spare : 0.0));
         }
     }
     if (box) {
-        const double left = column == 1 ? -widest / 2.0 : column == 2 ? -widest : 0.0;
-        box->left = left;
-        box->right = left + widest;
+        if (!(inkLeft <= inkRight)) {
+            inkLeft = left;
+            inkRight = left;
+        }
+        box->left = columned ? left : inkLeft;
+        box->right = columned ? left + totalWidth : inkRight;
         box->top = shiftY;
         box->bottom = shiftY - total;
+    }
+    if (columnBoxes) {
+        columnBoxes->clear();
+        for (int c = 0; c < count; ++c) {
+            Box b;
+            b.left = left + pitch * c;
+            b.right = b.left + columnWidth;
+            b.top = shiftY;
+            const double fixed = columnHeight(c);
+            b.bottom = shiftY - (fixed > 0.0 ? std::max(fixed, depth[size_t(c)]) : depth[size_t(c)]);
+            columnBoxes->push_back(b);
+        }
     }
     return runs;
 }

@@ -1,9 +1,10 @@
 #pragma once
 
-// Lays out a paragraph text: its inline codes read (paragraphs, heights,
-// colours, bold and italic fonts, under- and overlines, stacked fractions, groups, special
-// characters; codes it does not know are dropped, never shown), its words
-// wrapped to the box width, its lines placed by the attachment point. The
+// Lays out a paragraph text: its inline codes read (paragraphs with their
+// alignment and indents, heights, colours, bold and italic fonts, under- and
+// overlines, stacked fractions, groups, special characters; codes it does
+// not know are dropped, never shown), its words wrapped to the box width,
+// its lines flowed into its columns and placed by the attachment point. The
 // result is runs of characters of one look each, placed in the text's own
 // frame: x along the lines, y up, the attachment point at the origin,
 // lengths in drawing units. Advances come from CHmTextShape.
@@ -42,8 +43,25 @@ public:
         double top = 0.0;
     };
 
+    // A text's columns: count columns of width, gutter apart, side by side
+    // (count 0: as many as the text fills). A column holds lines down to its
+    // height (heights[k], the last one given for the columns after it;
+    // none: as deep as its lines go), then the text flows on in the next; a
+    // column break (\N) starts the next one anyway.
+    struct Columns
+    {
+        int count = 0;
+        double width = 0.0;
+        double gutter = 0.0;
+        std::vector<double> heights;
+    };
+
     // attachment: 1 top left .. 9 bottom right, by rows; boxWidth 0: no
-    // wrapping; spacing: the line spacing factor.
+    // wrapping; spacing: the line spacing factor. columns: null or none
+    // for a text in one column. columnBoxes: the box of each column, as
+    // wide as the column (the text's width, or its widest line where it
+    // has none) and as deep as its height or its lines.
     static std::vector<Run> Layout(const QString& contents, double height, double boxWidth, int attachment,
-                                   double spacing, Box* box = nullptr);
+                                   double spacing, Box* box = nullptr, const Columns* columns = nullptr,
+                                   std::vector<Box>* columnBoxes = nullptr);
 };

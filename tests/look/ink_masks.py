@@ -58,7 +58,8 @@ def drawings_to_score(description, program, made_here, write):
     """The command line of a look script (--renderer PROGRAM, --write FOLDER,
     --keep FOLDER, drawings or folders of them) read: the arguments and the
     drawings to score, those write() makes first: it gives ezdxf documents
-    by name, saved here into the --write folder."""
+    by name, saved here into the --write folder (a document given with a
+    function is saved and its text then mended by the function)."""
     parser = argparse.ArgumentParser(description=description)
     parser.add_argument("--renderer", required=True, help="the %s program" % program)
     parser.add_argument("--write", type=Path, help="write %s here and score them too" % made_here)
@@ -70,7 +71,10 @@ def drawings_to_score(description, program, made_here, write):
         args.write.mkdir(parents=True, exist_ok=True)
         for name, doc in write().items():
             path = args.write / (name + ".dxf")
+            doc, mend = doc if isinstance(doc, tuple) else (doc, None)
             doc.saveas(str(path))
+            if mend:
+                path.write_text(mend(path.read_text(encoding="utf-8")), encoding="utf-8")
             paths.append(path)
     for given in args.drawings:
         paths += sorted(given.glob("*.dxf")) if given.is_dir() else [given]

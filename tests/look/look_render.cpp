@@ -1,7 +1,8 @@
 // The picture the view draws of a drawing's model, written to a PNG file:
 // the view fitted to the drawing's extents on a white background, as the
-// look scores (score_look.py) compare it with another renderer's. Prints the
-// world window the picture shows: left bottom right top.
+// look scores (score_look.py) compare it with another renderer's (a damaged
+// drawing as its recovery reads it). Prints the world window the picture
+// shows: left bottom right top.
 
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdError.h"
@@ -32,7 +33,14 @@ int main(int argc, char** argv)
     }
     try {
         OdDbDatabasePtr db = oddbCreateDatabase(nullptr, false);
-        db->readFile(OdString(QString::fromLocal8Bit(argv[1])));
+        try {
+            db->readFile(OdString(QString::fromLocal8Bit(argv[1])));
+        } catch (const OdError&) {
+            // A damaged drawing is pictured as its recovery reads it, as
+            // the reference reads it by ezdxf's recover mode.
+            db = oddbCreateDatabase(nullptr, false);
+            db->readFile(OdString(QString::fromLocal8Bit(argv[1])), true);
+        }
         auto cache = std::make_shared<CHmDrawingCache>(db.get());
         CHmView view(cache);
         view.SetBackground(Qt::white);

@@ -268,6 +268,10 @@ def write_drawings():
         msp.add_blockref("MARK", (k * 20, 0), dxfattribs={"rotation": k * 20, "xscale": 1 + k * 0.2})
     for k, name in enumerate(("DASHED", "CENTER", "DOT", "DASHDOT")):
         msp.add_line((0, 20 + k * 10), (100, 20 + k * 10), dxfattribs={"linetype": name, "ltscale": 0.5})
+    # Drawings as other writers leave them, one for each way one used to look
+    # otherwise than its author drew it.
+    from author_drawings import drawings
+    made.update(drawings())
     return made
 
 

@@ -47,6 +47,38 @@ QByteArray cut(const QByteArray& text, const QByteArray& from, const QByteArray&
     return result.remove(begin, end - begin);
 }
 
+// The section named moved to stand before the one named before it; empty
+// when either is missing or it stands before already.
+QByteArray sectionMoved(const QByteArray& text, const QByteArray& name, const QByteArray& before)
+{
+    const qsizetype begin = text.indexOf("  0\nSECTION\n  2\n" + name + "\n");
+    const QByteArray end = "  0\nENDSEC\n";
+    const qsizetype stop = begin < 0 ? -1 : text.indexOf(end, begin);
+    const qsizetype at = text.indexOf("  0\nSECTION\n  2\n" + before + "\n");
+    if (stop < 0 || at < 0 || at > begin)
+        return QByteArray();
+    const QByteArray section = text.mid(begin, stop + end.size() - begin);
+    QByteArray result = text;
+    result.remove(begin, section.size());
+    return result.insert(at, section);
+}
+
+// The ENTITIES section's first LINE taken out of it and set after its
+// ENDSEC, between sections.
+QByteArray lineBetweenSections(const QByteArray& text)
+{
+    const qsizetype section = text.indexOf("  0\nSECTION\n  2\nENTITIES\n");
+    const qsizetype begin = section < 0 ? -1 : text.indexOf("  0\nLINE\n", section);
+    const qsizetype stop = begin < 0 ? -1 : text.indexOf("  0\n", begin + 1);
+    const qsizetype end = stop < 0 ? -1 : text.indexOf("  0\nENDSEC\n", stop);
+    if (end < 0)
+        return QByteArray();
+    const QByteArray line = text.mid(begin, stop - begin);
+    QByteArray result = text;
+    result.insert(end + qsizetype(sizeof("  0\nENDSEC\n") - 1), line);
+    return result.remove(begin, line.size());
+}
+
 struct Broken
 {
     const char* name;
@@ -192,6 +224,11 @@ TEST(DbDxfBrokenTest, RecoverFixesWhatItCanAndReports)
         {"handle used twice", replaced(rich(), "\nLINE\n  5\nA1\n", "\nLINE\n  5\n96\n"), "used twice"},
         {"standard record missing", replaced(rich(), "  2\nContinuous\n", "  2\nSolid\n"), "Continuous"},
         {"sequence end missing", cut(rich(), "  0\nSEQEND\n  5\n9A\n", "  0\n"), "SEQEND expected"},
+        // A table's records where the next table's head should be.
+        {"table head missing", cut(rich(), "  0\nTABLE\n  2\nBLOCK_RECORD\n", "  0\nBLOCK_RECORD\n"),
+         "the BLOCK_RECORD table has no TABLE head"},
+        {"sections out of order", sectionMoved(rich(), "ENTITIES", "TABLES"), "out of their order (TABLES, BLOCKS"},
+        {"entity between sections", lineBetweenSections(rich()), "LINE stands outside the ENTITIES section"},
     };
     for (const RepairCase& c : cases) {
         ASSERT_FALSE(c.data.isEmpty()) << c.name;

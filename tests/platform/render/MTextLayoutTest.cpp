@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -183,4 +186,140 @@ TEST(MTextLayout, StacksStandAsTallAsTheirTextAndTheLineMakesRoomForThem)
     EXPECT_LT(slash->x, lower->x);
     EXPECT_GT(slash->x + slash->width, lower->x);
     EXPECT_GT(slash->height, 0.0);
+}
+
+namespace {
+
+// The left and right ends of the line whose baseline is nearest y.
+std::pair<double, double> lineEnds(const std::vector<CHmMTextLayout::Run>& runs, double y)
+{
+    double best = 1e300;
+    for (const CHmMTextLayout::Run& run : runs)
+        if (!run.text.isEmpty() && std::abs(run.y - y) < std::abs(best - y))
+            best = run.y;
+    double left = 1e300, right = -1e300;
+    for (const CHmMTextLayout::Run& run : runs)
+        if (!run.text.isEmpty() && run.y == best) {
+            left = std::min(left, run.x);
+            right = std::max(right, run.x + run.width);
+        }
+    return {left, right};
+}
+
+} // namespace
+
+TEST(MTextLayout, ParagraphCodesAlignAndIndentTheirParagraphs)
+{
+    // A box 40 wide at a top-left attachment point: x runs from 0 to 40.
+    const double box = 40.0;
+    struct Case
+    {
+        const char* contents;
+        double left;  // where the line starts; < 0: not looked at
+        double right; // where it ends; < 0: not looked at
+    };
+    const double word = CHmTextShape::Advance(QStringLiteral("word"));
+    const Case cases[] = {
+        {"word", 0.0, word},
+        {"\\pxqc;word", (box - word) / 2.0, (box + word) / 2.0},
+        {"\\pxqr;word", box - word, box},
+        {"\\pxql,i2,l1;word", 3.0, 3.0 + word},
+        {"\\pxqr,r2;word", box - 2.0 - word, box - 2.0},
+        {"\\pqc;word", (box - word) / 2.0, -1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.contents);
+        const auto runs = CHmMTextLayout::Layout(QString::fromLatin1(c.contents), 1.0, box, 1, 1.0);
+        const auto [left, right] = lineEnds(runs, -1.0);
+        if (c.left >= 0.0)
+            EXPECT_NEAR(left, c.left, 1e-9);
+        if (c.right >= 0.0)
+            EXPECT_NEAR(right, c.right, 1e-9);
+    }
+    // Settings hold for the paragraphs after, until others replace them.
+    const auto runs = CHmMTextLayout::Layout(QStringLiteral("\\pxqr;a\\Pword\\P\\pxql;word"), 1.0, box, 1, 1.0);
+    EXPECT_NEAR(lineEnds(runs, -1.0).second, box, 1e-9);
+    EXPECT_NEAR(lineEnds(runs, -1.0 - 5.0 / 3.0).second, box, 1e-9);
+    EXPECT_NEAR(lineEnds(runs, -1.0 - 10.0 / 3.0).first, 0.0, 1e-9);
+}
+
+TEST(MTextLayout, JustifiedLinesFillTheBoxButTheParagraphsLast)
+{
+    QString words;
+    for (int k = 0; k < 30; ++k)
+        words += QStringLiteral("w%1 ").arg(k);
+    const auto runs = CHmMTextLayout::Layout(QStringLiteral("\\pxqj;") + words.trimmed(), 1.0, 20.0, 1, 1.0);
+    ASSERT_GT(lineCount(runs), 2u);
+    std::set<double> baselines;
+    for (const CHmMTextLayout::Run& run : runs)
+        baselines.insert(run.y);
+    const double last = *baselines.begin();
+    for (double y : baselines) {
+        const auto [left, right] = lineEnds(runs, y);
+        EXPECT_NEAR(left, 0.0, 1e-9);
+        if (y == last)
+            EXPECT_LT(right, 20.0 - 1e-6) << "the last line is stretched";
+        else
+            EXPECT_NEAR(right, 20.0, 1e-9) << "a line at " << y << " does not reach the right side";
+    }
+}
+
+TEST(MTextLayout, TextFlowsDownItsColumnsAndBreaksIntoTheNext)
+{
+    CHmMTextLayout::Columns columns;
+    columns.count = 3;
+    columns.width = 10.0;
+    columns.gutter = 2.0;
+    // Column breaks: each part in its own column, side by side.
+    std::vector<CHmMTextLayout::Box> boxes;
+    auto runs = CHmMTextLayout::Layout(QStringLiteral("a\\Nb\\Nc"), 1.0, 10.0, 1, 1.0, nullptr, &columns, &boxes);
+    ASSERT_EQ(runs.size(), 3u);
+    for (size_t k = 0; k < 3; ++k) {
+        EXPECT_NEAR(runs[k].x, 12.0 * double(k), 1e-9) << runs[k].text.toStdString();
+        EXPECT_NEAR(runs[k].y, -1.0, 1e-9) << runs[k].text.toStdString();
+    }
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_NEAR(boxes[2].left, 24.0, 1e-9);
+    EXPECT_NEAR(boxes[2].right, 34.0, 1e-9);
+    // A height of 4: two lines (1 and 1 + 5/3 deep) fit a column, the
+    // third goes on at the next one's top; the last column takes the rest.
+    columns.heights = {4.0};
+    runs = CHmMTextLayout::Layout(QStringLiteral("1\\P2\\P3\\P4\\P5\\P6\\P7"), 1.0, 10.0, 1, 1.0, nullptr, &columns);
+    ASSERT_EQ(runs.size(), 7u);
+    const double xs[] = {0, 0, 12, 12, 24, 24, 24};
+    for (size_t k = 0; k < runs.size(); ++k)
+        EXPECT_NEAR(runs[k].x, xs[k], 1e-9) << runs[k].text.toStdString();
+    EXPECT_NEAR(runs[2].y, -1.0, 1e-9);
+    // Centred on the attachment point: the columns' whole width is.
+    runs = CHmMTextLayout::Layout(QStringLiteral("a\\Nb\\Nc"), 1.0, 10.0, 2, 1.0, nullptr, &columns, &boxes);
+    EXPECT_NEAR(boxes.front().left, -17.0, 1e-9);
+    EXPECT_NEAR(boxes.back().right, 17.0, 1e-9);
+}
+
+TEST(MTextLayout, TabsRunOnToTheParagraphsStopsOrEveryFourHeights)
+{
+    struct Case
+    {
+        const char* contents;
+        double second; // where the word after the tab starts
+    };
+    const Case cases[] = {
+        {"a\tb", 4.0},
+        {"\tb", 4.0},
+        {"\\pxt6,9;a\tb\tc", 6.0},
+        {"\\pxl1,t6;a\tb", 6.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.contents);
+        const auto runs = CHmMTextLayout::Layout(QString::fromLatin1(c.contents), 1.0, 0.0, 1, 1.0);
+        const CHmMTextLayout::Run* b = nullptr;
+        for (const CHmMTextLayout::Run& run : runs)
+            if (run.text == QStringLiteral("b"))
+                b = &run;
+        ASSERT_NE(b, nullptr);
+        EXPECT_NEAR(b->x, c.second, 1e-9);
+    }
+    const auto runs = CHmMTextLayout::Layout(QStringLiteral("\\pxt6,9;a\tb\tc"), 1.0, 0.0, 1, 1.0);
+    ASSERT_EQ(runs.size(), 3u);
+    EXPECT_NEAR(runs[2].x, 9.0, 1e-9);
 }
