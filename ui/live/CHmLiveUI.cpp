@@ -237,6 +237,7 @@ public:
     bool IsMovable() const override { return Get(&CHmUIToolbarItemImpl::movable, true); }
     bool Holds(const CHmUIToolbarItemImpl* item) const { return m_item.lock().get() == item; }
     bool IsReleased() const { return m_item.expired(); }
+    std::shared_ptr<CHmUIToolbarItemImpl> Item() const { return m_item.lock(); }
     void BeforeShown(QToolBar& widget) override
     {
         if (const auto item = m_item.lock())
@@ -1038,6 +1039,30 @@ void FollowModel(CHmUIImpl& ui)
 {
     if (CHmMainWindowImpl* window = CHmMainWindowImpl::Instance())
         new ToolbarFollower(*window, ui);
+}
+
+std::shared_ptr<CHmUIToolbarItemImpl> ToolbarOfWidget(CHmMainWindowImpl& window, const QString& objectName)
+{
+    auto* widget = objectName.isEmpty()
+                       ? nullptr
+                       : window.findChild<CHmToolBarImpl*>(objectName, Qt::FindDirectChildrenOnly);
+    auto* live = widget ? dynamic_cast<LiveToolbarItem*>(widget->GetItem()) : nullptr;
+    return live ? live->Item() : nullptr;
+}
+
+void RemoveToolbarWidget(CHmMainWindowImpl& window, const CHmUIToolbarItemImpl* toolbar)
+{
+    if (!toolbar)
+        return;
+    for (CHmToolBarImpl* widget : window.findChildren<CHmToolBarImpl*>(QString(), Qt::FindDirectChildrenOnly)) {
+        auto* live = dynamic_cast<LiveToolbarItem*>(widget->GetItem());
+        if (!live || !live->Holds(toolbar))
+            continue;
+        window.removeToolBar(widget);
+        // Its own button may be what is running now.
+        widget->setObjectName(QString());
+        Dispose(widget);
+    }
 }
 
 void OnRebuildEvent(CHmMainWindowImpl& window)

@@ -95,6 +95,7 @@ void InstallLiveServices()
                                   .get());
     HmCustomize::RegisterCommand();
     RegisterInterfaceCommands();
+    RegisterCustomizationCommands();
 }
 
 } // namespace HmLiveUI
