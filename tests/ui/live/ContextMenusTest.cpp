@@ -26,6 +26,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QTest>
+#include <QWheelEvent>
 #include <QTimer>
 
 #include <functional>
@@ -415,6 +416,24 @@ TEST_F(ContextMenus, PendingUserInputIsToldByKindUntilTheNextReset)
     EXPECT_FALSE(ui->IsUserInputPending(false, true, false, false));
     ui->ResetUserInput();
     EXPECT_FALSE(ui->IsUserInputPending(false, false, false, true));
+}
+
+TEST_F(ContextMenus, AWheelTurnIsPendingWheelAndButtonInputButASidewaysTurnIsNothing)
+{
+    ui->ResetUserInput();
+    const QPointF at(5, 5);
+    QWheelEvent sideways(at, at, QPoint(), QPoint(120, 0), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(Input(), &sideways);
+    EXPECT_FALSE(ui->IsUserInputPending(true, true, true, true));
+    QWheelEvent turn(at, at, QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(Input(), &turn);
+    EXPECT_TRUE(ui->IsUserInputPending(false, true, false, false));
+    EXPECT_TRUE(ui->IsUserInputPending(true, false, false, false));
+    // A turn is no move and no key.
+    EXPECT_FALSE(ui->IsUserInputPending(false, false, true, false));
+    EXPECT_FALSE(ui->IsUserInputPending(false, false, false, true));
+    ui->ResetUserInput();
+    EXPECT_FALSE(ui->IsUserInputPending(false, true, false, false));
 }
 
 TEST_F(ContextMenus, AKeyHeldWhileTheEventLoopIsBlockedIsPendingKeyboardInput)
