@@ -8,6 +8,7 @@
 #include "ui/customization/CHmUIImpl.h"
 #include "ui/customize/CHmCustomizeDialog.h"
 #include "ui/live/CHmLiveUI.h"
+#include "ui/live/CHmTabletMenus.h"
 
 #include <QDialogButtonBox>
 #include <QListWidget>
@@ -96,6 +97,7 @@ void InstallLiveServices()
     HmCustomize::RegisterCommand();
     RegisterInterfaceCommands();
     RegisterCustomizationCommands();
+    HmTabletMenus::Follow();
 }
 
 } // namespace HmLiveUI
