@@ -1,4 +1,5 @@
 #include "ui/live/CHmLiveUI.h"
+#include "ui/live/CHmToolbarControls.h"
 #include "ui/live/CHmTempOverrideKeys.h"
 
 #include "drawing/OdDbDatabase.h"
@@ -94,6 +95,10 @@ int UndoKindOf(const CHmUIItemDefinitionImpl* definition)
 {
     if (!definition)
         return kNoUndoStep;
+    if (definition->GetId().compare(QLatin1String("ID_U"), Qt::CaseInsensitive) == 0)
+        return kUndoStep;
+    if (definition->GetId().compare(QLatin1String("ID_REDO"), Qt::CaseInsensitive) == 0)
+        return kRedoStep;
     QString macro = definition->GetCommand().trimmed();
     while (macro.startsWith(QLatin1String("^C"), Qt::CaseInsensitive))
         macro.remove(0, 2);
@@ -126,6 +131,10 @@ void SetUsable(QAction* action, const CHmUIItemDefinitionImpl* definition, bool 
 {
     CHmDocument* document = HmUI::ActiveDocument();
     bool usable = !markedDisabled && (!needsRun || MayRun(definition, document));
+    // The steps of a reference edit follow whether one runs (menu entries
+    // here; a tool bar's buttons are its controls).
+    if (needsRun && definition)
+        usable = usable && HmRefEditAllows(definition->GetId(), document);
     action->setProperty(kMarkedDisabled, markedDisabled);
     if (const int kind = UndoKindOf(definition)) {
         action->setProperty(kUndoKind, kind);
@@ -289,7 +298,8 @@ bool IsNameTaken(const QWidget& window, const QString& name, const CHmUIToolbarI
 // The action of a menu entry or a tool-bar button; it runs the entry's
 // definition as it is when the action fires.
 template <class Item>
-QAction* NewItemAction(const std::shared_ptr<Item>& item, const QString& text, bool large, QObject* parent)
+QAction* NewItemAction(const std::shared_ptr<Item>& item, const QString& text, bool large, QObject* parent,
+                       Qt::ConnectionType connection = Qt::AutoConnection)
 {
     auto* action = new QAction(text, parent);
     if (CHmUIItemDefinitionImpl* definition = item->GetDefinition().get()) {
@@ -298,10 +308,13 @@ QAction* NewItemAction(const std::shared_ptr<Item>& item, const QString& text, b
         action->setStatusTip(definition->GetDescription());
     }
     std::weak_ptr<Item> weak = item;
-    QObject::connect(action, &QAction::triggered, action, [weak] {
-        if (const auto current = weak.lock())
-            HmRunDefinition(current->GetDefinition().get());
-    });
+    QObject::connect(
+        action, &QAction::triggered, action,
+        [weak] {
+            if (const auto current = weak.lock())
+                HmRunDefinition(current->GetDefinition().get());
+        },
+        connection);
     return action;
 }
 
@@ -813,7 +826,12 @@ void BuildToolbar(QToolBar* widget, const CHmUIToolbarItemImpl& toolbar, bool la
             continue;
         bool disabled = false;
         const QString label = HmSplitMenuLabel(button->GetName(), &disabled, nullptr);
-        QAction* action = NewItemAction(button, label, large, widget);
+        if (CHmToolbarControl* control = HmCreateControl(button, label, disabled, large, widget)) {
+            widget->addWidget(control);
+            continue;
+        }
+        // The command starts once the click is over.
+        QAction* action = NewItemAction(button, label, large, widget, Qt::QueuedConnection);
         action->setIconText(label);
         HmSetButtonUsable(action, button->GetDefinition().get(), disabled);
         widget->addAction(action);

@@ -17,7 +17,12 @@
 #include "ui/live/CHmDynamicLists.h"
 #include "ui/live/CHmLiveActions.h"
 #include "ui/live/CHmLiveUI.h"
+#include "ui/live/CHmToolbarControls.h"
 #include "ui/live/CHmToolbarsDialog.h"
+#include "document/CHmDocumentDatabaseAccess.h"
+#include "document/CHmHistoryEntries.h"
+#include "document/CHmHistoryStacks.h"
+#include "kernel/CHmDatabaseHistory.h"
 #include "ui/CHmToolBarImpl.h"
 
 #include <QApplication>
@@ -26,6 +31,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QTest>
+#include <QToolButton>
 #include <QWheelEvent>
 #include <QTimer>
 
@@ -602,3 +608,73 @@ TEST_F(ContextMenusInACommand, AtAPromptWithoutKeywordsARightClickEntersTheTyped
 }
 
 } // namespace
+
+// The steps of an in-place reference edit are usable as REFEDITNAME tells:
+// Edit while none runs, the others while one does, the base point only for
+// an edit that is not of an external reference. An edit is begun here by
+// hand in the drawing's history, the way the reference-edit commands keep it.
+TEST_F(ContextMenus, ReferenceEditStepsFollowWhetherAnEditRunsAndOfWhat)
+{
+    const QStringList others = {QStringLiteral("ID_SAVECOMPONENT"), QStringLiteral("id_closecomponent"),
+                                QStringLiteral("ID_ADDELEMENTS"), QStringLiteral("ID_REMOVEELEMENTS")};
+    EXPECT_TRUE(HmRefEditAllows(QStringLiteral("ID_EDITCOMPONENT"), document));
+    EXPECT_TRUE(HmRefEditAllows(QStringLiteral("ID_LINE"), document));
+    for (const QString& id : others)
+        EXPECT_FALSE(HmRefEditAllows(id, document)) << id.toStdString();
+    EXPECT_FALSE(HmRefEditAllows(QStringLiteral("ID_EDITBASEPOINT"), document));
+    // No drawing: none of them.
+    EXPECT_FALSE(HmRefEditAllows(QStringLiteral("ID_EDITCOMPONENT"), nullptr));
+
+    auto* history = dynamic_cast<CHmRefEditHistory*>(
+        HmGetDatabaseHistory(*database)->GetHistory(CHmString(u"REFEDIT")));
+    ASSERT_NE(history, nullptr);
+    CHmRefEditSettings edit;
+    history->Push(edit);
+    history->SetString(OdString(u"PART"));
+    EXPECT_FALSE(HmRefEditAllows(QStringLiteral("ID_EDITCOMPONENT"), document));
+    for (const QString& id : others)
+        EXPECT_TRUE(HmRefEditAllows(id, document)) << id.toStdString();
+    EXPECT_TRUE(HmRefEditAllows(QStringLiteral("ID_EDITBASEPOINT"), document));
+
+    // Of an external reference: no base point, the rest as before.
+    history->SetString(OdString());
+    history->Pop();
+    edit.xrefBlockId = database->getModelSpaceId();
+    history->Push(edit);
+    history->SetString(OdString(u"XPART"));
+    EXPECT_FALSE(HmRefEditAllows(QStringLiteral("ID_EDITBASEPOINT"), document));
+    EXPECT_TRUE(HmRefEditAllows(QStringLiteral("ID_SAVECOMPONENT"), document));
+
+    // A tool bar's control follows as it is refreshed.
+    auto item = ui->CreateTransientToolbarItem();
+    auto definition = ui->CreateTransientDefinition(QStringLiteral("ID_EditBasePoint"));
+    item->SetDefinition(definition);
+    std::unique_ptr<CHmToolbarControl> control(HmCreateControl(item, QStringLiteral("Base"), false, false, nullptr));
+    ASSERT_NE(control, nullptr);
+    EXPECT_NE(dynamic_cast<CHmComponentControl*>(control.get()), nullptr);
+    EXPECT_FALSE(control->findChild<QToolButton*>()->isEnabled());
+    history->SetString(OdString());
+    history->Pop();
+    history->Push(CHmRefEditSettings());
+    history->SetString(OdString(u"PART"));
+    control->Refresh();
+    EXPECT_TRUE(control->findChild<QToolButton*>()->isEnabled());
+    history->SetString(OdString());
+    history->Pop();
+}
+
+TEST_F(ContextMenus, ControlsAreMadeForTheirIdsAloneLetterCaseAside)
+{
+    const auto control = [this](const char* id) {
+        auto item = ui->CreateTransientToolbarItem();
+        item->SetDefinition(ui->CreateTransientDefinition(QLatin1String(id)));
+        return std::unique_ptr<CHmToolbarControl>(HmCreateControl(item, QString(), false, false, nullptr));
+    };
+    EXPECT_NE(dynamic_cast<CHmUndoRedoControl*>(control("id_u").get()), nullptr);
+    EXPECT_NE(dynamic_cast<CHmUndoRedoControl*>(control("ID_REDO").get()), nullptr);
+    EXPECT_NE(dynamic_cast<CHmComponentControl*>(control("ID_ADDELEMENTS").get()), nullptr);
+    EXPECT_NE(dynamic_cast<CHmComponentMacroControl*>(control("ID_RecordMacro").get()), nullptr);
+    EXPECT_NE(dynamic_cast<CHmComponentMacroControl*>(control("ID_DELETEMACRO").get()), nullptr);
+    EXPECT_EQ(control("ID_UNDO"), nullptr);
+    EXPECT_EQ(control("ID_LINE"), nullptr);
+}
