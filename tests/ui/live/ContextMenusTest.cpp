@@ -17,7 +17,11 @@
 #include "ui/live/CHmDynamicLists.h"
 #include "ui/live/CHmLiveActions.h"
 #include "ui/live/CHmLiveUI.h"
+#include "ui/live/CHmTabletMenus.h"
 #include "ui/live/CHmToolbarControls.h"
+#include "kernel/CHmPreferences.h"
+#include "settings/CHmProfileImpl.h"
+#include "settings/CHmSettingsHost.h"
 #include "ui/live/CHmToolbarsDialog.h"
 #include "document/CHmDocumentDatabaseAccess.h"
 #include "document/CHmHistoryEntries.h"
@@ -30,6 +34,10 @@
 #include <QFileInfo>
 #include <QListWidget>
 #include <QPointer>
+#include <QGuiApplication>
+#include <QPointingDevice>
+#include <QScreen>
+#include <QTabletEvent>
 #include <QTest>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -677,4 +685,45 @@ TEST_F(ContextMenus, ControlsAreMadeForTheirIdsAloneLetterCaseAside)
     EXPECT_NE(dynamic_cast<CHmComponentMacroControl*>(control("ID_DELETEMACRO").get()), nullptr);
     EXPECT_EQ(control("ID_UNDO"), nullptr);
     EXPECT_EQ(control("ID_LINE"), nullptr);
+}
+
+// A pen pressed on the tablet inside a menu area runs the command of the
+// cell under it; outside every area it is a pointer like the mouse.
+TEST_F(ContextMenus, APenPressedInATabletMenuAreaRunsTheCellsCommand)
+{
+    CHmProfileImpl* profile = GetSettingsHost().GetActiveProfile();
+    ASSERT_NE(profile, nullptr);
+    CHmPreferencesTablet* tablet = profile->GetPreferences()->GetTablet();
+    // The area: the screen's right half.
+    tablet->SetSectOneLeft(CHmString(u"0.5,0"));
+    tablet->SetSectOneRight(CHmString(u"1,1"));
+    auto menu = std::make_shared<CHmUITabletMenuImpl>();
+    ASSERT_TRUE(menu->SetRowCount(1));
+    ASSERT_TRUE(menu->SetColumnCount(2));
+    auto circle = ui->CreateTransientDefinition(QStringLiteral("ID_T_CIRCLE"));
+    circle->SetCommand(QStringLiteral("^C^C_CIRCLE"));
+    ASSERT_TRUE(menu->SetItem(0, 1, circle));
+    group->GetTabletMenus().Append(menu);
+    RecordMacros();
+    HmTabletMenus::Follow();
+
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const auto press = [this](const QPointF& global) {
+        QTabletEvent event(QEvent::TabletPress, QPointingDevice::primaryPointingDevice(), QPointF(1, 1), global, 0.5,
+                           0, 0, 0, 0, 0, Qt::NoModifier, Qt::LeftButton, Qt::LeftButton);
+        QCoreApplication::sendEvent(view, &event);
+        return event.isAccepted();
+    };
+    // The left half of the area: its first cell, empty.
+    EXPECT_FALSE(press(QPointF(screen.left() + screen.width() * 0.6, screen.center().y())));
+    EXPECT_TRUE(recorder->macros.isEmpty());
+    // The right half: the circle.
+    EXPECT_TRUE(press(QPointF(screen.left() + screen.width() * 0.9, screen.center().y())));
+    EXPECT_EQ(recorder->macros, QStringList {QStringLiteral("^C^C_CIRCLE")});
+    // Outside the area nothing runs.
+    press(QPointF(screen.left() + screen.width() * 0.2, screen.center().y()));
+    EXPECT_EQ(recorder->macros.size(), 1);
+    group->GetTabletMenus().Remove(menu.get());
+    tablet->SetSectOneLeft(CHmString(u"0,0"));
+    tablet->SetSectOneRight(CHmString(u"0,0"));
 }
