@@ -84,7 +84,8 @@ public:
 
     // ---- tool bars made at run time ----
     // A tool bar of that name in the main group, never written to its
-    // file, built at once; the object name of its widget.
+    // file, built and shown at once; the object name of its widget (empty
+    // when there is no main group or no main window to show it in).
     virtual QString CreateToolbar(const QString& name) = 0;
     // Takes the tool bar whose widget has the object name out of the main
     // group and deletes it with its widget.

@@ -27,13 +27,14 @@ QString CHmUIImpl::CreateToolbar(const QString& name)
             main = group;
             break;
         }
+    // The main group keeps the tool bar for as long as it lives: without
+    // one (no main customization file) nothing would, and none is made.
+    CHmMainWindowImpl* window = CHmMainWindowImpl::Instance();
+    if (!main || !window)
+        return QString();
     const std::shared_ptr<CHmUIToolbarItemImpl> toolbar = CreateTransientToolbarItem();
     toolbar->SetName(name);
-    if (main)
-        main->GetToolbars().Append(toolbar);
-    CHmMainWindowImpl* window = CHmMainWindowImpl::Instance();
-    if (!window)
-        return QString();
+    main->GetToolbars().Append(toolbar);
     CHmToolBarImpl* widget = HmLiveUI::CreateToolbarWidget(*this, *window, main, toolbar);
     if (!widget)
         return QString();
