@@ -4,11 +4,11 @@ drag's own moves do not: that regeneration reads the whole drawing. The
 REGEN is sent through the automation interface while the pointer is kept
 moving. Judged by the command line's text and the view's pixels."""
 
-import subprocess
 import threading
 import time
 
 import ezdxf
+from Xlib import display as xdisplay
 
 from orlix_e2e import changed_pixels, start_served
 from test_zoom_pan import inner, settle
@@ -18,28 +18,31 @@ def write_grid(path):
     """Many short lines in a grid: a regeneration that takes a while."""
     doc = ezdxf.new()
     msp = doc.modelspace()
-    for i in range(200):
-        for j in range(120):
+    for i in range(300):
+        for j in range(200):
             msp.add_line((i * 2.0, j * 2.0), (i * 2.0 + 1.5, j * 2.0 + 1.0), dxfattribs={"color": 4})
     doc.saveas(path)
 
 
 class Wiggle:
-    """Keeps the pointer moving between two points until stopped."""
+    """Keeps the pointer moving between two points until stopped, as fast
+    as the X server takes it (a connection of its own)."""
 
     def __init__(self, orlix, first, second):
-        self._orlix = orlix
+        self._display = xdisplay.Display(orlix.screen.name)
         self._points = (first, second)
         self._stop = threading.Event()
         self._thread = threading.Thread(target=self._run, daemon=True)
 
     def _run(self):
+        root = self._display.screen().root
         n = 0
         while not self._stop.is_set():
             x, y = self._points[n % 2]
-            subprocess.run(["xdotool", "mousemove", str(x), str(y)], env=self._orlix.env, check=False)
+            root.warp_pointer(x, y)
+            self._display.sync()
             n += 1
-            time.sleep(0.005)
+            time.sleep(0.002)
 
     def __enter__(self):
         self._thread.start()
@@ -48,6 +51,7 @@ class Wiggle:
     def __exit__(self, *exc):
         self._stop.set()
         self._thread.join(timeout=10)
+        self._display.close()
 
 
 def test_a_moved_pointer_stops_a_regen_but_not_while_it_drags_the_view(orlix):
