@@ -631,13 +631,19 @@ bool CHmMainTracker::DoAction(CHmHitTestInfo& info)
 bool CHmMainTracker::CheckRegenAbort(CHmInputPointManager*)
 {
     CHmUserIOImpl* io = CHmUserIOImpl::Of(HmActiveDocument());
-    if (!io || !io->GetDocumentView())
+    CHmDisplayDevice* device = io ? io->GetDisplayDevice() : nullptr;
+    if (!device)
         return false;
     CHmSystemServices* services = GetHmSystemServices();
     CHmUI* ui = services ? services->GetUI() : nullptr;
-    // Keys only: a pointer that merely moves over the view, or a click that
-    // lands while the picture is being made, must not cut it short.
-    return ui && ui->IsUserInputPending(false, false, false, true);
+    if (!ui)
+        return false;
+    // While the user drags the view the pointer and the button are the drag
+    // itself: only the wheel asks for another picture. Otherwise a key, a
+    // button or the pointer moved since the regeneration began stops it.
+    if (device->IsInteractiveUpdate())
+        return ui->IsUserInputPending(false, true, false, false);
+    return ui->IsUserInputPending(true, false, false, true);
 }
 
 bool CHmMainTracker::OnEscape()

@@ -128,6 +128,12 @@ OdDbDatabase* CHmUserIOImpl::Database() const
     return m_document ? dynamic_cast<OdDbDatabase*>(m_document->GetHmDatabase()) : nullptr;
 }
 
+CHmDisplayDevice* CHmUserIOImpl::GetDisplayDevice() const
+{
+    CHmDocumentImpl* own = CHmDocumentImpl::From(m_document);
+    return own ? own->GetHmDisplayDevice() : nullptr;
+}
+
 CHmView* CHmUserIOImpl::GetDocumentView() const
 {
     CHmDocumentImpl* own = CHmDocumentImpl::From(m_document);

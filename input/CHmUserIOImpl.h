@@ -199,6 +199,8 @@ public:
     CHmExpressionParser* GetRunningParser() const;
     // The document's active view; null without a display device.
     CHmView* GetDocumentView() const;
+    // The display device of the document's drawing; null without one.
+    CHmDisplayDevice* GetDisplayDevice() const;
     // Makes the document's active view the one picks and snaps work in.
     void SyncActiveView();
     // Tells the trackers of an event in the document's current view: the

@@ -419,4 +419,8 @@ public:
     // True while the device rebuilds its scene (between its reactors'
     // UpdateStarted and UpdateFinished): trackers are not told then.
     virtual bool IsSceneUpdatingActive() const { return false; }
+    // True while the user changes the view by hand (drags it): the pointer
+    // and the buttons are then the change itself, and only another turn of
+    // the wheel tells a regeneration to stop.
+    virtual bool IsInteractiveUpdate() const = 0;
 };

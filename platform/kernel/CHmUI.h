@@ -6,6 +6,51 @@
 
 #include "kernel/CHmString.h"
 
+#include <QString>
+
+#include <memory>
+
+// One customization group: one customization file in memory.
+class CHmUIGroup
+{
+public:
+    virtual ~CHmUIGroup() = default;
+    // The group's name: its key among the manager's groups.
+    virtual const QString& GetName() const = 0;
+    virtual const QString& GetId() const = 0;
+    // The file the group was read from and is written to; empty for a
+    // group made at run time.
+    virtual const QString& GetFileName() const = 0;
+    // The group of the profile's main customization file.
+    virtual bool IsMain() const = 0;
+    // Made at run time: never written, never listed as a partial file.
+    virtual bool IsTransient() const = 0;
+};
+
+// One workspace: the menus, tool bars and palettes shown together, kept in
+// a file of its own.
+class CHmUIWorkspace
+{
+public:
+    virtual ~CHmUIWorkspace() = default;
+    virtual const QString& GetName() const = 0;
+    virtual const QString& GetFilePath() const = 0;
+};
+
+// Walks the manager's groups or workspaces in name order; the caller owns
+// the iterator.
+template <class T> class CHmUIIterator
+{
+public:
+    virtual ~CHmUIIterator() = default;
+    virtual bool IsDone() const = 0;
+    virtual void Next() = 0;
+    // Back to the first entry; true when only the extra entry (the
+    // start-up group or workspace) is left to visit.
+    virtual bool Reset() = 0;
+    virtual T* Current() const = 0;
+};
+
 class CHmUI
 {
 public:
@@ -15,6 +60,36 @@ public:
     virtual bool SaveAll() = 0;
     // Loads a partial customization file and registers its group.
     virtual bool LoadPartialCustomizationFile(const CHmString& fileName) = 0;
+
+    // ---- groups ----
+    // False for the main group and for a name no group has. The group's
+    // menus and tool bars leave every workspace and the window.
+    virtual bool RemoveGroup(const QString& name) = 0;
+    virtual CHmUIGroup* GetStartupGroup() const = 0;
+    virtual CHmUIWorkspace* GetStartupWorkspace() const = 0;
+    virtual CHmUIGroup* FindGroup(const QString& name) const = 0;
+
+    // ---- workspaces ----
+    // False (the workspace stays with the caller) when the name is taken.
+    virtual bool AddWorkspace(std::unique_ptr<CHmUIWorkspace>& workspace) = 0;
+    // Forgets the workspace and deletes its file; false when it is not held.
+    virtual bool RemoveWorkspace(CHmUIWorkspace* workspace) = 0;
+    virtual CHmUIWorkspace* FindWorkspace(const QString& name) const = 0;
+    virtual CHmUIWorkspace* GetCurrentWorkspace() const = 0;
+    // Stores it (and its name in the profile); the caller rebuilds the
+    // user interface (ScheduleRebuild).
+    virtual void SetCurrentWorkspace(CHmUIWorkspace* workspace) = 0;
+    // A new workspace read from the file at path when there is one; not yet held.
+    virtual std::unique_ptr<CHmUIWorkspace> CreateWorkspace(const QString& name, const QString& path) = 0;
+
+    // ---- tool bars made at run time ----
+    // A tool bar of that name in the main group, never written to its
+    // file, built and shown at once; the object name of its widget (empty
+    // when there is no main group or no main window to show it in).
+    virtual QString CreateToolbar(const QString& name) = 0;
+    // Takes the tool bar whose widget has the object name out of the main
+    // group and deletes it with its widget.
+    virtual void RemoveToolbar(const QString& objectName) = 0;
 
     // The menus that menu macros refer to ("$P0=alias", then "$P0=*"): only
     // number 0 keeps one. Names the menu the groups find first by that alias;
@@ -75,7 +150,22 @@ public:
         return false;
     }
     virtual void ResetUserInput() {}
+
+    // Rebuilds menus, tool bars and shortcut keys once the event loop runs;
+    // with reload the customization is saved and read again first.
+    virtual void ScheduleRebuild(bool reload) = 0;
+    // The menu bar again from the root menus on screen, at once.
+    virtual void RebuildMenuBar() = 0;
     // The clean screen: the main window full screen with every tool bar and
     // palette but the command line hidden; off shows them as they were.
     virtual void SetCleanScreen(bool on) { (void)on; }
+
+    // In name order, with the start-up group (or workspace) last when asked.
+    virtual std::unique_ptr<CHmUIIterator<CHmUIGroup>> GetGroupIterator(bool includeStartup) const = 0;
+    virtual CHmUIGroup* GetMainGroup() const = 0;
+    virtual std::unique_ptr<CHmUIIterator<CHmUIWorkspace>> GetWorkspaceIterator(bool includeStartup) const = 0;
+    // The groups held, the start-up group not counted.
+    virtual int GetGroupCount() const = 0;
+    // True when no layout of the main window was kept (the first run).
+    virtual bool IsSavedLayoutEmpty() const = 0;
 };

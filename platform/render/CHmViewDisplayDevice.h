@@ -62,6 +62,8 @@ public:
     // PDFFRAME changed: the underlays' frames are in the drawn picture.
     void RegenPdfUnderlays() override { Regen(); }
     bool IsSceneUpdatingActive() const override { return m_updating; }
+    // While the view is dragged with the middle button.
+    bool IsInteractiveUpdate() const override { return m_widget && m_widget->IsPanning(); }
 
     // Puts what the view shows into the view's viewport; nothing while the
     // view has not been placed yet.

@@ -31,6 +31,8 @@ public:
     static void SetCursorSizeSource(CursorSizeSource source);
 
     CHmView& View() { return m_view; }
+    // While the middle button drags the view.
+    bool IsPanning() const { return m_panning; }
     const CHmView& View() const { return m_view; }
 
 signals:

@@ -61,6 +61,7 @@ public:
     void ShrinkMemory() override { m_log.Add(QStringLiteral("device:ShrinkMemory")); }
     void PrepareEmptyExtents() override { m_log.Add(QStringLiteral("device:PrepareEmptyExtents")); }
     void RegenPdfUnderlays() override { m_log.Add(QStringLiteral("device:RegenPdfUnderlays")); }
+    bool IsInteractiveUpdate() const override { return false; }
 
 private:
     CallLog& m_log;

@@ -307,7 +307,7 @@ int CHmUIGroupImpl::NextCounter(CHmUIUidKind kind)
 QString CHmUINextGeneratedUid(CHmUIGroupImpl* group, CHmUIUidKind kind,
                               const std::function<bool(const QString&)>& used)
 {
-    static const char* const prefixes[] = {"PMI", "TTB", "MB", "TOK", "MA", "TM", "DCA"};
+    static const char* const prefixes[] = {"PMI", "TTB", "MB", "TOK", "MA", "TMI", "DCA"};
     const QString prefix = QLatin1String(prefixes[static_cast<int>(kind)]);
     for (;;) {
         const QString candidate = prefix + QLatin1Char('_') + QString::number(group->NextCounter(kind));

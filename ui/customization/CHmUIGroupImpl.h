@@ -4,6 +4,7 @@
 // list of partial files and the alias index of its menu items.
 
 #include "ui/customization/CHmUIItems.h"
+#include "kernel/CHmUI.h"
 
 #include <QDomElement>
 #include <QString>
@@ -48,26 +49,26 @@ QString CHmUIRootRefusal(const QDomDocument& document, const QString& expected, 
 // The same, reporting the message under the title.
 bool CHmUIParseXmlOrReport(const QString& path, QDomDocument& document, const QString& title);
 
-class CHmUIGroupImpl
+class CHmUIGroupImpl : public CHmUIGroup
 {
 public:
     CHmUIGroupImpl();
     CHmUIGroupImpl(const QString& name, const QString& path);
     CHmUIGroupImpl(const CHmUIGroupImpl&) = delete;
     CHmUIGroupImpl& operator=(const CHmUIGroupImpl&) = delete;
-    ~CHmUIGroupImpl();
+    ~CHmUIGroupImpl() override;
 
-    const QString& GetName() const { return m_name; }
+    const QString& GetName() const override { return m_name; }
     void SetName(const QString& name) { m_name = name; }
-    const QString& GetId() const { return m_id; }
+    const QString& GetId() const override { return m_id; }
     void SetId(const QString& id) { m_id = id; }
-    const QString& GetFileName() const { return m_fileName; }
+    const QString& GetFileName() const override { return m_fileName; }
     void SetFileName(const QString& fileName) { m_fileName = fileName; }
     const QString& GetSourcePath() const { return m_sourcePath; }
     void SetSourcePath(const QString& path) { m_sourcePath = path; }
-    bool IsMain() const { return m_main; }
+    bool IsMain() const override { return m_main; }
     void SetMain(bool value) { m_main = value; }
-    bool IsTransient() const { return m_transient; }
+    bool IsTransient() const override { return m_transient; }
     void SetTransient(bool value) { m_transient = value; }
     // True after a load that did not read its file completely: such a group
     // is never written over the file it came from.

@@ -814,29 +814,20 @@ void ImportMenuRoot(CHmUIGroupImpl& group, const QDomElement& menuRoot)
     for (const QDomElement& element : ChildElements(FirstBelow(menuRoot, "TabletMenuRoot"), "TabletMenu")) {
         auto menu = std::make_shared<CHmUITabletMenuImpl>();
         const std::vector<QDomElement> cells = ChildElements(element, "TabletMenuItem");
-        unsigned rows = element.attribute(QStringLiteral("Rows")).toUInt();
-        unsigned columns = element.attribute(QStringLiteral("Columns")).toUInt();
-        // Counts from the file: a grid past the limit is read no further
-        // than the cells the file holds.
-        if (columns == 0 || rows == 0 || columns > CHmUITabletMenuImpl::kMaxCells
-            || rows > CHmUITabletMenuImpl::kMaxCells / columns) {
-            rows = 0;
-            columns = 0;
+        // Counts from the file: a grid past the limit (or a count that is no
+        // number) is refused and the menu stays empty.
+        if (!menu->SetColumnCount(element.attribute(QStringLiteral("Columns")).toInt())
+            || !menu->SetRowCount(element.attribute(QStringLiteral("Rows")).toInt())) {
+            menu->SetColumnCount(0);
+            menu->SetRowCount(0);
         }
-        menu->rows = rows;
-        menu->columns = columns;
-        size_t next = 0;
-        for (unsigned r = 0; r < rows; ++r) {
-            std::vector<CHmUIDefinitionRef> row;
-            for (unsigned c = 0; c < columns; ++c) {
-                CHmUIDefinitionPtr definition;
-                if (next < cells.size())
-                    definition = MacroRef(group, cells[next++].firstChildElement(QStringLiteral("MenuItem"))
-                                                      .firstChildElement(QStringLiteral("MacroRef")));
-                row.emplace_back(definition);
-            }
-            menu->cells.push_back(std::move(row));
-        }
+        // Filled row by row; cells past the file's items stay empty.
+        const int columns = menu->GetColumnCount();
+        const size_t count = std::min(cells.size(), size_t(menu->GetRowCount()) * size_t(columns));
+        for (size_t k = 0; k < count; ++k)
+            menu->SetItem(int(k / size_t(columns)), int(k % size_t(columns)),
+                          MacroRef(group, cells[k].firstChildElement(QStringLiteral("MenuItem"))
+                                              .firstChildElement(QStringLiteral("MacroRef"))));
         group.GetTabletMenus().Append(menu);
     }
     for (const QDomElement& element : ChildElements(FirstBelow(menuRoot, "DoubleClickRoot"), "DoubleClickAction")) {

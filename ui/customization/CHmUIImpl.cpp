@@ -24,6 +24,35 @@ bool InsideFolder(const QString& path, const QString& folder)
     return !root.isEmpty() && (path == root || path.startsWith(root + QLatin1Char('/')));
 }
 
+// A snapshot of the manager's groups or workspaces in name order, with the
+// start-up one last when given.
+template <class T> class CHmUIIteratorImpl : public CHmUIIterator<T>
+{
+public:
+    CHmUIIteratorImpl(std::vector<T*> entries, T* extra) : m_entries(std::move(entries)), m_held(m_entries.size())
+    {
+        if (extra)
+            m_entries.push_back(extra);
+    }
+    bool IsDone() const override { return m_index >= m_entries.size(); }
+    void Next() override
+    {
+        if (m_index < m_entries.size())
+            ++m_index;
+    }
+    bool Reset() override
+    {
+        m_index = 0;
+        return m_held == 0 && !m_entries.empty();
+    }
+    T* Current() const override { return m_index < m_entries.size() ? m_entries[m_index] : nullptr; }
+
+private:
+    std::vector<T*> m_entries;
+    size_t m_held;
+    size_t m_index = 0;
+};
+
 } // namespace
 
 // The editor reactor that saves the customization when the interface
@@ -211,16 +240,13 @@ bool CHmUIImpl::LoadPartialFile(const QString& fileName, CHmUIGroupImpl** out)
 void CHmUIImpl::LoadWorkspaces()
 {
     const auto findGroup = [this](const QString& id) { return FindGroupById(id); };
-    bool anyRead = false;
     std::vector<std::unique_ptr<CHmUIWorkspaceImpl>> damaged;
     for (const QString& folder : m_files.workspaceFolders) {
         const QFileInfoList entries =
             QDir(folder).entryInfoList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
         for (const QFileInfo& entry : entries) {
-            auto workspace = std::make_unique<CHmUIWorkspaceImpl>(
-                QString(), QDir::toNativeSeparators(entry.absoluteFilePath()));
-            const bool read = workspace->LoadAndResolve(findGroup);
-            anyRead = anyRead || read;
+            std::unique_ptr<CHmUIWorkspaceImpl> workspace(static_cast<CHmUIWorkspaceImpl*>(
+                CreateWorkspace(QString(), QDir::toNativeSeparators(entry.absoluteFilePath())).release()));
             if (workspace->HasLoadFailed()) {
                 damaged.push_back(std::move(workspace));
                 continue;
@@ -238,7 +264,6 @@ void CHmUIImpl::LoadWorkspaces()
             workspace->SetName(Tr("Classic Default"));
         AddWorkspace(workspace);
     }
-    (void)anyRead;
 }
 
 void CHmUIImpl::ChooseCurrentWorkspace()
@@ -548,6 +573,7 @@ bool CHmUIImpl::RemoveGroup(const QString& name)
         toolbars.erase(std::remove_if(toolbars.begin(), toolbars.end(), [](const auto& weak) { return weak.expired(); }),
                        toolbars.end());
     }
+    RebuildMenuBar();
     return true;
 }
 
@@ -575,6 +601,24 @@ std::vector<CHmUIGroupImpl*> CHmUIImpl::GetGroups(bool includeStartup) const
     return groups;
 }
 
+std::unique_ptr<CHmUIIterator<CHmUIGroup>> CHmUIImpl::GetGroupIterator(bool includeStartup) const
+{
+    std::vector<CHmUIGroup*> groups;
+    for (const auto& entry : m_groups)
+        groups.push_back(entry.second.get());
+    return std::make_unique<CHmUIIteratorImpl<CHmUIGroup>>(std::move(groups),
+                                                           includeStartup ? m_startupGroup.get() : nullptr);
+}
+
+std::unique_ptr<CHmUIIterator<CHmUIWorkspace>> CHmUIImpl::GetWorkspaceIterator(bool includeStartup) const
+{
+    std::vector<CHmUIWorkspace*> workspaces;
+    for (const auto& entry : m_workspaces)
+        workspaces.push_back(entry.second.get());
+    return std::make_unique<CHmUIIteratorImpl<CHmUIWorkspace>>(std::move(workspaces),
+                                                               includeStartup ? m_startupWorkspace.get() : nullptr);
+}
+
 bool CHmUIImpl::AddWorkspace(std::unique_ptr<CHmUIWorkspaceImpl>& workspace)
 {
     if (!workspace || m_workspaces.count(workspace->GetName()))
@@ -582,6 +626,33 @@ bool CHmUIImpl::AddWorkspace(std::unique_ptr<CHmUIWorkspaceImpl>& workspace)
     const QString name = workspace->GetName();
     m_workspaces.emplace(name, std::move(workspace));
     return true;
+}
+
+bool CHmUIImpl::AddWorkspace(std::unique_ptr<CHmUIWorkspace>& workspace)
+{
+    auto* own = dynamic_cast<CHmUIWorkspaceImpl*>(workspace.get());
+    if (!own)
+        return false;
+    std::unique_ptr<CHmUIWorkspaceImpl> taken(own);
+    workspace.release();
+    if (AddWorkspace(taken))
+        return true;
+    workspace.reset(taken.release());
+    return false;
+}
+
+bool CHmUIImpl::RemoveWorkspace(CHmUIWorkspace* workspace)
+{
+    // The name finds the entry; it must be this very workspace.
+    return workspace && FindWorkspace(workspace->GetName()) == workspace && RemoveWorkspace(workspace->GetName());
+}
+
+std::unique_ptr<CHmUIWorkspace> CHmUIImpl::CreateWorkspace(const QString& name, const QString& path)
+{
+    auto workspace = std::make_unique<CHmUIWorkspaceImpl>(name, path);
+    if (!path.isEmpty())
+        workspace->LoadAndResolve([this](const QString& id) { return FindGroupById(id); });
+    return workspace;
 }
 
 bool CHmUIImpl::RemoveWorkspace(const QString& name)
@@ -638,8 +709,11 @@ bool CHmUIImpl::RemoveDefinition(const CHmUIItemDefinitionImpl* definition)
 
 // ---- workspaces on screen -------------------------------------------------------------------
 
-void CHmUIImpl::SetCurrentWorkspace(CHmUIWorkspaceImpl* workspace)
+void CHmUIImpl::SetCurrentWorkspace(CHmUIWorkspace* wanted)
 {
+    auto* workspace = dynamic_cast<CHmUIWorkspaceImpl*>(wanted);
+    if (wanted && (!workspace || FindWorkspace(workspace->GetName()) != workspace))
+        return;
     m_currentWorkspace = workspace;
     if (workspace && m_host.currentWorkspaceChanged)
         m_host.currentWorkspaceChanged(workspace->GetName());

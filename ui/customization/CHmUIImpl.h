@@ -105,11 +105,13 @@ public:
 
     // ---- groups ----
     bool AddGroup(std::unique_ptr<CHmUIGroupImpl>& group);
-    bool RemoveGroup(const QString& name);
-    CHmUIGroupImpl* FindGroup(const QString& name) const;
+    bool RemoveGroup(const QString& name) override;
+    CHmUIGroupImpl* FindGroup(const QString& name) const override;
     CHmUIGroupImpl* FindGroupById(const QString& id) const;
     // In name order, without the start-up group (it comes last when asked).
     std::vector<CHmUIGroupImpl*> GetGroups(bool includeStartup = false) const;
+    std::unique_ptr<CHmUIIterator<CHmUIGroup>> GetGroupIterator(bool includeStartup) const override;
+    int GetGroupCount() const override { return int(m_groups.size()); }
 
     // ---- menus that menu macros refer to ("$P0=alias") ----
     bool ReferenceMenuByAlias(int number, const CHmString& alias) override;
@@ -139,8 +141,8 @@ public:
     // Appends one action per keyword of the active document's current prompt
     // (parented to parent); false without document or keyword.
     bool BuildKeywordMenu(QList<QAction*>& actions, bool allKeywords, QObject* parent);
-    CHmUIGroupImpl* GetStartupGroup() const { return m_startupGroup.get(); }
-    CHmUIGroupImpl* GetMainGroup() const { return m_mainGroup; }
+    CHmUIGroupImpl* GetStartupGroup() const override { return m_startupGroup.get(); }
+    CHmUIGroupImpl* GetMainGroup() const override { return m_mainGroup; }
     std::unique_ptr<CHmUIGroupImpl> CreateGroup(const QString& name, const QString& path);
     std::unique_ptr<CHmUIGroupImpl> CreateTransientGroup(const QString& name);
 
@@ -177,14 +179,23 @@ public:
 
     // ---- workspaces ----
     bool AddWorkspace(std::unique_ptr<CHmUIWorkspaceImpl>& workspace);
+    // Only a workspace this manager made (CreateWorkspace) is taken.
+    bool AddWorkspace(std::unique_ptr<CHmUIWorkspace>& workspace) override;
     bool RemoveWorkspace(const QString& name);
-    CHmUIWorkspaceImpl* FindWorkspace(const QString& name) const;
+    // The workspace is destroyed with its entry.
+    bool RemoveWorkspace(CHmUIWorkspace* workspace) override;
+    CHmUIWorkspaceImpl* FindWorkspace(const QString& name) const override;
     std::vector<CHmUIWorkspaceImpl*> GetWorkspaces(bool includeStartup = false) const;
-    CHmUIWorkspaceImpl* GetStartupWorkspace() const { return m_startupWorkspace.get(); }
-    CHmUIWorkspaceImpl* GetCurrentWorkspace() const { return m_currentWorkspace; }
+    std::unique_ptr<CHmUIIterator<CHmUIWorkspace>> GetWorkspaceIterator(bool includeStartup) const override;
+    CHmUIWorkspaceImpl* GetStartupWorkspace() const override { return m_startupWorkspace.get(); }
+    CHmUIWorkspaceImpl* GetCurrentWorkspace() const override { return m_currentWorkspace; }
     // Stores the workspace and, when there is one, its name in the profile;
-    // the caller rebuilds the user interface.
-    void SetCurrentWorkspace(CHmUIWorkspaceImpl* workspace);
+    // the caller rebuilds the user interface. A workspace the manager does
+    // not hold is not taken.
+    void SetCurrentWorkspace(CHmUIWorkspace* workspace) override;
+    // With a path the workspace's file is read and its references resolved
+    // (a name the file gives wins over the one passed).
+    std::unique_ptr<CHmUIWorkspace> CreateWorkspace(const QString& name, const QString& path) override;
     // Makes the workspace current and, in drawing mode, shows its tool bars
     // and palettes and rebuilds the menus from the event loop.
     void SwitchWorkspace(CHmUIWorkspaceImpl* workspace);
@@ -223,6 +234,9 @@ public:
     void SaveMainWindowGeometry();
     void RestoreMainWindowGeometry();
     bool HasSavedGeometry() const { return !m_savedGeometry.isEmpty(); }
+    bool IsSavedLayoutEmpty() const override { return m_savedLayout.isEmpty(); }
+    void ScheduleRebuild(bool reload) override;
+    void RebuildMenuBar() override;
     // A palette the main window adds takes its remembered state; false when
     // none is held under its object name.
     bool RestoreDockWidget(CHmDockWidgetImpl* palette);
@@ -258,6 +272,8 @@ public:
     std::shared_ptr<CHmUIToolbarItemImpl> AddToolbar(const QString& toolbarName, const QString& groupName);
     // Hides a root tool bar and takes it out of every workspace and of its group.
     void DestroyToolbar(const std::shared_ptr<CHmUIToolbarItemImpl>& toolbar);
+    QString CreateToolbar(const QString& name) override;
+    void RemoveToolbar(const QString& objectName) override;
 
     // ---- context-menu extensions ----
     void AddDefaultContextMenu(CHmUIContextMenuExtension* extension);

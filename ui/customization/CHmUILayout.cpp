@@ -104,7 +104,7 @@ void CHmUIImpl::SwitchWorkspace(CHmUIWorkspaceImpl* workspace)
     if (m_mode != 1 || !Window())
         return;
     ShowWorkspaceToolbars();
-    HmLiveUI::ScheduleRebuild();
+    ScheduleRebuild(false);
 }
 
 void CHmUIImpl::EnterStartupSteps()

@@ -244,14 +244,15 @@ bool CHmUIWorkspaceImpl::Save(const GroupList& groups, QString* error)
         return true;
     const std::vector<CHmUIGroupImpl*> all = groups();
     m_menuRefs.clear();
+    // Items made at run time are written nowhere, so nothing refers to them.
     for (const auto& weak : m_rootMenus)
-        if (auto item = weak.lock())
+        if (auto item = weak.lock(); item && !item->IsTransient())
             for (CHmUIGroupImpl* group : all)
                 if (group->GetMenus().FindByUid(item->GetUid()) == item)
                     m_menuRefs.emplace_back(group->GetId(), item->GetUid());
     m_toolbarRefs.clear();
     for (const auto& weak : m_rootToolbars)
-        if (auto item = weak.lock())
+        if (auto item = weak.lock(); item && !item->IsTransient())
             for (CHmUIGroupImpl* group : all)
                 if (group->GetToolbars().FindByUid(item->GetUid()) == item)
                     m_toolbarRefs.emplace_back(group->GetId(), item->GetUid());

@@ -5,6 +5,7 @@
 // It lives in a workspace file of its own.
 
 #include "ui/customization/CHmUIItems.h"
+#include "kernel/CHmUI.h"
 
 #include <QDomElement>
 #include <QString>
@@ -53,7 +54,7 @@ private:
     std::vector<CHmUIDockableWindowImpl> m_records;
 };
 
-class CHmUIWorkspaceImpl
+class CHmUIWorkspaceImpl : public CHmUIWorkspace
 {
 public:
     using Reference = std::pair<QString, QString>; // group id, uid
@@ -64,11 +65,11 @@ public:
     CHmUIWorkspaceImpl() = default;
     CHmUIWorkspaceImpl(const QString& name, const QString& path) : m_name(name), m_filePath(path) {}
 
-    const QString& GetName() const { return m_name; }
+    const QString& GetName() const override { return m_name; }
     void SetName(const QString& name) { m_name = name; }
     const QString& GetDescription() const { return m_description; }
     void SetDescription(const QString& text) { m_description = text; }
-    const QString& GetFilePath() const { return m_filePath; }
+    const QString& GetFilePath() const override { return m_filePath; }
     bool IsStatusBarVisible() const { return m_statusBarVisible; }
     void SetStatusBarVisible(bool value) { m_statusBarVisible = value; }
     const std::vector<Reference>& GetMenuReferences() const { return m_menuRefs; }

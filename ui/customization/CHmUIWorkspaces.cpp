@@ -86,6 +86,6 @@ QString CHmUIImpl::DeleteWorkspace(const QString& wanted)
         return Tr("Workspace \"%1\" not found.").arg(wanted.trimmed());
     if (found == m_currentWorkspace)
         return Tr("The current workspace cannot be deleted.");
-    RemoveWorkspace(found->GetName());
+    RemoveWorkspace(static_cast<CHmUIWorkspace*>(found));
     return QString();
 }

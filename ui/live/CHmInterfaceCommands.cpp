@@ -55,11 +55,13 @@ void CleanScreenOffCommand(OdEdCommandContext*)
 // current; the menus, tool bars and palettes follow from the event loop.
 void SetCurrentWorkspace(OdEdUserIO* io, CHmUIImpl* ui)
 {
-    CHmUIWorkspaceImpl* current = ui->GetCurrentWorkspace();
+    CHmUI& manager = *ui;
+    CHmUIWorkspace* current = manager.GetCurrentWorkspace();
     const QString now = current ? current->GetName() : QString();
     QStringList names;
-    for (CHmUIWorkspaceImpl* workspace : ui->GetWorkspaces())
-        names << workspace->GetName();
+    const std::unique_ptr<CHmUIIterator<CHmUIWorkspace>> workspaces = manager.GetWorkspaceIterator(false);
+    for (workspaces->Reset(); !workspaces->IsDone(); workspaces->Next())
+        names << workspaces->Current()->GetName();
     io->putString(OdString(QLatin1Char('\n') + Tr("Workspaces: %1").arg(names.join(QStringLiteral(", ")))));
     const QString wanted =
         io->getString(OdString(Tr("Enter name of workspace to make current <%1>: ").arg(now)),
@@ -68,15 +70,15 @@ void SetCurrentWorkspace(OdEdUserIO* io, CHmUIImpl* ui)
             .trimmed();
     if (wanted.isEmpty() || wanted.compare(now, Qt::CaseInsensitive) == 0)
         return;
-    CHmUIWorkspaceImpl* chosen = nullptr;
-    for (CHmUIWorkspaceImpl* workspace : ui->GetWorkspaces())
-        if (workspace->GetName().compare(wanted, Qt::CaseInsensitive) == 0)
-            chosen = workspace;
+    CHmUIWorkspace* chosen = manager.FindWorkspace(wanted);
+    for (workspaces->Reset(); !chosen && !workspaces->IsDone(); workspaces->Next())
+        if (workspaces->Current()->GetName().compare(wanted, Qt::CaseInsensitive) == 0)
+            chosen = workspaces->Current();
     if (!chosen) {
         io->putString(OdString(QLatin1Char('\n') + Tr("Workspace \"%1\" not found.").arg(wanted)));
         return;
     }
-    ui->SwitchWorkspace(chosen);
+    ui->SwitchWorkspace(dynamic_cast<CHmUIWorkspaceImpl*>(chosen));
 }
 
 // Makes the current workspace current, keeps it under a new name, or

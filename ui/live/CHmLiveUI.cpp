@@ -1,4 +1,5 @@
 #include "ui/live/CHmLiveUI.h"
+#include "ui/live/CHmToolbarControls.h"
 #include "ui/live/CHmTempOverrideKeys.h"
 
 #include "drawing/OdDbDatabase.h"
@@ -95,6 +96,10 @@ int UndoKindOf(const CHmUIItemDefinitionImpl* definition)
 {
     if (!definition)
         return kNoUndoStep;
+    if (definition->GetId().compare(QLatin1String("ID_U"), Qt::CaseInsensitive) == 0)
+        return kUndoStep;
+    if (definition->GetId().compare(QLatin1String("ID_REDO"), Qt::CaseInsensitive) == 0)
+        return kRedoStep;
     QString macro = definition->GetCommand().trimmed();
     while (macro.startsWith(QLatin1String("^C"), Qt::CaseInsensitive))
         macro.remove(0, 2);
@@ -127,6 +132,10 @@ void SetUsable(QAction* action, const CHmUIItemDefinitionImpl* definition, bool 
 {
     CHmDocument* document = HmUI::ActiveDocument();
     bool usable = !markedDisabled && (!needsRun || MayRun(definition, document));
+    // The steps of a reference edit follow whether one runs (menu entries
+    // here; a tool bar's buttons are its controls).
+    if (needsRun && definition)
+        usable = usable && HmRefEditAllows(definition->GetId(), document);
     action->setProperty(kMarkedDisabled, markedDisabled);
     if (const int kind = UndoKindOf(definition)) {
         action->setProperty(kUndoKind, kind);
@@ -244,6 +253,7 @@ public:
     bool IsMovable() const override { return Get(&CHmUIToolbarItemImpl::movable, true); }
     bool Holds(const CHmUIToolbarItemImpl* item) const { return m_item.lock().get() == item; }
     bool IsReleased() const { return m_item.expired(); }
+    std::shared_ptr<CHmUIToolbarItemImpl> Item() const { return m_item.lock(); }
     void BeforeShown(QToolBar& widget) override
     {
         if (const auto item = m_item.lock())
@@ -295,7 +305,8 @@ bool IsNameTaken(const QWidget& window, const QString& name, const CHmUIToolbarI
 // The action of a menu entry or a tool-bar button; it runs the entry's
 // definition as it is when the action fires.
 template <class Item>
-QAction* NewItemAction(const std::shared_ptr<Item>& item, const QString& text, bool large, QObject* parent)
+QAction* NewItemAction(const std::shared_ptr<Item>& item, const QString& text, bool large, QObject* parent,
+                       Qt::ConnectionType connection = Qt::AutoConnection)
 {
     auto* action = new QAction(text, parent);
     if (CHmUIItemDefinitionImpl* definition = item->GetDefinition().get()) {
@@ -304,10 +315,13 @@ QAction* NewItemAction(const std::shared_ptr<Item>& item, const QString& text, b
         action->setStatusTip(definition->GetDescription());
     }
     std::weak_ptr<Item> weak = item;
-    QObject::connect(action, &QAction::triggered, action, [weak] {
-        if (const auto current = weak.lock())
-            HmRunDefinition(current->GetDefinition().get());
-    });
+    QObject::connect(
+        action, &QAction::triggered, action,
+        [weak] {
+            if (const auto current = weak.lock())
+                HmRunDefinition(current->GetDefinition().get());
+        },
+        connection);
     return action;
 }
 
@@ -833,7 +847,12 @@ void BuildToolbar(QToolBar* widget, const CHmUIToolbarItemImpl& toolbar, bool la
             continue;
         bool disabled = false;
         const QString label = HmSplitMenuLabel(button->GetName(), &disabled, nullptr);
-        QAction* action = NewItemAction(button, label, large, widget);
+        if (CHmToolbarControl* control = HmCreateControl(button, label, disabled, large, widget)) {
+            widget->addWidget(control);
+            continue;
+        }
+        // The command starts once the click is over.
+        QAction* action = NewItemAction(button, label, large, widget, Qt::QueuedConnection);
         action->setIconText(label);
         HmSetButtonUsable(action, button->GetDefinition().get(), disabled);
         widget->addAction(action);
@@ -1059,6 +1078,30 @@ void FollowModel(CHmUIImpl& ui)
 {
     if (CHmMainWindowImpl* window = CHmMainWindowImpl::Instance())
         new ToolbarFollower(*window, ui);
+}
+
+std::shared_ptr<CHmUIToolbarItemImpl> ToolbarOfWidget(CHmMainWindowImpl& window, const QString& objectName)
+{
+    auto* widget = objectName.isEmpty()
+                       ? nullptr
+                       : window.findChild<CHmToolBarImpl*>(objectName, Qt::FindDirectChildrenOnly);
+    auto* live = widget ? dynamic_cast<LiveToolbarItem*>(widget->GetItem()) : nullptr;
+    return live ? live->Item() : nullptr;
+}
+
+void RemoveToolbarWidget(CHmMainWindowImpl& window, const CHmUIToolbarItemImpl* toolbar)
+{
+    if (!toolbar)
+        return;
+    for (CHmToolBarImpl* widget : window.findChildren<CHmToolBarImpl*>(QString(), Qt::FindDirectChildrenOnly)) {
+        auto* live = dynamic_cast<LiveToolbarItem*>(widget->GetItem());
+        if (!live || !live->Holds(toolbar))
+            continue;
+        window.removeToolBar(widget);
+        // Its own button may be what is running now.
+        widget->setObjectName(QString());
+        Dispose(widget);
+    }
 }
 
 void OnRebuildEvent(CHmMainWindowImpl& window)

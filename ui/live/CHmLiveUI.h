@@ -207,6 +207,11 @@ void FollowDocuments(CHmMainWindowImpl& window);
 // a menu, a dialog, an add-on or an automation client) shows or hides its
 // widget at once.
 void FollowModel(CHmUIImpl& ui);
+// The root tool bar the window's tool-bar widget of that object name was
+// built for; null when there is no such widget or its tool bar is gone.
+std::shared_ptr<CHmUIToolbarItemImpl> ToolbarOfWidget(CHmMainWindowImpl& window, const QString& objectName);
+// Takes the widget built for the root tool bar out of the window and deletes it.
+void RemoveToolbarWidget(CHmMainWindowImpl& window, const CHmUIToolbarItemImpl* toolbar);
 // Answers event 1285: rebuilds once per burst of requests.
 void OnRebuildEvent(CHmMainWindowImpl& window);
 

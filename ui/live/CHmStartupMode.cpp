@@ -13,7 +13,8 @@ bool RestoreMainWindow(CHmMainWindowImpl& window)
     // The tool bars exist before the layout places them.
     HmLiveUI::RefreshToolbars(*ui, window);
     ui->RestoreMainWindowGeometry();
-    return ui->HasSavedGeometry();
+    // The first run keeps no layout: the window then shows maximized.
+    return !static_cast<CHmUI*>(ui)->IsSavedLayoutEmpty() || ui->HasSavedGeometry();
 }
 
 void EnterFirstMode()

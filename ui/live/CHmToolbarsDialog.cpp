@@ -8,6 +8,7 @@
 #include "ui/customization/CHmUIImpl.h"
 #include "ui/customize/CHmCustomizeDialog.h"
 #include "ui/live/CHmLiveUI.h"
+#include "ui/live/CHmTabletMenus.h"
 
 #include <QDialogButtonBox>
 #include <QListWidget>
@@ -95,6 +96,8 @@ void InstallLiveServices()
                                   .get());
     HmCustomize::RegisterCommand();
     RegisterInterfaceCommands();
+    RegisterCustomizationCommands();
+    HmTabletMenus::Follow();
 }
 
 } // namespace HmLiveUI

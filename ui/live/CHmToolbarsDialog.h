@@ -44,5 +44,7 @@ namespace HmLiveUI {
 void InstallLiveServices();
 // CLEANSCREENON, CLEANSCREENOFF and WORKSPACE.
 void RegisterInterfaceCommands();
+// CUILOAD, CUIUNLOAD and -TOOLBAR.
+void RegisterCustomizationCommands();
 
 } // namespace HmLiveUI

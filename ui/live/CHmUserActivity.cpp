@@ -7,6 +7,7 @@
 #include <QCursor>
 #include <QEvent>
 #include <QPoint>
+#include <QWheelEvent>
 
 #include <functional>
 #include <mutex>
@@ -61,7 +62,9 @@ protected:
             bits = kMouse | kMouseMove;
             break;
         case QEvent::Wheel:
-            bits = kMouse | kWheel;
+            // A sideways turn only scrolls; it asks nothing of the view.
+            if (static_cast<QWheelEvent*>(event)->angleDelta().y() != 0)
+                bits = kMouse | kWheel;
             break;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:

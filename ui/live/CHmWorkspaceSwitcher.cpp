@@ -30,8 +30,11 @@ void FillMenu(QMenu* menu)
     CHmUIImpl* ui = HmLiveUI::Manager();
     if (!ui)
         return;
-    const CHmUIWorkspaceImpl* current = ui->GetCurrentWorkspace();
-    for (CHmUIWorkspaceImpl* workspace : ui->GetWorkspaces()) {
+    const CHmUI& manager = *ui;
+    const CHmUIWorkspace* current = manager.GetCurrentWorkspace();
+    const std::unique_ptr<CHmUIIterator<CHmUIWorkspace>> workspaces = manager.GetWorkspaceIterator(false);
+    for (workspaces->Reset(); !workspaces->IsDone(); workspaces->Next()) {
+        const CHmUIWorkspace* workspace = workspaces->Current();
         QAction* action = menu->addAction(workspace->GetName());
         action->setCheckable(true);
         action->setChecked(workspace == current);

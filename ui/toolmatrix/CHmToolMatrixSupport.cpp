@@ -59,10 +59,14 @@ QAction* NewButtonAction(const std::shared_ptr<CHmUIToolbarItemImpl>& item, bool
     action->setStatusTip(definition->GetDescription());
     HmSetButtonUsable(action, definition, disabled);
     std::weak_ptr<CHmUIToolbarItemImpl> weak = item;
-    QObject::connect(action, &QAction::triggered, action, [weak] {
-        if (const auto current = weak.lock())
-            HmRunDefinition(current->GetDefinition().get());
-    });
+    // The command starts once the click is over.
+    QObject::connect(
+        action, &QAction::triggered, action,
+        [weak] {
+            if (const auto current = weak.lock())
+                HmRunDefinition(current->GetDefinition().get());
+        },
+        Qt::QueuedConnection);
     return action;
 }
 

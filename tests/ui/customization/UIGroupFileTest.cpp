@@ -269,7 +269,7 @@ TEST_F(GroupFileTest, ReadsTheFileAsWritten)
     EXPECT_EQ(group.GetMiddleButtonDoubleClickAction().Id(), QStringLiteral("ID_KEPT"));
     EXPECT_FALSE(group.GetDoubleClickActions().GetAt(0)->GetDefinition());
     // Tablet menus carry no id: they get generated ones.
-    EXPECT_EQ(group.GetTabletMenus().GetAt(0)->GetUid(), QStringLiteral("TM_1"));
+    EXPECT_EQ(group.GetTabletMenus().GetAt(0)->GetUid(), QStringLiteral("TMI_1"));
 }
 
 TEST_F(GroupFileTest, SavingWritesTheFormatsOwnSpellings)
@@ -489,6 +489,8 @@ TEST(GroupImports, AnOlderXmlFileBecomesMenusToolbarsAndKeys)
     CHmUIGroupImpl group(QString(), source);
     ASSERT_TRUE(group.LoadFile(source));
     EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/older.xml")));
+    // Named as the file names its menu group, so it loads as a partial file.
+    EXPECT_EQ(group.GetName(), QStringLiteral("OLDCUI"));
     const auto line = group.GetDefinitions().Find(QStringLiteral("MM_Line"));
     ASSERT_TRUE(line);
     EXPECT_EQ(line->GetName(), QStringLiteral("Line"));

@@ -292,3 +292,59 @@ TEST_F(ManagerTest, MenuMacrosReferToMenusByAliasUnderNumberZeroOnly)
 }
 
 } // namespace
+
+// The kernel's view of the manager: the names an add-on module or a command
+// walks, finds and changes groups and workspaces by.
+TEST_F(ManagerTest, TheKernelInterfaceWalksFindsAndChangesGroupsAndWorkspaces)
+{
+    ui.Initialize(files);
+    CHmUI& kernel = ui;
+    EXPECT_EQ(kernel.GetGroupCount(), 2);
+    const auto names = [](CHmUIIterator<CHmUIGroup>& groups) {
+        QStringList listed;
+        for (groups.Reset(); !groups.IsDone(); groups.Next())
+            listed << groups.Current()->GetName();
+        return listed;
+    };
+    EXPECT_EQ(names(*kernel.GetGroupIterator(false)), (QStringList {QStringLiteral("Orlix"), QStringLiteral("Part")}));
+    EXPECT_EQ(names(*kernel.GetGroupIterator(true)),
+              (QStringList {QStringLiteral("Orlix"), QStringLiteral("Part"), QStringLiteral("StartupMenu")}));
+    EXPECT_EQ(kernel.GetMainGroup(), kernel.FindGroup(QStringLiteral("Orlix")));
+    EXPECT_FALSE(kernel.RemoveGroup(QStringLiteral("Orlix")));
+    EXPECT_FALSE(kernel.RemoveGroup(QStringLiteral("Nothing")));
+    EXPECT_TRUE(kernel.RemoveGroup(QStringLiteral("Part")));
+    EXPECT_EQ(kernel.GetGroupCount(), 1);
+
+    // A workspace made from a file, entered once; a second of its name stays out.
+    const QString path = profile + QStringLiteral("/Workspace/b.xml");
+    std::unique_ptr<CHmUIWorkspace> copy = kernel.CreateWorkspace(QString(), path);
+    EXPECT_EQ(copy->GetName(), QStringLiteral("Drafting"));
+    EXPECT_FALSE(kernel.AddWorkspace(copy));
+    ASSERT_TRUE(copy);
+    std::unique_ptr<CHmUIWorkspace> made = kernel.CreateWorkspace(QStringLiteral("Plain"), QString());
+    CHmUIWorkspace* plain = made.get();
+    EXPECT_TRUE(kernel.AddWorkspace(made));
+    EXPECT_FALSE(made);
+    EXPECT_EQ(kernel.FindWorkspace(QStringLiteral("Plain")), plain);
+
+    // Only a held workspace becomes current.
+    kernel.SetCurrentWorkspace(copy.get());
+    EXPECT_NE(kernel.GetCurrentWorkspace(), copy.get());
+    kernel.SetCurrentWorkspace(plain);
+    EXPECT_EQ(kernel.GetCurrentWorkspace(), plain);
+
+    QStringList workspaces;
+    const auto all = kernel.GetWorkspaceIterator(true);
+    for (all->Reset(); !all->IsDone(); all->Next())
+        workspaces << all->Current()->GetName();
+    EXPECT_EQ(workspaces, (QStringList {QStringLiteral("Annotate"), QStringLiteral("Drafting"), QStringLiteral("Plain"),
+                                        QStringLiteral("StartUP")}));
+
+    // Removing deletes the file; a workspace not held is refused.
+    EXPECT_FALSE(kernel.RemoveWorkspace(copy.get()));
+    EXPECT_TRUE(QFileInfo::exists(path));
+    EXPECT_TRUE(kernel.RemoveWorkspace(kernel.FindWorkspace(QStringLiteral("Drafting"))));
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_FALSE(kernel.FindWorkspace(QStringLiteral("Drafting")));
+}
+

@@ -356,6 +356,8 @@ TEST_F(CustomizeDialogTest, ANewCommandAddedToAToolBarAndAMenuRunsItsMacroAndIsS
     QAction* button = toolbar->actions().constLast();
     EXPECT_EQ(button->text(), QStringLiteral("Hello"));
     button->trigger();
+    // The button's command starts once the click is over.
+    QCoreApplication::sendPostedEvents();
     QAction* entry = MenuEntry(QStringLiteral("&Draw"), QStringLiteral("Hello"));
     ASSERT_NE(entry, nullptr);
     entry->trigger();

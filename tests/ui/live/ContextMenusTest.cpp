@@ -17,7 +17,16 @@
 #include "ui/live/CHmDynamicLists.h"
 #include "ui/live/CHmLiveActions.h"
 #include "ui/live/CHmLiveUI.h"
+#include "ui/live/CHmTabletMenus.h"
+#include "ui/live/CHmToolbarControls.h"
+#include "kernel/CHmPreferences.h"
+#include "settings/CHmProfileImpl.h"
+#include "settings/CHmSettingsHost.h"
 #include "ui/live/CHmToolbarsDialog.h"
+#include "document/CHmDocumentDatabaseAccess.h"
+#include "document/CHmHistoryEntries.h"
+#include "document/CHmHistoryStacks.h"
+#include "kernel/CHmDatabaseHistory.h"
 #include "ui/CHmToolBarImpl.h"
 
 #include <QApplication>
@@ -25,7 +34,13 @@
 #include <QFileInfo>
 #include <QListWidget>
 #include <QPointer>
+#include <QGuiApplication>
+#include <QPointingDevice>
+#include <QScreen>
+#include <QTabletEvent>
 #include <QTest>
+#include <QToolButton>
+#include <QWheelEvent>
 #include <QTimer>
 
 #include <functional>
@@ -417,6 +432,24 @@ TEST_F(ContextMenus, PendingUserInputIsToldByKindUntilTheNextReset)
     EXPECT_FALSE(ui->IsUserInputPending(false, false, false, true));
 }
 
+TEST_F(ContextMenus, AWheelTurnIsPendingWheelAndButtonInputButASidewaysTurnIsNothing)
+{
+    ui->ResetUserInput();
+    const QPointF at(5, 5);
+    QWheelEvent sideways(at, at, QPoint(), QPoint(120, 0), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(Input(), &sideways);
+    EXPECT_FALSE(ui->IsUserInputPending(true, true, true, true));
+    QWheelEvent turn(at, at, QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(Input(), &turn);
+    EXPECT_TRUE(ui->IsUserInputPending(false, true, false, false));
+    EXPECT_TRUE(ui->IsUserInputPending(true, false, false, false));
+    // A turn is no move and no key.
+    EXPECT_FALSE(ui->IsUserInputPending(false, false, true, false));
+    EXPECT_FALSE(ui->IsUserInputPending(false, false, false, true));
+    ui->ResetUserInput();
+    EXPECT_FALSE(ui->IsUserInputPending(false, true, false, false));
+}
+
 TEST_F(ContextMenus, AKeyHeldWhileTheEventLoopIsBlockedIsPendingKeyboardInput)
 {
     struct Probe
@@ -583,3 +616,114 @@ TEST_F(ContextMenusInACommand, AtAPromptWithoutKeywordsARightClickEntersTheTyped
 }
 
 } // namespace
+
+// The steps of an in-place reference edit are usable as REFEDITNAME tells:
+// Edit while none runs, the others while one does, the base point only for
+// an edit that is not of an external reference. An edit is begun here by
+// hand in the drawing's history, the way the reference-edit commands keep it.
+TEST_F(ContextMenus, ReferenceEditStepsFollowWhetherAnEditRunsAndOfWhat)
+{
+    const QStringList others = {QStringLiteral("ID_SAVECOMPONENT"), QStringLiteral("id_closecomponent"),
+                                QStringLiteral("ID_ADDELEMENTS"), QStringLiteral("ID_REMOVEELEMENTS")};
+    EXPECT_TRUE(HmRefEditAllows(QStringLiteral("ID_EDITCOMPONENT"), document));
+    EXPECT_TRUE(HmRefEditAllows(QStringLiteral("ID_LINE"), document));
+    for (const QString& id : others)
+        EXPECT_FALSE(HmRefEditAllows(id, document)) << id.toStdString();
+    EXPECT_FALSE(HmRefEditAllows(QStringLiteral("ID_EDITBASEPOINT"), document));
+    // No drawing: none of them.
+    EXPECT_FALSE(HmRefEditAllows(QStringLiteral("ID_EDITCOMPONENT"), nullptr));
+
+    auto* history = dynamic_cast<CHmRefEditHistory*>(
+        HmGetDatabaseHistory(*database)->GetHistory(CHmString(u"REFEDIT")));
+    ASSERT_NE(history, nullptr);
+    CHmRefEditSettings edit;
+    history->Push(edit);
+    history->SetString(OdString(u"PART"));
+    EXPECT_FALSE(HmRefEditAllows(QStringLiteral("ID_EDITCOMPONENT"), document));
+    for (const QString& id : others)
+        EXPECT_TRUE(HmRefEditAllows(id, document)) << id.toStdString();
+    EXPECT_TRUE(HmRefEditAllows(QStringLiteral("ID_EDITBASEPOINT"), document));
+
+    // Of an external reference: no base point, the rest as before.
+    history->SetString(OdString());
+    history->Pop();
+    edit.xrefBlockId = database->getModelSpaceId();
+    history->Push(edit);
+    history->SetString(OdString(u"XPART"));
+    EXPECT_FALSE(HmRefEditAllows(QStringLiteral("ID_EDITBASEPOINT"), document));
+    EXPECT_TRUE(HmRefEditAllows(QStringLiteral("ID_SAVECOMPONENT"), document));
+
+    // A tool bar's control follows as it is refreshed.
+    auto item = ui->CreateTransientToolbarItem();
+    auto definition = ui->CreateTransientDefinition(QStringLiteral("ID_EditBasePoint"));
+    item->SetDefinition(definition);
+    std::unique_ptr<CHmToolbarControl> control(HmCreateControl(item, QStringLiteral("Base"), false, false, nullptr));
+    ASSERT_NE(control, nullptr);
+    EXPECT_NE(dynamic_cast<CHmComponentControl*>(control.get()), nullptr);
+    EXPECT_FALSE(control->findChild<QToolButton*>()->isEnabled());
+    history->SetString(OdString());
+    history->Pop();
+    history->Push(CHmRefEditSettings());
+    history->SetString(OdString(u"PART"));
+    control->Refresh();
+    EXPECT_TRUE(control->findChild<QToolButton*>()->isEnabled());
+    history->SetString(OdString());
+    history->Pop();
+}
+
+TEST_F(ContextMenus, ControlsAreMadeForTheirIdsAloneLetterCaseAside)
+{
+    const auto control = [this](const char* id) {
+        auto item = ui->CreateTransientToolbarItem();
+        item->SetDefinition(ui->CreateTransientDefinition(QLatin1String(id)));
+        return std::unique_ptr<CHmToolbarControl>(HmCreateControl(item, QString(), false, false, nullptr));
+    };
+    EXPECT_NE(dynamic_cast<CHmUndoRedoControl*>(control("id_u").get()), nullptr);
+    EXPECT_NE(dynamic_cast<CHmUndoRedoControl*>(control("ID_REDO").get()), nullptr);
+    EXPECT_NE(dynamic_cast<CHmComponentControl*>(control("ID_ADDELEMENTS").get()), nullptr);
+    EXPECT_NE(dynamic_cast<CHmComponentMacroControl*>(control("ID_RecordMacro").get()), nullptr);
+    EXPECT_NE(dynamic_cast<CHmComponentMacroControl*>(control("ID_DELETEMACRO").get()), nullptr);
+    EXPECT_EQ(control("ID_UNDO"), nullptr);
+    EXPECT_EQ(control("ID_LINE"), nullptr);
+}
+
+// A pen pressed on the tablet inside a menu area runs the command of the
+// cell under it; outside every area it is a pointer like the mouse.
+TEST_F(ContextMenus, APenPressedInATabletMenuAreaRunsTheCellsCommand)
+{
+    CHmProfileImpl* profile = GetSettingsHost().GetActiveProfile();
+    ASSERT_NE(profile, nullptr);
+    CHmPreferencesTablet* tablet = profile->GetPreferences()->GetTablet();
+    // The area: the screen's right half.
+    tablet->SetSectOneLeft(CHmString(u"0.5,0"));
+    tablet->SetSectOneRight(CHmString(u"1,1"));
+    auto menu = std::make_shared<CHmUITabletMenuImpl>();
+    ASSERT_TRUE(menu->SetRowCount(1));
+    ASSERT_TRUE(menu->SetColumnCount(2));
+    auto circle = ui->CreateTransientDefinition(QStringLiteral("ID_T_CIRCLE"));
+    circle->SetCommand(QStringLiteral("^C^C_CIRCLE"));
+    ASSERT_TRUE(menu->SetItem(0, 1, circle));
+    group->GetTabletMenus().Append(menu);
+    RecordMacros();
+    HmTabletMenus::Follow();
+
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const auto press = [this](const QPointF& global) {
+        QTabletEvent event(QEvent::TabletPress, QPointingDevice::primaryPointingDevice(), QPointF(1, 1), global, 0.5,
+                           0, 0, 0, 0, 0, Qt::NoModifier, Qt::LeftButton, Qt::LeftButton);
+        QCoreApplication::sendEvent(view, &event);
+        return event.isAccepted();
+    };
+    // The left half of the area: its first cell, empty.
+    EXPECT_FALSE(press(QPointF(screen.left() + screen.width() * 0.6, screen.center().y())));
+    EXPECT_TRUE(recorder->macros.isEmpty());
+    // The right half: the circle.
+    EXPECT_TRUE(press(QPointF(screen.left() + screen.width() * 0.9, screen.center().y())));
+    EXPECT_EQ(recorder->macros, QStringList {QStringLiteral("^C^C_CIRCLE")});
+    // Outside the area nothing runs.
+    press(QPointF(screen.left() + screen.width() * 0.2, screen.center().y()));
+    EXPECT_EQ(recorder->macros.size(), 1);
+    group->GetTabletMenus().Remove(menu.get());
+    tablet->SetSectOneLeft(CHmString(u"0,0"));
+    tablet->SetSectOneRight(CHmString(u"0,0"));
+}

@@ -10,6 +10,7 @@
 #include "ui/CHmUIServices.h"
 #include "ui/customization/CHmUIImpl.h"
 #include "ui/live/CHmLiveUI.h"
+#include "ui/live/CHmToolbarControls.h"
 
 #include <QDir>
 #include <QFile>
@@ -203,8 +204,11 @@ TEST_F(LiveUITest, UndoAndRedoAreEnabledOnlyWithAStepToTakeInTheActiveDrawing)
     CHmToolBarImpl* standard = ToolBar("ID_TbStandard");
     ASSERT_NE(standard, nullptr);
     QAction* undo = Entry(standard, QStringLiteral("Undo"));
-    QAction* redo = Entry(standard, QStringLiteral("Redo"));
     ASSERT_NE(undo, nullptr);
+    // Redo ("ID_REDO") is the program's redo control.
+    auto* redoControl = standard->findChild<CHmUndoRedoControl*>();
+    ASSERT_NE(redoControl, nullptr);
+    QToolButton* redo = redoControl->findChild<QToolButton*>();
     ASSERT_NE(redo, nullptr);
     QAction* save = Entry(standard, QStringLiteral("Save"));
     const auto editEntry = [this](const char* text) {
@@ -366,6 +370,9 @@ TEST_F(LiveUITest, ToolBarsArePlacedWithIconsAndTheirButtonsRunTheirMacros)
     ASSERT_NE(save, nullptr);
     EXPECT_FALSE(save->icon().isNull());
     save->trigger();
+    // The command starts once the click is over.
+    EXPECT_TRUE(executor.requests.empty());
+    QCoreApplication::sendPostedEvents();
     ExpectRan(Macro("ID_SAVE"));
 
     // A rebuild refills the same widget; its old buttons are gone.

@@ -16,6 +16,12 @@ namespace {
 class FlyoutToolButtonTest : public ToolMatrixTest::Fixture
 {
 protected:
+    // The macros run so far: a button's command starts once its click is over.
+    const QStringList& Ran()
+    {
+        QCoreApplication::sendPostedEvents();
+        return recorder.macros;
+    }
     // A flyout button as a horizontal tool bar of the main window shows it.
     CHmFlyoutToolButton* Place(const std::shared_ptr<CHmUIToolbarItemImpl>& item)
     {
@@ -75,7 +81,7 @@ TEST_F(FlyoutToolButtonTest, MissingOrObsoleteLinkShowsNoFlyoutAndIgnoresClicks)
         QTest::mouseClick(button, Qt::LeftButton);
         button->showFlyout();
     }
-    EXPECT_TRUE(recorder.macros.isEmpty());
+    EXPECT_TRUE(Ran().isEmpty());
 }
 
 TEST_F(FlyoutToolButtonTest, LinksBackToAnOpenToolbarDoNotNest)
@@ -101,7 +107,7 @@ TEST_F(FlyoutToolButtonTest, QuickClickRunsTheCurrentTool)
     MakeToolbar("ZOOMS", {"ZOOMW", "ZOOMP"});
     CHmFlyoutToolButton* button = Place(Sub(MakeToolbar("DRAW", {">ZOOMS"}), 0));
     QTest::mouseClick(button, Qt::LeftButton);
-    EXPECT_EQ(recorder.macros, QStringList {MacroOf("ZOOMW")});
+    EXPECT_EQ(Ran(), QStringList {MacroOf("ZOOMW")});
     EXPECT_FALSE(button->GetFlyoutBar()->isVisible());
 }
 
@@ -118,14 +124,14 @@ TEST_F(FlyoutToolButtonTest, HoldingOpensTheFlyoutAndTheChosenToolRunsAndBecomes
     EXPECT_GE(corner.y(), below.y());
     EXPECT_LT(std::abs(corner.x() - below.x()), button->width());
     QTest::mouseRelease(bar, Qt::LeftButton, {}, At(bar, "ZOOME"));
-    EXPECT_EQ(recorder.macros, QStringList {MacroOf("ZOOME")});
+    EXPECT_EQ(Ran(), QStringList {MacroOf("ZOOME")});
     EXPECT_FALSE(bar->isVisible());
     EXPECT_EQ(button->defaultAction()->text(), QStringLiteral("ZOOME"));
 
     // The next quick click runs the tool last chosen, once.
     recorder.macros.clear();
     QTest::mouseClick(button, Qt::LeftButton);
-    EXPECT_EQ(recorder.macros, QStringList {MacroOf("ZOOME")});
+    EXPECT_EQ(Ran(), QStringList {MacroOf("ZOOME")});
 }
 
 TEST_F(FlyoutToolButtonTest, ReleasingOutsideTheFlyoutAndTheButtonRunsNothing)
@@ -135,7 +141,7 @@ TEST_F(FlyoutToolButtonTest, ReleasingOutsideTheFlyoutAndTheButtonRunsNothing)
     Hold(button);
     CHmFlyoutToolBar* bar = button->GetFlyoutBar();
     QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(bar->width() + 300, bar->height() + 300));
-    EXPECT_TRUE(recorder.macros.isEmpty());
+    EXPECT_TRUE(Ran().isEmpty());
     EXPECT_FALSE(bar->isVisible());
     EXPECT_EQ(button->defaultAction()->text(), QStringLiteral("ZOOMW"));
 }
@@ -157,7 +163,7 @@ TEST_F(FlyoutToolButtonTest, ChoosingInANestedFlyoutRunsTheToolOnceThroughTheOut
     ASSERT_TRUE(nested->isVisible());
     EXPECT_EQ(nested->orientation(), Qt::Horizontal);
     QTest::mouseRelease(nested, Qt::LeftButton, {}, At(nested, "ARCSCE"));
-    EXPECT_EQ(recorder.macros, QStringList {MacroOf("ARCSCE")});
+    EXPECT_EQ(Ran(), QStringList {MacroOf("ARCSCE")});
     EXPECT_FALSE(nested->isVisible());
     EXPECT_FALSE(bar->isVisible());
     // Both buttons show the tool chosen.
@@ -178,7 +184,7 @@ TEST_F(FlyoutToolButtonTest, LiveToolbarsShowFlyoutItemsAsFlyoutButtons)
     EXPECT_EQ(bar.actions().size(), 4);
     bar.show();
     QTest::mouseClick(flyouts[0], Qt::LeftButton);
-    EXPECT_EQ(recorder.macros, QStringList {MacroOf("ZOOMW")});
+    EXPECT_EQ(Ran(), QStringList {MacroOf("ZOOMW")});
 }
 
 } // namespace

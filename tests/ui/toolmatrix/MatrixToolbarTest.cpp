@@ -239,6 +239,8 @@ TEST_F(MatrixToolbarTest, TheMainWindowShowsTheMarkedToolbarsOfTheShippedCustomi
     ASSERT_FALSE(buttons.empty());
     EXPECT_EQ(buttons[0]->defaultAction()->text(), QStringLiteral("Line"));
     buttons[0]->click();
+    // The command starts once the click is over.
+    QCoreApplication::sendPostedEvents();
     ASSERT_EQ(recorder.macros.size(), 1);
     EXPECT_EQ(recorder.macros[0], main->GetDefinitions().Find(QStringLiteral("ID_LINE"))->GetCommand());
 

@@ -52,6 +52,8 @@ TEST_F(MatrixToolbarWidgetTest, ExpandedGridHoldsEveryButtonAndTheSmallViewOneBu
     // Every expanded button runs its tool.
     for (QToolButton* button : widget.Buttons(false))
         button->click();
+    // Each command starts once its click is over.
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(recorder.macros, (QStringList {MacroOf("LINE"), MacroOf("PLINE"), MacroOf("CIRCLE"), MacroOf("ZOOMW"),
                                              MacroOf("ARC"), MacroOf("TEXT")}));
 }
@@ -65,6 +67,7 @@ TEST_F(MatrixToolbarWidgetTest, ChoosingFromAGroupRunsTheToolAndMakesItTheGroups
     QAction* ellipse = group->menu()->actions().at(2);
     emit group->menu()->triggered(ellipse);
     ellipse->trigger();
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(group->defaultAction(), ellipse);
     EXPECT_EQ(recorder.macros, QStringList {MacroOf("ELLIPSE")});
 }
