@@ -43,6 +43,7 @@
 #include <unordered_set>
 #include <vector>
 
+class OdDbViewport;
 class QPainter;
 
 class CHmView
@@ -143,6 +144,13 @@ public:
     OdGePoint3d DeviceToInput(const QPointF& device) const;
     QPointF InputToDevice(const OdGePoint3d& point) const;
 
+    // Zooms and pans of a sheet's view while the user works in the model
+    // through one of its viewports (IsInputThroughViewport) change the view
+    // that viewport shows instead, which the drawing keeps: the model moves
+    // within the viewport as the sheet would have moved; ZoomWindow and Pan
+    // then take the model's points and offsets (the points the user works
+    // with) and ZoomExtents shows the whole model.
+    //
     // Magnifies by factor (above 1 zooms in) keeping the world point about
     // where it is on the device.
     bool Zoom(double factor, const OdGePoint2d& about);
@@ -226,6 +234,14 @@ public:
 
 private:
     bool Accept(const OdGePoint2d& center, double fieldHeight);
+    // Whether a zoom or a pan goes to the working viewport's view (not while
+    // the view fits itself).
+    bool ThroughViewport() const;
+    // Changes the working viewport's view centre and height; false, and no
+    // change, when there is none or the change is refused.
+    bool ChangeViewportView(const std::function<bool(const OdDbViewport&, OdGePoint2d&, double&)>& change);
+    // The model the sheet's viewports show, made when first needed.
+    std::shared_ptr<CHmDrawingCache> ModelCache();
     void Changed() const;
     // Drops the picture and the kept ones: what they show is no longer what
     // the view would draw (another size, background, highlighting).
