@@ -232,9 +232,13 @@ bool QuickSaveDrawing(OdEdCommandContext* context)
     return true;
 }
 
+// A save that did not happen fails the command, so that a script (a batch
+// run) stops there rather than going on as if the drawing were saved. The
+// save has told the user why.
 void QuickSave(OdEdCommandContext* context)
 {
-    QuickSaveDrawing(context);
+    if (!QuickSaveDrawing(context))
+        throw OdError(eInvalidInput);
 }
 
 void SaveAs(OdEdCommandContext* context)
@@ -245,7 +249,8 @@ void SaveAs(OdEdCommandContext* context)
     OdEdUserIO* io = context ? context->userIO() : nullptr;
     if (!io)
         throw OdError(eNotInitializedYet);
-    AskAndSave(site, *io);
+    if (!AskAndSave(site, *io))
+        throw OdError(eInvalidInput);
 }
 
 } // namespace
