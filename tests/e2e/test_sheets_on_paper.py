@@ -13,6 +13,7 @@ import subprocess
 
 import ezdxf
 import numpy as np
+import pytest
 from PIL import Image
 
 from orlix_e2e import start_served
@@ -127,16 +128,16 @@ def test_a_page_set_up_across_on_upright_a4_previews_and_prints_across_and_whole
 # --- a viewport cut at a circle -------------------------------------------------
 
 
-def circle_cut_viewport():
+def circle_cut_viewport(outline=lambda sheet: sheet.add_circle((150, 100), 25)):
     """A sheet of A4 across without margins whose viewport, 60 units square
-    round 150,100, is cut at a circle of radius 25 round its middle; the
-    model it shows is red everywhere."""
+    round 150,100, is cut at an outline round its middle (a circle of radius
+    25 unless another is given); the model it shows is red everywhere."""
     doc = ezdxf.new("R2010")
     hatch = doc.modelspace().add_hatch(color=1)
     hatch.paths.add_polyline_path([(-200, -200), (300, -200), (300, 300), (-200, 300)], is_closed=True)
     sheet = doc.layout("Layout1")
     sheet.page_setup(size=(297, 210), margins=(0, 0, 0, 0), units="mm")
-    boundary = sheet.add_circle((150, 100), 25)
+    boundary = outline(sheet)
     viewport = sheet.add_viewport(center=(150, 100), size=(60, 60), view_center_point=(50, 50), view_height=120)
     viewport.dxf.flags = viewport.dxf.flags | 0x10000
     viewport.dxf.clipping_boundary_handle = boundary.dxf.handle
@@ -180,6 +181,25 @@ def test_a_viewport_cut_at_a_circle_shows_the_model_within_it_on_screen_preview_
     for x, y in OUTSIDE:
         assert tuple(page[int((210 - y) * 10), int(x * 10)]) == (255, 255, 255), \
             "the PDF shows ink outside the circle at %r" % ((x, y),)
+
+
+@pytest.mark.parametrize("kind, outline, inside, outside", [
+    # A diamond whose upper right side bulges out (by 7.9 at its middle,
+    # 164,114).
+    ("polyline", lambda sheet: sheet.add_lwpolyline(
+        [(122, 100, 0), (150, 72, 0), (178, 100, 0.4), (150, 128, 0)], format="xyb", close=True),
+     [(150, 100), (135, 100), (168, 118)], [(172, 122), (130, 122), (125, 75)]),
+    ("ellipse", lambda sheet: sheet.add_ellipse((150, 100), major_axis=(28, 0), ratio=0.5),
+     [(150, 100), (172, 100), (150, 110)], [(150, 120), (172, 113), (126, 80)]),
+], ids=["polyline", "ellipse"])
+def test_a_viewport_cut_at_a_polyline_or_an_ellipse_prints_the_model_within_it(orlix, kind, outline, inside, outside):
+    pdf = plot_layout(orlix, circle_cut_viewport(outline), "cut-" + kind)
+    page = rendered(orlix, pdf, "cut-" + kind)
+    for x, y in inside:
+        assert red(page[int((210 - y) * 10), int(x * 10)]), "the PDF shows no model at %r" % ((x, y),)
+    for x, y in outside:
+        assert tuple(page[int((210 - y) * 10), int(x * 10)]) == (255, 255, 255), \
+            "the PDF shows ink outside the %s at %r" % (kind, (x, y))
 
 
 # --- zoom and pan through a viewport ----------------------------------------------
