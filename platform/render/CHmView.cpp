@@ -878,7 +878,7 @@ bool CHmView::SetView(const OdGePoint2d& center, double fieldHeight)
 
 void CHmView::RememberView()
 {
-    const Placed now{Center(), FieldHeight()};
+    const Placed now = NowPlaced();
     if (!m_previous.empty() && m_previous.back().Is(now))
         return;
     m_previous.push_back(now);
@@ -888,13 +888,17 @@ void CHmView::RememberView()
 
 bool CHmView::ZoomPrevious()
 {
-    while (!m_previous.empty()) {
-        const Placed last = m_previous.back();
-        m_previous.pop_back();
-        // A view remembered for a change that did not happen is no step back.
-        if (last.Is(Placed{Center(), FieldHeight()}))
+    const Placed now = NowPlaced();
+    for (size_t k = m_previous.size(); k-- > 0;) {
+        const Placed last = m_previous[k];
+        // The views of the sheet, or of the viewport worked through.
+        if (last.viewport != now.viewport)
             continue;
-        if (SetView(last.center, last.fieldHeight))
+        m_previous.erase(m_previous.begin() + std::ptrdiff_t(k));
+        // A view remembered for a change that did not happen is no step back.
+        if (last.Is(now))
+            continue;
+        if (SetInputView(last.center, last.fieldHeight))
             return true;
     }
     return false;
@@ -1100,6 +1104,39 @@ bool CHmView::ContainsDevicePoint(const QPointF& device) const
 bool CHmView::ThroughViewport() const
 {
     return !m_fitting && IsInputThroughViewport();
+}
+
+CHmView::Placed CHmView::NowPlaced() const
+{
+    if (ThroughViewport()) {
+        const OdDbViewportPtr viewport = WorkingViewport(Database());
+        if (!viewport.isNull())
+            return Placed{viewport->viewCenter(), viewport->viewHeight(), viewport->objectId().stub()};
+    }
+    return Placed{Center(), FieldHeight()};
+}
+
+OdGePoint2d CHmView::InputCenter() const
+{
+    const OdDbViewportPtr viewport = ThroughViewport() ? WorkingViewport(Database()) : OdDbViewportPtr();
+    return viewport.isNull() ? Center() : viewport->viewCenter();
+}
+
+double CHmView::InputFieldHeight() const
+{
+    const OdDbViewportPtr viewport = ThroughViewport() ? WorkingViewport(Database()) : OdDbViewportPtr();
+    return viewport.isNull() ? FieldHeight() : viewport->viewHeight();
+}
+
+bool CHmView::SetInputView(const OdGePoint2d& center, double fieldHeight)
+{
+    if (ThroughViewport())
+        return ChangeViewportView([&](const OdDbViewport&, OdGePoint2d& centre, double& height) {
+            centre = center;
+            height = fieldHeight;
+            return true;
+        });
+    return SetView(center, fieldHeight);
 }
 
 bool CHmView::ChangeViewportView(const std::function<bool(const OdDbViewport&, OdGePoint2d&, double&)>& change)

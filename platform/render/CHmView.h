@@ -178,6 +178,14 @@ public:
     // The bounds of everything in the view's block; false when empty.
     bool Extents(OdGeExtents2d& extents) const;
 
+    // Where the points the user works with are centred, and the height of
+    // their field: through a viewport (IsInputThroughViewport) its view of
+    // the model, else the view's own. SetInputView shows a field of that
+    // height round the point (ZOOM Center).
+    OdGePoint2d InputCenter() const;
+    double InputFieldHeight() const;
+    bool SetInputView(const OdGePoint2d& center, double fieldHeight);
+
     // Told after every change of what the view shows: its centre, its field
     // or its device size, whoever changed it. One listener; an empty one
     // removes it.
@@ -188,7 +196,8 @@ public:
     // in a row is kept once, and only the newest kPreviousViews are kept.
     void RememberView();
     // Back to the view last remembered, which is then forgotten; false, and
-    // no change, when none is left or it cannot be shown.
+    // no change, when none is left or it cannot be shown. Through a viewport
+    // both keep and go back to the views of that viewport.
     bool ZoomPrevious();
     size_t PreviousViewCount() const { return m_previous.size(); }
     static constexpr size_t kPreviousViews = 25;
@@ -292,15 +301,21 @@ private:
     std::unordered_set<OdDbStub*> m_hiddenObjects;
     std::unordered_set<OdDbStub*> m_highlightedObjects;
     std::function<void()> m_listener;
+    // A view remembered: the sheet's own, or (viewport not null) the view
+    // of a viewport the user worked through.
     struct Placed
     {
         OdGePoint2d center;
         double fieldHeight;
+        OdDbStub* viewport = nullptr;
         bool Is(const Placed& other) const
         {
-            return center.x == other.center.x && center.y == other.center.y && fieldHeight == other.fieldHeight;
+            return center.x == other.center.x && center.y == other.center.y && fieldHeight == other.fieldHeight
+                && viewport == other.viewport;
         }
     };
+    // What RememberView() keeps of the view as it now stands.
+    Placed NowPlaced() const;
     std::deque<Placed> m_previous;
 
     // The picture and what it shows.

@@ -241,11 +241,20 @@ def test_zoom_and_pan_through_a_viewport_change_its_view_and_the_sheet_stays(orl
     orlix.command("10,5")
     orlix.wait_idle()
     assert red(orlix.grab().pixel(*at(185, 125))), "ZOOM or PAN moved the sheet"
-    before = (orlix.work / "wheeled.dxf").read_bytes()
-    orlix.command("QSAVE")
-    orlix.wait_for(lambda: (orlix.work / "wheeled.dxf").read_bytes() != before, "QSAVE to write the drawing")
-    orlix.wait_file(orlix.work / "wheeled.dxf")
-    (_, panned_centre, zoomed), = viewports_of(orlix.work / "wheeled.dxf")
+    # ZOOM Center takes the model's point and height; ZOOM Previous goes
+    # back to the viewport's view before it.
+    orlix.command("ZOOM")
+    orlix.command("C")
+    orlix.command("20,30")
+    orlix.command("40")
+    orlix.wait_idle()
+    (_, centred, centred_height), = viewports_of(orlix.save_as("centred.dxf"))
+    assert centred == (20, 30) and centred_height == 40, (centred, centred_height)
+    orlix.command("ZOOM")
+    orlix.command("P")
+    orlix.wait_idle()
+    assert red(orlix.grab().pixel(*at(185, 125))), "ZOOM moved the sheet"
+    (_, panned_centre, zoomed), = viewports_of(orlix.save_as("previous.dxf"))
     assert abs(zoomed - height / 2) < 1e-6 * height, (zoomed, height)
     assert abs(panned_centre[0] - (view_centre[0] - 10)) < 1e-6, (panned_centre, view_centre)
     assert abs(panned_centre[1] - (view_centre[1] - 5)) < 1e-6, (panned_centre, view_centre)
