@@ -988,96 +988,6 @@ bool CHmView::SetViewDirection(const OdGeVector3d& direction, double twist)
     return true;
 }
 
-namespace {
-
-// The sheet's viewport the user works in the model through: the current one
-// (CVPORT) when it is one of the sheet's own and is on; null on the paper.
-OdDbViewportPtr WorkingViewport(OdDbDatabase* db)
-{
-    if (!db || db->getTILEMODE())
-        return OdDbViewportPtr();
-    try {
-        const OdResBufPtr number = db->getSysVar(OdString(u"CVPORT"));
-        if (number.isNull() || number->getInt16() <= 1)
-            return OdDbViewportPtr();
-        OdDbViewportPtr viewport = OdDbViewport::cast(db->activeViewportId().openObject());
-        if (viewport.isNull() || !viewport->isOn() || !(viewport->height() > 0.0) || !(viewport->viewHeight() > 0.0))
-            return OdDbViewportPtr();
-        return viewport;
-    } catch (const OdError&) {
-        return OdDbViewportPtr();
-    }
-}
-
-// The model onto the sheet as the viewport draws it (DrawViewports): the
-// view's centre onto the viewport's, the view's height onto its height,
-// turned by the view's twist.
-OdGeMatrix3d ModelToPaper(const OdDbViewport& viewport)
-{
-    const double k = viewport.height() / viewport.viewHeight();
-    const double twist = std::isfinite(viewport.twistAngle()) ? viewport.twistAngle() : 0.0;
-    const double c = std::cos(twist) * k;
-    const double s = std::sin(twist) * k;
-    const OdGePoint2d from = viewport.viewCenter();
-    const OdGePoint3d to = viewport.centerPoint();
-    OdGeMatrix3d m;
-    m.entry[0][0] = c;
-    m.entry[0][1] = -s;
-    m.entry[0][3] = to.x - (c * from.x - s * from.y);
-    m.entry[1][0] = s;
-    m.entry[1][1] = c;
-    m.entry[1][3] = to.y - (s * from.x + c * from.y);
-    return m;
-}
-
-} // namespace
-
-bool CHmView::IsInputThroughViewport() const
-{
-    return m_sheet && !WorkingViewport(Database()).isNull();
-}
-
-OdGeMatrix3d CHmView::InputToWorldMatrix() const
-{
-    const OdDbViewportPtr viewport = m_sheet ? WorkingViewport(Database()) : OdDbViewportPtr();
-    return viewport.isNull() ? OdGeMatrix3d() : ModelToPaper(*viewport);
-}
-
-double CHmView::DeviceToInputLength(double pixels) const
-{
-    const double length = DeviceToWorldLength(pixels);
-    if (!m_sheet)
-        return length;
-    // Sheet units per model unit: the length of the turned x axis.
-    const OdGeMatrix3d m = InputToWorldMatrix();
-    const double scale = std::hypot(m.entry[0][0], m.entry[1][0]);
-    return scale > 0.0 ? length / scale : length;
-}
-
-std::shared_ptr<CHmDrawingCache> CHmView::InputCache() const
-{
-    return IsInputThroughViewport() ? m_modelCache : m_cache;
-}
-
-OdGePoint3d CHmView::DeviceToInput(const QPointF& device) const
-{
-    if (!m_sheet)
-        return DeviceToWorld(device);
-    OdGePoint3d point = DeviceToWorld(device);
-    point.transformBy(InputToWorldMatrix().inverse());
-    point.z = 0.0;
-    return point;
-}
-
-QPointF CHmView::InputToDevice(const OdGePoint3d& point) const
-{
-    if (!m_sheet)
-        return WorldToDevice(point);
-    OdGePoint3d shown = point;
-    shown.transformBy(InputToWorldMatrix());
-    return WorldToDevice(shown);
-}
-
 OdGeMatrix3d CHmView::DeviceMatrix() const
 {
     const double scale = Scale();
@@ -1101,96 +1011,20 @@ bool CHmView::ContainsDevicePoint(const QPointF& device) const
     return device.x() >= 0.0 && device.y() >= 0.0 && device.x() < m_size.width() && device.y() < m_size.height();
 }
 
-bool CHmView::ThroughViewport() const
-{
-    return !m_fitting && IsInputThroughViewport();
-}
-
-CHmView::Placed CHmView::NowPlaced() const
-{
-    if (ThroughViewport()) {
-        const OdDbViewportPtr viewport = WorkingViewport(Database());
-        if (!viewport.isNull())
-            return Placed{viewport->viewCenter(), viewport->viewHeight(), viewport->objectId().stub()};
-    }
-    return Placed{Center(), FieldHeight()};
-}
-
-OdGePoint2d CHmView::InputCenter() const
-{
-    const OdDbViewportPtr viewport = ThroughViewport() ? WorkingViewport(Database()) : OdDbViewportPtr();
-    return viewport.isNull() ? Center() : viewport->viewCenter();
-}
-
-double CHmView::InputFieldHeight() const
-{
-    const OdDbViewportPtr viewport = ThroughViewport() ? WorkingViewport(Database()) : OdDbViewportPtr();
-    return viewport.isNull() ? FieldHeight() : viewport->viewHeight();
-}
-
-bool CHmView::SetInputView(const OdGePoint2d& center, double fieldHeight)
-{
-    if (ThroughViewport())
-        return ChangeViewportView([&](const OdDbViewport&, OdGePoint2d& centre, double& height) {
-            centre = center;
-            height = fieldHeight;
-            return true;
-        });
-    return SetView(center, fieldHeight);
-}
-
-bool CHmView::ChangeViewportView(const std::function<bool(const OdDbViewport&, OdGePoint2d&, double&)>& change)
-{
-    OdDbViewportPtr viewport = m_sheet ? WorkingViewport(Database()) : OdDbViewportPtr();
-    if (viewport.isNull())
-        return false;
-    OdGePoint2d centre = viewport->viewCenter();
-    double height = viewport->viewHeight();
-    if (!change(*viewport, centre, height) || !Accept(centre, height))
-        return false;
-    // The viewport keeps its view as a window keeps its own: the drawing
-    // saves it.
-    viewport->keepView(centre, height);
-    Forget();
-    Changed();
-    return true;
-}
-
-std::shared_ptr<CHmDrawingCache> CHmView::ModelCache()
-{
-    if (!m_modelCache && m_cache && m_cache->Database()) {
-        m_modelCache = std::make_shared<CHmDrawingCache>(m_cache->Database());
-        m_modelCache->SetForPaper(m_cache->IsForPaper());
-    }
-    return m_modelCache;
-}
-
 bool CHmView::Zoom(double factor, const OdGePoint2d& about)
 {
     if (!std::isfinite(factor) || factor <= 0.0 || !std::isfinite(about.x) || !std::isfinite(about.y))
         return false;
     if (ThroughViewport())
-        return ChangeViewportView([&](const OdDbViewport& viewport, OdGePoint2d& centre, double& height) {
-            // The model under the sheet's point stays there.
-            const OdGePoint3d at = ModelToPaper(viewport).inverse() * OdGePoint3d(about.x, about.y, 0.0);
-            centre = OdGePoint2d(at.x + (centre.x - at.x) / factor, at.y + (centre.y - at.y) / factor);
-            height /= factor;
-            return true;
-        });
+        return ZoomViewport(factor, &about);
     const OdGePoint2d center(about.x + (Center().x - about.x) / factor, about.y + (Center().y - about.y) / factor);
     return SetView(center, FieldHeight() / factor);
 }
 
 bool CHmView::Zoom(double factor)
 {
-    if (ThroughViewport()) {
-        if (!std::isfinite(factor) || factor <= 0.0)
-            return false;
-        return ChangeViewportView([&](const OdDbViewport&, OdGePoint2d&, double& height) {
-            height /= factor;
-            return true;
-        });
-    }
+    if (ThroughViewport())
+        return ZoomViewport(factor, nullptr);
     return Zoom(factor, Center());
 }
 
@@ -1201,11 +1035,7 @@ bool CHmView::ZoomWindow(const OdGePoint2d& first, const OdGePoint2d& second)
     if (!(width > 0.0) && !(height > 0.0))
         return false;
     if (ThroughViewport())
-        return ChangeViewportView([&](const OdDbViewport& viewport, OdGePoint2d& centre, double& field) {
-            centre = OdGePoint2d((first.x + second.x) / 2.0, (first.y + second.y) / 2.0);
-            field = std::max(height, width * viewport.height() / viewport.width());
-            return true;
-        });
+        return ZoomViewportWindow(first, second);
     const double aspect = double(m_size.width()) / m_size.height();
     const OdGePoint2d center((first.x + second.x) / 2.0, (first.y + second.y) / 2.0);
     return SetView(center, std::max(height, width / aspect));
@@ -1237,23 +1067,8 @@ bool CHmView::ZoomBox(const OdGeExtents2d& box, int marginPixels)
 
 bool CHmView::ZoomExtents()
 {
-    if (ThroughViewport()) {
-        const std::shared_ptr<CHmDrawingCache> model = ModelCache();
-        OdGeExtents2d extents;
-        if (!model || !model->Extents(extents))
-            return false;
-        return ChangeViewportView([&](const OdDbViewport& viewport, OdGePoint2d& centre, double& field) {
-            const double width = extents.maxPoint().x - extents.minPoint().x;
-            const double height = extents.maxPoint().y - extents.minPoint().y;
-            centre = OdGePoint2d((extents.minPoint().x + extents.maxPoint().x) / 2.0,
-                                 (extents.minPoint().y + extents.maxPoint().y) / 2.0);
-            // A little room round the model, as the view leaves its margin.
-            field = std::max(height, width * viewport.height() / viewport.width()) * 1.02;
-            if (!(field > 0.0))
-                field = 1.0;
-            return true;
-        });
-    }
+    if (ThroughViewport())
+        return ZoomViewportExtents();
     OdGeExtents2d extents;
     if (!Extents(extents))
         return false;
@@ -1262,14 +1077,8 @@ bool CHmView::ZoomExtents()
 
 bool CHmView::Pan(const OdGeVector2d& offset)
 {
-    if (ThroughViewport()) {
-        if (!std::isfinite(offset.x) || !std::isfinite(offset.y))
-            return false;
-        return ChangeViewportView([&](const OdDbViewport&, OdGePoint2d& centre, double&) {
-            centre = OdGePoint2d(centre.x - offset.x, centre.y - offset.y);
-            return true;
-        });
-    }
+    if (ThroughViewport())
+        return PanViewport(offset.x, offset.y, false);
     return SetView(OdGePoint2d(Center().x - offset.x, Center().y - offset.y), FieldHeight());
 }
 
@@ -1278,12 +1087,7 @@ bool CHmView::PanPixels(double dx, double dy)
     if (!std::isfinite(dx) || !std::isfinite(dy))
         return false;
     if (ThroughViewport())
-        return ChangeViewportView([&](const OdDbViewport& viewport, OdGePoint2d& centre, double&) {
-            // The model moves under the pointer as the sheet would have.
-            const OdGeVector3d along = ModelToPaper(viewport).inverse() * OdGeVector3d(dx / Scale(), -dy / Scale(), 0.0);
-            centre = OdGePoint2d(centre.x - along.x, centre.y - along.y);
-            return true;
-        });
+        return PanViewport(dx / Scale(), -dy / Scale(), true);
     return Pan(OdGeVector2d(dx / Scale(), -dy / Scale()));
 }
 

@@ -251,6 +251,14 @@ private:
     bool ChangeViewportView(const std::function<bool(const OdDbViewport&, OdGePoint2d&, double&)>& change);
     // The model the sheet's viewports show, made when first needed.
     std::shared_ptr<CHmDrawingCache> ModelCache();
+    // Zooms and pans of the working viewport's view: by factor about a
+    // point of the sheet (its own centre without one); onto a box of model
+    // points; onto the whole model; by an offset on the sheet (onSheet) or
+    // in the model.
+    bool ZoomViewport(double factor, const OdGePoint2d* about);
+    bool ZoomViewportWindow(const OdGePoint2d& first, const OdGePoint2d& second);
+    bool ZoomViewportExtents();
+    bool PanViewport(double dx, double dy, bool onSheet);
     void Changed() const;
     // Drops the picture and the kept ones: what they show is no longer what
     // the view would draw (another size, background, highlighting).
