@@ -8,6 +8,7 @@
 #include "automation/CHmSecurityParams.h"
 #include "commands/HmEntityCopier.h"
 #include "document/CHmDatabaseImpl.h"
+#include "drawing/OdDbDxfFiles.h"
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdError.h"
 #include "kernel/CHmDatabase.h"
@@ -235,6 +236,14 @@ HRESULT HmWriteDxfFile(OdDbDatabase& drawing, const QString& fileName, int versi
     const QFileInfo target(fileName);
     if (target.exists() && !target.isFile()) {
         HmSetErrorText(QStringLiteral("%1 is not a file.").arg(fileName));
+        return E_FAIL;
+    }
+    // Nothing is written that would silently lose part of the drawing.
+    const QStringList leftOut = oddbDxfLeftOut(&drawing, OdDb::DwgVersion(version));
+    if (!leftOut.isEmpty()) {
+        HmSetErrorText(QStringLiteral("%1 was not written: a DXF file of version %2 has no place for %3.")
+                           .arg(fileName, oddbVersionUserName(OdDb::DwgVersion(version)).qString(),
+                                leftOut.join(QStringLiteral(", "))));
         return E_FAIL;
     }
     // The drawing goes to a file of its own first; only a complete file

@@ -4,6 +4,7 @@
 
 #include "drawing/CHmHookInterfaces.h"
 #include "drawing/OdDbDatabase.h"
+#include "drawing/OdDbDxfFiles.h"
 #include "drawing/OdDbSummaryInfo.h"
 #include "drawing/OdDbUndoFollowing.h"
 #include "drawing/OdEditor.h"
@@ -17,6 +18,7 @@
 #include "kernel/CHmIncrementalTimer.h"
 #include "kernel/CHmSystemServices.h"
 #include "kernel/CHmUtils.h"
+#include "kernel/HmMessageBoxTypes.h"
 
 #include "document/CHmIOImpl.h"
 
@@ -247,6 +249,13 @@ private:
     // Exceptions other than the drawing library's pass out.
     bool WriteTemporary();
     bool WriteWithLibrary(int fileType);
+    // The version the drawing library writes the target in.
+    OdDb::DwgVersion LibraryVersion() const;
+    // Whether the drawing may be written although the target's format has no
+    // place for some of it: true when it has place for all, or the user
+    // agreed to leave the rest out; false (and the save refused) otherwise,
+    // also when nobody is there to agree.
+    bool AcceptLeftOut();
     bool WriteWithModule(int fileType);
     // Backup and rename; false with the result filled on failure.
     bool PutInPlace();
@@ -352,6 +361,8 @@ bool Save::Admit()
     const QString refusal = FormatRefusal(m_target.GetFileType(), m_targetName);
     if (!refusal.isEmpty())
         return Refuse(CHmSaveStatus::kFormatRefused, refusal);
+    if (!AcceptLeftOut())
+        return false;
 
     const QString ownName = m_own.GetFileName().qString();
     if (m_options.claims && !ownName.isEmpty() && m_options.claims->IsInUse(CHmString(ownName))) {
@@ -370,13 +381,52 @@ bool Save::Admit()
     return true;
 }
 
-bool Save::WriteWithLibrary(int fileType)
+OdDb::DwgVersion Save::LibraryVersion() const
 {
     OdDb::DwgVersion version = m_target.GetFileVersion();
     // A drawing of no known version is saved as 2013; the versions before R12
     // the library writes as R12, the nearest it writes.
     if (int(version) < int(OdDb::vAC1004))
         version = OdDb::vAC1027;
+    return version;
+}
+
+bool Save::AcceptLeftOut()
+{
+    const int fileType = m_target.GetFileType();
+    if (fileType != CHmFileData::kDxf && fileType != CHmFileData::kDxb)
+        return true;
+    const OdDb::DwgVersion version = LibraryVersion();
+    const QStringList leftOut = oddbDxfLeftOut(&m_db, version);
+    if (leftOut.isEmpty())
+        return true;
+    const QString format = oddbVersionUserName(version).qString();
+    const QString what = leftOut.join(QStringLiteral("\n"));
+    CHmSystemServices* services = m_options.tellUser ? GetHmSystemServices() : nullptr;
+    if (services) {
+        // Asked before anything is written; nobody there answers no.
+        const QString question = Tr("A DXF file of version %1 has no place for these parts of the drawing:\n%2\n\n"
+                                    "Save %3 without them?")
+                                     .arg(format, what, Native(m_targetName));
+        const int answer = services->MessageBox(CHmString(question), CHmString(ProgramName()),
+                                                CHmSystemServices::kMbYesNo | CHmSystemServices::kMbIconWarning
+                                                    | kHmMbDefaultSecond);
+        if (answer == CHmSystemServices::kIdYes)
+            return true;
+    }
+    RestoreAfterFailure();
+    m_result.status = CHmSaveStatus::kWouldLeaveOut;
+    m_result.message = CHmString(Tr("The drawing was not saved: a DXF file of version %1 has no place for %2.")
+                                     .arg(format, leftOut.join(QStringLiteral(", "))));
+    // A question was put: the refusal needs no box of its own.
+    if (!services && m_options.tellUser)
+        Fail(m_result.status, m_result.message.qstring());
+    return false;
+}
+
+bool Save::WriteWithLibrary(int fileType)
+{
+    const OdDb::DwgVersion version = LibraryVersion();
     const int precision = DxfPrecision();
 
     OdStreamBufPtr stream;

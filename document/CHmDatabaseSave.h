@@ -91,6 +91,9 @@ enum class CHmSaveStatus
     kInUseElsewhere,
     // Nothing written: vetoed when the save began.
     kVetoed,
+    // Nothing written: the format has no place for some of the drawing, and
+    // nobody agreed to leave it out (the message names it).
+    kWouldLeaveOut,
     // The writer failed; the temporary file is removed.
     kWriteFailed,
     // The complete new drawing is in the temporary file, but the backup copy

@@ -17,16 +17,14 @@ bool HmLayoutPaperPoints(const OdDbDatabase*, const OdDbObjectId& layoutId, OdAr
     OdDbLayoutPtr layout = OdDbLayout::cast(layoutId.openObject());
     if (layout.isNull() || layout->modelType())
         return false;
-    // The paper as the plot lays it out: across or upright as its size
-    // says (the plot's rotation turns the page on the device only), the
-    // sheet's origin at the printable area's lower left corner moved by the
-    // plot origin; sizes in millimetres, the sheet in its paper units.
-    double width = 0.0, height = 0.0;
-    layout->getPlotPaperSize(width, height);
+    // The paper as the plot lays it out (HmSheetPaperOf), the sheet's
+    // origin at the printable area's lower left corner moved by the plot
+    // origin; sizes in millimetres, the sheet in its paper units.
+    const HmSheetPaper paper = HmSheetPaperOf(*layout);
+    const double width = paper.width, height = paper.height;
     if (!(width > 0.0) || !(height > 0.0) || !std::isfinite(width) || !std::isfinite(height))
         return false;
-    double left = 0.0, bottom = 0.0, right = 0.0, top = 0.0;
-    layout->getPlotPaperMargins(left, bottom, right, top);
+    double left = paper.left, bottom = paper.bottom, right = paper.right, top = paper.top;
     left = std::isfinite(left) ? std::max(0.0, left) : 0.0;
     bottom = std::isfinite(bottom) ? std::max(0.0, bottom) : 0.0;
     right = std::isfinite(right) ? std::max(0.0, right) : 0.0;

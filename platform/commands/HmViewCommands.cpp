@@ -166,15 +166,19 @@ void ZoomWindowFrom(const CHmCommandSite& site, CHmView& view, const OdGePoint3d
 
 void ZoomCenter(const CHmCommandSite& site, CHmView& view)
 {
+    // Through a sheet's viewport: the model's point and height as that
+    // viewport shows them.
+    const bool through = view.IsInputThroughViewport();
     const QPointF middle(view.DeviceSize().width() / 2.0, view.DeviceSize().height() / 2.0);
-    const OdGePoint3d current
-        = view.IsPlanView() ? OdGePoint3d(view.Center().x, view.Center().y, 0.0) : view.DeviceToWorld(middle);
+    const OdGePoint3d current = through || view.IsPlanView()
+                                    ? OdGePoint3d(view.InputCenter().x, view.InputCenter().y, 0.0)
+                                    : view.DeviceToWorld(middle);
     const OdGePoint3d center = site.io->getPoint(Prompt("Specify center point: "), OdEd::kInpDefault, &current);
-    const QString shown = QLocale::c().toString(view.FieldHeight(), 'g', 6);
+    const QString shown = QLocale::c().toString(view.InputFieldHeight(), 'g', 6);
     for (;;) {
         const QString text =
             site.io->getString(OdString(Tr("Enter magnification or height <%1>: ").arg(shown))).qString().trimmed();
-        double height = view.FieldHeight();
+        double height = view.InputFieldHeight();
         double factor = 0.0;
         bool number = false;
         if (text.isEmpty()) {
@@ -187,7 +191,8 @@ void ZoomCenter(const CHmCommandSite& site, CHmView& view)
             height = QLocale::c().toDouble(text, &number);
             number = number && height > 0.0;
         }
-        if (number && Step(view, [&] { return view.SetView(view.ToPlane(center), height); }))
+        const OdGePoint2d onPlane = through ? OdGePoint2d(center.x, center.y) : view.ToPlane(center);
+        if (number && Step(view, [&] { return view.SetInputView(onPlane, height); }))
             return;
         Say(site, Tr("Requires a positive height, or a magnification (nX or nXP)."));
     }

@@ -12,6 +12,12 @@
 // The version as users know it ("R12", "2000", "2013"), for messages.
 OdString oddbVersionUserName(OdDb::DwgVersion version);
 
+// What a DXF file of the version (kDHL_Unknown: the drawing's own) has no
+// place for and so leaves out of the drawing, one entry each ("2 HATCH",
+// "1 PDFUNDERLAY", the sheets beyond the current one); empty when the
+// file holds all of it.
+QStringList oddbDxfLeftOut(const OdDbDatabase* db, OdDb::DwgVersion version);
+
 // What reading the drawing's file repaired (values out of range, handles,
 // owners, missing records), one line each naming the file's line, and a note
 // when the version came from the content; empty when the file needed

@@ -5,6 +5,7 @@
 
 #include "drawing/OdDbDatabase.h"
 #include "drawing/HmFileName.h"
+#include "drawing/OdDbDxfFiles.h"
 #include "drawing/OdDbDxfWriteThreads.h"
 
 #include "drawing/OdDbBlockTableRecord.h"
@@ -12,6 +13,7 @@
 #include "drawing/OdDbDate.h"
 #include "drawing/OdDbDictionary.h"
 #include "drawing/OdDbHeaderVars.h"
+#include "drawing/OdDbLayout.h"
 #include "drawing/OdDbLentGroups.h"
 #include "drawing/OdDbObjectExtra.h"
 #include "drawing/OdDbProxy.h"
@@ -30,6 +32,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <system_error>
 #include <thread>
@@ -994,6 +997,58 @@ OdDb::DwgVersion checkedVersion(const OdDbDatabase* db, OdDb::SaveType type, OdD
 }
 
 } // namespace
+
+QStringList oddbDxfLeftOut(const OdDbDatabase* db, OdDb::DwgVersion version)
+{
+    QStringList leftOut;
+    if (!db)
+        return leftOut;
+    const OdDb::DwgVersion target = checkedVersion(db, OdDb::kDxf, version);
+    if (target >= OdDb::vAC1012)
+        return leftOut;
+    // Release 12: the entities of kinds it has no place for, and the sheets
+    // beyond the current one.
+    const auto kept = [](const OdDbStub* stub) {
+        return stub && stub->hasObject() && !stub->isErased() && !(stub->m_flags & OdDbStub::kNotSaved);
+    };
+    std::map<QString, int> entities;
+    QStringList sheets;
+    OdDbBlockTablePtr table = OdDbBlockTable::cast(db->getBlockTableId().openObject());
+    if (table.isNull())
+        return leftOut;
+    const OdDbStub* model = db->getModelSpaceId().stub();
+    const OdDbStub* paper = db->getPaperSpaceId().stub();
+    for (const OdDbStub* stub : table->recordStubs()) {
+        if (!kept(stub))
+            continue;
+        const OdDbBlockTableRecord* record = static_cast<const OdDbBlockTableRecord*>(stub->object());
+        if (stub != paper && stub != model && record->isLayout()) {
+            OdDbLayoutPtr layout = OdDbLayout::cast(record->getLayoutId().openObject());
+            bool empty = true;
+            for (const OdDbStub* entity : record->entityStubs())
+                empty = empty && !kept(entity);
+            if (!empty)
+                sheets << (layout.isNull() ? record->getName().qString() : layout->getLayoutName().qString());
+            continue;
+        }
+        for (const OdDbStub* entity : record->entityStubs()) {
+            if (!kept(entity))
+                continue;
+            const OdDbRecordReader reader(entity->isUnmade() ? const_cast<OdDbStub*>(entity) : nullptr);
+            const OdDbObject* object = entity->isUnmade() ? reader.object() : entity->object();
+            if (!object)
+                continue;
+            const QString type = object->dxfName().qString();
+            if (!isR12Entity(type))
+                ++entities[type];
+        }
+    }
+    for (const auto& [type, count] : entities)
+        leftOut << QStringLiteral("%1 %2").arg(count).arg(type);
+    if (!sheets.isEmpty())
+        leftOut << QStringLiteral("the sheets %1 with what is on them").arg(sheets.join(QStringLiteral(", ")));
+    return leftOut;
+}
 
 unsigned oddbSetDxfWriteThreads(unsigned threads)
 {

@@ -7,6 +7,8 @@
 #include "drawing/OdDbStub.h"
 #include "drawing/OdError.h"
 
+#include <utility>
+
 ODDB_DEFINE_MEMBERS(OdDbPlotSettings)
 ODDB_DEFINE_MEMBERS(OdDbLayout)
 
@@ -142,6 +144,33 @@ void OdDbPlotSettings::setPlotPaperSize(double width, double height)
 {
     setDouble(kMarker, 44, width);
     setDouble(kMarker, 45, height);
+}
+
+HmSheetPaper HmSheetPaperOf(const OdDbPlotSettings& settings)
+{
+    HmSheetPaper paper;
+    settings.getPlotPaperSize(paper.width, paper.height);
+    settings.getPlotPaperMargins(paper.left, paper.bottom, paper.right, paper.top);
+    const int rotation = int(settings.plotRotation());
+    if ((rotation == 1 || rotation == 3) && paper.width < paper.height) {
+        paper.turned = true;
+        std::swap(paper.width, paper.height);
+        const HmSheetPaper stored = paper;
+        if (rotation == 1) {
+            // A quarter counter-clockwise: the paper's top edge comes to
+            // the left.
+            paper.left = stored.top;
+            paper.bottom = stored.left;
+            paper.right = stored.bottom;
+            paper.top = stored.right;
+        } else {
+            paper.left = stored.bottom;
+            paper.bottom = stored.right;
+            paper.right = stored.top;
+            paper.top = stored.left;
+        }
+    }
+    return paper;
 }
 
 void OdDbPlotSettings::getPlotPaperMargins(double& left, double& bottom, double& right, double& top) const

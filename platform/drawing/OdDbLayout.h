@@ -61,6 +61,24 @@ public:
 };
 typedef OdSmartPtr<OdDbPlotSettings> OdDbPlotSettingsPtr;
 
+// The paper as a sheet lays it out and a plot prints it, in millimetres:
+// the paper as stored, turned a quarter when it is stored upright and the
+// plot turns it a quarter (a page set up across on upright paper), the
+// margins turned with it. Sizes and margins that are not finite are given
+// as they are; callers check them.
+struct HmSheetPaper
+{
+    double width = 0.0;
+    double height = 0.0;
+    double left = 0.0;
+    double bottom = 0.0;
+    double right = 0.0;
+    double top = 0.0;
+    // Whether the stored paper was turned.
+    bool turned = false;
+};
+HmSheetPaper HmSheetPaperOf(const OdDbPlotSettings& settings);
+
 class OdDbLayout : public OdDbPlotSettings
 {
     ODRX_DECLARE_MEMBERS(OdDbLayout);

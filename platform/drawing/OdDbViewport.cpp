@@ -13,6 +13,7 @@ namespace {
 const int kOrder[] = {10, 40, 41, 68, 69, 12, 13, 14, 15, 16, 17, 42, 43, 44, 45, 50, 51, 72, 90, 281, 71, 74,
                       110, 111, 112, 79, 146, 170};
 const int kViewportOff = 0x20000;
+const int kNonRectClip = 0x10000;
 
 } // namespace
 
@@ -203,6 +204,16 @@ void OdDbViewport::setOff()
     putInt32(kMarker, 90, getInt32(kMarker, 90) | kViewportOff, kOrder);
 }
 
+bool OdDbViewport::isNonRectClipOn() const
+{
+    return (getInt32(kMarker, 90) & kNonRectClip) != 0 && !nonRectClipEntityId().isNull();
+}
+
+OdDbObjectId OdDbViewport::nonRectClipEntityId() const
+{
+    return getObjectId(kMarker, 340);
+}
+
 OdInt16 OdDbViewport::number() const
 {
     return getInt16(kMarker, 69);
@@ -210,6 +221,8 @@ OdInt16 OdDbViewport::number() const
 
 bool OdDbViewport::getCurvePath(OdDbCurvePath& path) const
 {
+    if (isNonRectClipOn())
+        return false;
     const OdGePoint3d c = centerPoint();
     const double w = width() / 2.0, h = height() / 2.0;
     if (!(w > 0.0) || !(h > 0.0))

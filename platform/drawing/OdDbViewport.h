@@ -51,11 +51,18 @@ public:
     OdInt16 number() const;
     OdInt16 status() const;
     void setStatus(OdInt16 status);
+    // Whether the model is cut at the outline of another entity of the
+    // sheet (a closed polyline, a circle, an ellipse, a spline) rather than
+    // at the viewport's rectangle: the status flag 0x10000 with that
+    // entity named (340).
+    bool isNonRectClipOn() const;
+    OdDbObjectId nonRectClipEntityId() const;
 
     OdResult getGeomExtents(OdGeExtents3d& extents) const override;
     // Moves and scales the viewport on the sheet (the view does not change).
     OdResult transformBy(const OdGeMatrix3d& transform) override;
-    // The border.
+    // The border; none while the viewport is cut at another entity's
+    // outline, which is drawn as that entity.
     bool getCurvePath(OdDbCurvePath& path) const override;
     void composeDefaultGroups(OdDxfGroupList& groups) const override;
 };

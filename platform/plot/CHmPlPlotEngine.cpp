@@ -47,41 +47,47 @@ enum Step
 };
 
 constexpr int kPdfResolution = 600;
-// Pixels of a plotted page per millimetre of paper (about 250 dots to the
-// inch).
+
+// Pixels of a page plotted as a picture per millimetre of paper (about 250
+// dots to the inch).
 constexpr double kPlotPixelsPerMillimetre = 10.0;
 
-// The page as the view draws it, at a resolution paper shows sharply, with
-// its texts written unseen over it so that the document can be searched;
-// drawn once, put on each copy's page.
+// The page with its texts written unseen over it so that the document can
+// be searched. A PDF or a printer gets it drawn as paths at the device's
+// resolution; the PostScript writer, which knows no transparency, one
+// picture of it at a resolution paper shows sharply, with the texts inked
+// under it, which covers them.
 class PlottedPage
 {
 public:
-    PlottedPage(const CHmPlPreviewEngine& page, int dotsPerInch) : m_page(page)
+    PlottedPage(const CHmPlPreviewEngine& page, int dotsPerInch, bool asPicture = false)
+        : m_page(page), m_unitsPerMillimetre(dotsPerInch / 25.4), m_asPicture(asPicture)
     {
-        m_pixelsPerMillimetre = page.PlotResolution(std::min(kPlotPixelsPerMillimetre, dotsPerInch / 25.4));
+        if (!asPicture)
+            return;
+        m_pixelsPerMillimetre = page.PlotResolution(std::min(kPlotPixelsPerMillimetre, m_unitsPerMillimetre));
         m_image = page.RenderPage(m_pixelsPerMillimetre);
-        m_dotsPerPixel = dotsPerInch / 25.4 / m_pixelsPerMillimetre;
     }
 
-    // A device without transparency gets the texts inked under the page,
-    // which covers them.
-    void Paint(QPainter& painter, bool textsUnder = false) const
+    void Paint(QPainter& painter) const
     {
         painter.save();
-        painter.scale(m_dotsPerPixel, m_dotsPerPixel);
-        if (textsUnder)
+        if (m_asPicture) {
+            painter.scale(m_unitsPerMillimetre / m_pixelsPerMillimetre, m_unitsPerMillimetre / m_pixelsPerMillimetre);
             m_page.PaintTexts(painter, m_pixelsPerMillimetre, Qt::black);
-        painter.drawImage(QPointF(0, 0), m_image);
-        if (!textsUnder)
-            m_page.PaintTexts(painter, m_pixelsPerMillimetre);
+            painter.drawImage(QPointF(0, 0), m_image);
+        } else {
+            m_page.PaintPage(painter, m_unitsPerMillimetre);
+            m_page.PaintTexts(painter, m_unitsPerMillimetre);
+        }
         painter.restore();
     }
 
 private:
     const CHmPlPreviewEngine& m_page;
+    double m_unitsPerMillimetre = 1.0;
+    bool m_asPicture = false;
     double m_pixelsPerMillimetre = 1.0;
-    double m_dotsPerPixel = 1.0;
     QImage m_image;
 };
 
@@ -135,7 +141,7 @@ bool PrintPostScript(const CHmPlPreviewEngine& page, const QString& fileName, co
     QPainter painter;
     if (!painter.begin(&writer))
         return false;
-    PlottedPage(page, writer.Resolution()).Paint(painter, true);
+    PlottedPage(page, writer.Resolution(), true).Paint(painter);
     return painter.end() && writer.Finish();
 }
 
@@ -218,11 +224,10 @@ bool CHmPlPlotEngine::PageSetupWithDialog(const CHmPlPlotInfo& info)
     if (layout.isNull())
         return false;
     // The layout's page as the sheet lays it out.
-    double width = 0.0;
-    double height = 0.0;
-    layout->getPlotPaperSize(width, height);
-    double left = 0.0, bottom = 0.0, right = 0.0, top = 0.0;
-    layout->getPlotPaperMargins(left, bottom, right, top);
+    const HmSheetPaper paper = HmSheetPaperOf(*layout);
+    double width = paper.width;
+    double height = paper.height;
+    const double left = paper.left, bottom = paper.bottom, right = paper.right, top = paper.top;
     layout.release();
     if (!(width > 0.0) || !(height > 0.0) || !std::isfinite(width) || !std::isfinite(height)) {
         width = 297.0;
@@ -252,8 +257,13 @@ bool CHmPlPlotEngine::PageSetupWithDialog(const CHmPlPlotInfo& info)
     OdDbLayoutPtr written = OdDbLayout::cast(info.layoutId.openObject(OdDb::kForWrite));
     if (written.isNull())
         return false;
-    // Kept as the sheet lays the paper out; how the device turns it stays.
+    // Kept as the sheet lays the paper out; how the device turns it stays,
+    // but for a quarter turn of paper now upright, which would lay it out
+    // across again.
     written->setPlotPaperSize(across, down);
+    const int rotation = int(written->plotRotation());
+    if (across < down && (rotation == 1 || rotation == 3))
+        written->setPlotRotation(OdDbPlotSettings::PlotRotation(rotation - 1));
     written->setPlotPaperMargins(margins.left(), margins.bottom(), margins.right(), margins.top());
     written->setPlotPaperUnits(OdDbPlotSettings::kMillimeters);
     written->setCanonicalMediaName(OdString(chosen.pageSize().key()));
@@ -393,7 +403,7 @@ int CHmPlPlotEngine::BeginGenerateGraphics()
             return kCannotWrite;
         }
     }
-    const PlottedPage page(*m_page, m_resolution);
+    const PlottedPage page(*m_page, m_resolution, m_postScript != nullptr);
     for (int copy = 0; copy < m_copies; ++copy) {
         if (!m_firstPage) {
             if (m_postScript)
@@ -402,7 +412,7 @@ int CHmPlPlotEngine::BeginGenerateGraphics()
                 m_writer->newPage();
         }
         m_firstPage = false;
-        page.Paint(*m_painter, m_postScript != nullptr);
+        page.Paint(*m_painter);
     }
     return kOk;
 }

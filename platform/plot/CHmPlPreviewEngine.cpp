@@ -2,9 +2,9 @@
 
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbLayout.h"
-#include "drawing/OdDxfGroup.h"
 #include "drawing/OdError.h"
 #include "render/CHmDrawingCache.h"
+#include "render/CHmVectorPainter.h"
 #include "render/CHmView.h"
 
 #include <QFont>
@@ -21,40 +21,6 @@ CHmPreviewDialog*& PreviewDialog()
 {
     static CHmPreviewDialog* dialog = nullptr;
     return dialog;
-}
-
-// The unprintable margins of the paper (groups 40 to 43 of the plot
-// settings), in millimetres; negative values count as none.
-Margins MarginsOf(const OdDbPlotSettings& settings)
-{
-    Margins margins;
-    QString section;
-    for (const OdDxfGroup& group : settings.groups()) {
-        if (group.code() == 100) {
-            section = group.toString();
-            continue;
-        }
-        if (section != QLatin1String(OdDbPlotSettings::kMarker))
-            continue;
-        const double value = std::max(0.0, group.toDouble());
-        switch (group.code()) {
-        case 40:
-            margins.left = value;
-            break;
-        case 41:
-            margins.bottom = value;
-            break;
-        case 42:
-            margins.right = value;
-            break;
-        case 43:
-            margins.top = value;
-            break;
-        default:
-            break;
-        }
-    }
-    return margins;
 }
 
 // From the layout's own units (the model's, or the sheet's paper units)
@@ -140,14 +106,21 @@ void CHmPlPreviewEngine::Render(OdDbDatabase* database, const OdDbObjectId& requ
         return;
     m_rotation = int(layout->plotRotation()) & 3;
 
-    double width = 0.0;
-    double height = 0.0;
-    layout->getPlotPaperSize(width, height);
+    // The paper as the sheet lays it out: a page set up across on upright
+    // paper prints across.
+    const HmSheetPaper paper = HmSheetPaperOf(*layout);
+    double width = paper.width;
+    double height = paper.height;
     if (!(width > 0.0 && height > 0.0) || !std::isfinite(width) || !std::isfinite(height)) {
         width = 297.0;
         height = 210.0;
     }
-    Margins margins = MarginsOf(*layout);
+    const auto margin = [](double value) { return std::isfinite(value) ? std::max(0.0, value) : 0.0; };
+    Margins margins;
+    margins.left = margin(paper.left);
+    margins.bottom = margin(paper.bottom);
+    margins.right = margin(paper.right);
+    margins.top = margin(paper.top);
     if (margins.left + margins.right >= width || margins.bottom + margins.top >= height)
         margins = Margins();
     m_scale = std::min(kPixelsPerMillimetre, (kLargestSide - 1) / std::max(width, height));
@@ -178,9 +151,7 @@ void CHmPlPreviewEngine::Render(OdDbDatabase* database, const OdDbObjectId& requ
 
 QSizeF CHmPlPreviewEngine::GetPageSize() const
 {
-    // The paper as the sheet lays it out, across or upright: the plot's
-    // rotation turns the page on the device only, which Qt's print support
-    // does for a page across.
+    // The paper as the sheet lays it out, across or upright.
     return m_paperSize;
 }
 
@@ -227,10 +198,45 @@ QImage CHmPlPreviewEngine::RenderPage(double ppm) const
     return page;
 }
 
+void CHmPlPreviewEngine::PaintPage(QPainter& painter, double unitsPerMillimetre) const
+{
+    if (!m_database || !(unitsPerMillimetre > 0.0) || !std::isfinite(unitsPerMillimetre))
+        return;
+    try {
+        bool model = false;
+        std::shared_ptr<CHmDrawingCache> cache = PaperCache(m_database, m_layoutId, model);
+        QTransform toPaper;
+        if (!cache
+            || !WorldToPaper(*cache, model, m_paperSize, m_margins, m_origin, m_unit, unitsPerMillimetre, toPaper))
+            return;
+        // Drawn as the view draws the paper, its field the paper's, its
+        // background the paper's white.
+        CHmVectorPainter vectors(cache, !model);
+        vectors.SetBackground(Qt::white);
+        OdDbLayoutPtr layout = OdDbLayout::cast(m_layoutId.openObject());
+        vectors.SetPaperWeights(unitsPerMillimetre,
+                                !layout.isNull() && layout->plotFlag(OdDbPlotSettings::kPrintLineweights));
+        const QSizeF page(m_paperSize.width() * unitsPerMillimetre, m_paperSize.height() * unitsPerMillimetre);
+        const QPointF middle = toPaper.inverted().map(QPointF(page.width() / 2.0, page.height() / 2.0));
+        // The view inks a line in the pixels below and right of where it
+        // runs: a line on the paper's top or left edge shows, one on its
+        // bottom or right edge does not. Paper does the same, its lines
+        // moved by half the thinnest line's width.
+        const double half = CHmVectorPainter::kThinnestMillimetres / 2.0 * unitsPerMillimetre;
+        painter.save();
+        // Nothing beyond the paper, whose page a device may round up.
+        painter.setClipRect(QRectF(QPointF(0.0, 0.0), page), Qt::IntersectClip);
+        painter.translate(half, half);
+        vectors.Paint(painter, page, OdGePoint2d(middle.x(), middle.y()), toPaper.m11());
+        painter.restore();
+    } catch (const std::exception&) {
+        // A layout that cannot be drawn plots as blank paper.
+    }
+}
+
 void CHmPlPreviewEngine::PaintTexts(QPainter& painter, double ppm, const QColor& ink) const
 {
-    ppm = PlotResolution(ppm);
-    if (!m_database)
+    if (!m_database || !(ppm > 0.0) || !std::isfinite(ppm))
         return;
     try {
         bool model = false;

@@ -53,8 +53,9 @@ public:
     // Image pixels for one paper millimetre.
     double GetPixelsPerMillimetre() const { return m_scale; }
 
-    // The paper's size in millimetres, and the page's: the same, as the
-    // sheet lays the paper out whatever the plot's rotation.
+    // The paper's size in millimetres, and the page's: the same, the paper
+    // as the sheet lays it out (HmSheetPaperOf): paper stored upright whose
+    // plot turns it a quarter is across.
     const QSizeF& GetPaperSize() const { return m_paperSize; }
     QSizeF GetPageSize() const;
     // The layout's objects on the page, without the printable area's
@@ -62,9 +63,12 @@ public:
     // kept to kLargestPlotSide pixels).
     QImage RenderPage(double pixelsPerMillimetre) const;
     static constexpr int kLargestPlotSide = 9000;
-    // The resolution RenderPage() and PaintTexts() use when asked for this
-    // one.
+    // The resolution RenderPage() uses when asked for this one.
     double PlotResolution(double pixelsPerMillimetre) const;
+    // The layout's objects onto a painter whose device is the page at the
+    // given units per millimetre, as paths (a PDF or a printer keeps them as
+    // vectors; PDF underlays stay pictures), on the painter's background.
+    void PaintPage(QPainter& painter, double unitsPerMillimetre) const;
     // The texts of the page, written where they stand but unseen (or in
     // the given ink, for a device that knows no transparency, to be covered
     // by the page), onto a painter whose device is the page at the given

@@ -106,15 +106,29 @@ bool HmPaintUnderlays(QImage& picture, const QRect& region, OdDbDatabase* db, co
     // Only a drawing with PDF definitions has underlays to look for.
     if (!HmHasUnderlayDefinitions(db))
         return false;
+    CHmDeviceMapping mapping;
+    mapping.cx = center.x;
+    mapping.cy = center.y;
+    mapping.scale = scale;
+    mapping.halfWidth = picture.width() / 2.0;
+    mapping.halfHeight = picture.height() / 2.0;
+    QPainter painter(&picture);
+    painter.setClipRect(region);
+    return HmPaintUnderlays(painter, db, blockId, mapping, background);
+}
+
+bool HmPaintUnderlays(QPainter& painter, OdDbDatabase* db, const OdDbObjectId& blockId,
+                      const CHmDeviceMapping& mapping, const QColor& background)
+{
+    if (!db || !(mapping.scale > 0.0) || !HmHasUnderlayDefinitions(db))
+        return false;
     OdDbBlockTableRecordPtr block =
         OdDbBlockTableRecord::cast((blockId.isNull() ? db->getModelSpaceId() : blockId).openObject());
     if (block.isNull())
         return false;
     const bool dark = background.red() < 128 && background.green() < 128 && background.blue() < 128;
-    const double halfWidth = picture.width() / 2.0;
-    const double halfHeight = picture.height() / 2.0;
+    const double scale = mapping.scale;
     bool any = false;
-    QPainter painter;
     for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step()) {
         OdDbPdfUnderlayReferencePtr underlay = OdDbPdfUnderlayReference::cast(it->objectId().openObject());
         if (underlay.isNull() || !(underlay->flags() & OdDbPdfUnderlayReference::kOn))
@@ -145,26 +159,23 @@ bool HmPaintUnderlays(QImage& picture, const QRect& region, OdDbDatabase* db, co
         const OdGePoint3d topLeft = origin + v;
         const double w = page.width(), h = page.height();
         const QTransform toDevice(scale * u.x / w, -scale * u.y / w, -scale * v.x / h, scale * v.y / h,
-                                  (topLeft.x - center.x) * scale + halfWidth,
-                                  halfHeight - (topLeft.y - center.y) * scale);
-        if (!painter.isActive()) {
-            painter.begin(&picture);
-            painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-        }
-        // Each page within the region, and a clipped one within its boundary.
-        painter.setTransform(QTransform());
-        painter.setClipRect(region);
+                                  mapping.X(topLeft.x), mapping.Y(topLeft.y));
+        // Each page within the painter's clip, and a clipped one within its
+        // boundary, over whatever the painter's own transform does.
+        painter.save();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
         if (underlay->isClipped()) {
             QPolygonF boundary;
             for (const OdGePoint3d& corner : underlay->clipPolygon())
-                boundary << QPointF((corner.x - center.x) * scale + halfWidth, halfHeight - (corner.y - center.y) * scale);
+                boundary << QPointF(mapping.X(corner.x), mapping.Y(corner.y));
             QPainterPath path;
             path.addPolygon(boundary);
             path.closeSubpath();
             painter.setClipPath(path, Qt::IntersectClip);
         }
-        painter.setTransform(toDevice);
+        painter.setTransform(toDevice, true);
         painter.drawImage(QPointF(0.0, 0.0), page);
+        painter.restore();
     }
     return any;
 }

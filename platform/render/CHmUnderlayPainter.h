@@ -6,12 +6,14 @@
 
 #include "drawing/OdDbObjectId.h"
 #include "drawing/OdGe.h"
+#include "render/CHmPrimitivePainter.h"
 
 #include <QtGui/QColor>
 #include <QtGui/QImage>
 #include <QtCore/QRect>
 
 class OdDbDatabase;
+class QPainter;
 
 // Whether the drawing has PDF definitions (and so may have underlays).
 bool HmHasUnderlayDefinitions(OdDbDatabase* db);
@@ -21,3 +23,9 @@ bool HmHasUnderlayDefinitions(OdDbDatabase* db);
 // within region only; returns whether the space has any underlay shown.
 bool HmPaintUnderlays(QImage& picture, const QRect& region, OdDbDatabase* db, const OdDbObjectId& blockId,
                       const OdGePoint2d& center, double scale, const QColor& background);
+
+// The same onto a painter, within its clip and under its transform: the
+// pages stay pictures, whatever the painter's device (a PDF keeps them as
+// images beside the drawing's paths).
+bool HmPaintUnderlays(QPainter& painter, OdDbDatabase* db, const OdDbObjectId& blockId,
+                      const CHmDeviceMapping& mapping, const QColor& background);

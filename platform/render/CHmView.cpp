@@ -1,10 +1,12 @@
 #include "render/CHmView.h"
 
 #include "render/CHmFramePrefetch.h"
+#include "render/CHmPrimitivePainter.h"
 #include "render/CHmPrimitiveTests.h"
 #include "render/CHmRaster.h"
 #include "render/CHmTextShape.h"
 #include "render/CHmUnderlayPainter.h"
+#include "render/CHmVectorPainter.h"
 
 #include "drawing/CHmGsModel.h"
 #include "drawing/OdDbDatabase.h"
@@ -174,18 +176,7 @@ private:
 };
 
 // The world-to-device mapping of one draw, cheap to copy into threads.
-struct Mapping
-{
-    double cx = 0.0;
-    double cy = 0.0;
-    double scale = 1.0;
-    double halfWidth = 0.0;
-    double halfHeight = 0.0;
-
-    double X(double x) const { return (x - cx) * scale + halfWidth; }
-    double Y(double y) const { return halfHeight - (y - cy) * scale; }
-    QPointF Device(const OdGePoint2d& p) const { return QPointF(X(p.x), Y(p.y)); }
-};
+using Mapping = CHmDeviceMapping;
 
 // The grey boxes that texts showing fields stand on, beneath the drawing:
 // each field text's box, a pixel wider all round, in the region.
@@ -727,12 +718,68 @@ void DrawText(QPainter& painter, const CHmDrawingCache::TextLine& text, const QC
         painter.setPen(Qt::NoPen);
     }
     painter.setBrush(colour);
-    painter.setTransform(toDevice);
+    painter.setTransform(toDevice, true);
     painter.drawPath(outline);
     painter.restore();
 }
 
 } // namespace
+
+void HmPaintPrimitive(QPainter& painter, const CHmDrawingCache& cache, const CHmDrawingCache::Primitive& primitive,
+                      const CHmPrimitiveLook& look, const CHmDeviceMapping& mapping,
+                      std::vector<OdGePoint2d>& samples)
+{
+    if (primitive.kind == CHmDrawingCache::kText) {
+        DrawText(painter, cache.Text(primitive), look.colour, mapping);
+        return;
+    }
+    QPen pen(look.colour, look.width);
+    if (look.width > 0.0) {
+        pen.setCapStyle(Qt::RoundCap);
+        pen.setJoinStyle(Qt::RoundJoin);
+    }
+    if (look.highlighted) {
+        pen.setStyle(Qt::DashLine);
+    } else {
+        QVector<qreal> pattern = dashPattern(cache.LinetypeAt(primitive.linetype).dashes, mapping.scale * look.linetypeScale);
+        // A wide pen counts its dashes in its widths.
+        if (look.width > 1.0)
+            for (qreal& length : pattern)
+                length /= look.width;
+        if (!pattern.isEmpty())
+            pen.setDashPattern(pattern);
+    }
+    painter.setPen(pen);
+    const OdGePoint2d* points = cache.Points(primitive);
+    uint32_t count = primitive.count;
+    if (primitive.kind == CHmDrawingCache::kCurve) {
+        const CHmDrawingCache::Curve& curve = cache.CurveOf(primitive);
+        samples.clear();
+        CHmPrimitiveTests::SampleCurve(curve, CHmPrimitiveTests::CurveSegments(curve, mapping.scale), samples);
+        points = samples.data();
+        count = uint32_t(samples.size());
+    }
+    if (count == 0)
+        return;
+    QPolygonF polygon;
+    polygon.reserve(int(count) + 1);
+    for (uint32_t i = 0; i < count; ++i)
+        polygon << mapping.Device(points[i]);
+    if (primitive.kind == CHmDrawingCache::kFill) {
+        // A highlighted fill is screened in the highlight's colour.
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QBrush(look.colour, look.highlighted ? Qt::Dense4Pattern : Qt::SolidPattern));
+        painter.drawPolygon(polygon, Qt::OddEvenFill);
+        painter.setBrush(Qt::NoBrush);
+        return;
+    }
+    if (primitive.kind == CHmDrawingCache::kClosedPolyline)
+        polygon << mapping.Device(points[0]);
+    if (polygon.size() == 1)
+        painter.drawPoint(polygon[0]);
+    else
+        painter.drawPolyline(polygon);
+}
 
 CHmView::CHmView(std::shared_ptr<CHmDrawingCache> cache, bool sheet) : m_cache(std::move(cache)), m_sheet(sheet)
 {
@@ -831,7 +878,7 @@ bool CHmView::SetView(const OdGePoint2d& center, double fieldHeight)
 
 void CHmView::RememberView()
 {
-    const Placed now{Center(), FieldHeight()};
+    const Placed now = NowPlaced();
     if (!m_previous.empty() && m_previous.back().Is(now))
         return;
     m_previous.push_back(now);
@@ -841,13 +888,17 @@ void CHmView::RememberView()
 
 bool CHmView::ZoomPrevious()
 {
-    while (!m_previous.empty()) {
-        const Placed last = m_previous.back();
-        m_previous.pop_back();
-        // A view remembered for a change that did not happen is no step back.
-        if (last.Is(Placed{Center(), FieldHeight()}))
+    const Placed now = NowPlaced();
+    for (size_t k = m_previous.size(); k-- > 0;) {
+        const Placed last = m_previous[k];
+        // The views of the sheet, or of the viewport worked through.
+        if (last.viewport != now.viewport)
             continue;
-        if (SetView(last.center, last.fieldHeight))
+        m_previous.erase(m_previous.begin() + std::ptrdiff_t(k));
+        // A view remembered for a change that did not happen is no step back.
+        if (last.Is(now))
+            continue;
+        if (SetInputView(last.center, last.fieldHeight))
             return true;
     }
     return false;
@@ -937,96 +988,6 @@ bool CHmView::SetViewDirection(const OdGeVector3d& direction, double twist)
     return true;
 }
 
-namespace {
-
-// The sheet's viewport the user works in the model through: the current one
-// (CVPORT) when it is one of the sheet's own and is on; null on the paper.
-OdDbViewportPtr WorkingViewport(OdDbDatabase* db)
-{
-    if (!db || db->getTILEMODE())
-        return OdDbViewportPtr();
-    try {
-        const OdResBufPtr number = db->getSysVar(OdString(u"CVPORT"));
-        if (number.isNull() || number->getInt16() <= 1)
-            return OdDbViewportPtr();
-        OdDbViewportPtr viewport = OdDbViewport::cast(db->activeViewportId().openObject());
-        if (viewport.isNull() || !viewport->isOn() || !(viewport->height() > 0.0) || !(viewport->viewHeight() > 0.0))
-            return OdDbViewportPtr();
-        return viewport;
-    } catch (const OdError&) {
-        return OdDbViewportPtr();
-    }
-}
-
-// The model onto the sheet as the viewport draws it (DrawViewports): the
-// view's centre onto the viewport's, the view's height onto its height,
-// turned by the view's twist.
-OdGeMatrix3d ModelToPaper(const OdDbViewport& viewport)
-{
-    const double k = viewport.height() / viewport.viewHeight();
-    const double twist = std::isfinite(viewport.twistAngle()) ? viewport.twistAngle() : 0.0;
-    const double c = std::cos(twist) * k;
-    const double s = std::sin(twist) * k;
-    const OdGePoint2d from = viewport.viewCenter();
-    const OdGePoint3d to = viewport.centerPoint();
-    OdGeMatrix3d m;
-    m.entry[0][0] = c;
-    m.entry[0][1] = -s;
-    m.entry[0][3] = to.x - (c * from.x - s * from.y);
-    m.entry[1][0] = s;
-    m.entry[1][1] = c;
-    m.entry[1][3] = to.y - (s * from.x + c * from.y);
-    return m;
-}
-
-} // namespace
-
-bool CHmView::IsInputThroughViewport() const
-{
-    return m_sheet && !WorkingViewport(Database()).isNull();
-}
-
-OdGeMatrix3d CHmView::InputToWorldMatrix() const
-{
-    const OdDbViewportPtr viewport = m_sheet ? WorkingViewport(Database()) : OdDbViewportPtr();
-    return viewport.isNull() ? OdGeMatrix3d() : ModelToPaper(*viewport);
-}
-
-double CHmView::DeviceToInputLength(double pixels) const
-{
-    const double length = DeviceToWorldLength(pixels);
-    if (!m_sheet)
-        return length;
-    // Sheet units per model unit: the length of the turned x axis.
-    const OdGeMatrix3d m = InputToWorldMatrix();
-    const double scale = std::hypot(m.entry[0][0], m.entry[1][0]);
-    return scale > 0.0 ? length / scale : length;
-}
-
-std::shared_ptr<CHmDrawingCache> CHmView::InputCache() const
-{
-    return IsInputThroughViewport() ? m_modelCache : m_cache;
-}
-
-OdGePoint3d CHmView::DeviceToInput(const QPointF& device) const
-{
-    if (!m_sheet)
-        return DeviceToWorld(device);
-    OdGePoint3d point = DeviceToWorld(device);
-    point.transformBy(InputToWorldMatrix().inverse());
-    point.z = 0.0;
-    return point;
-}
-
-QPointF CHmView::InputToDevice(const OdGePoint3d& point) const
-{
-    if (!m_sheet)
-        return WorldToDevice(point);
-    OdGePoint3d shown = point;
-    shown.transformBy(InputToWorldMatrix());
-    return WorldToDevice(shown);
-}
-
 OdGeMatrix3d CHmView::DeviceMatrix() const
 {
     const double scale = Scale();
@@ -1054,12 +1015,16 @@ bool CHmView::Zoom(double factor, const OdGePoint2d& about)
 {
     if (!std::isfinite(factor) || factor <= 0.0 || !std::isfinite(about.x) || !std::isfinite(about.y))
         return false;
+    if (ThroughViewport())
+        return ZoomViewport(factor, &about);
     const OdGePoint2d center(about.x + (Center().x - about.x) / factor, about.y + (Center().y - about.y) / factor);
     return SetView(center, FieldHeight() / factor);
 }
 
 bool CHmView::Zoom(double factor)
 {
+    if (ThroughViewport())
+        return ZoomViewport(factor, nullptr);
     return Zoom(factor, Center());
 }
 
@@ -1069,6 +1034,8 @@ bool CHmView::ZoomWindow(const OdGePoint2d& first, const OdGePoint2d& second)
     const double height = std::abs(second.y - first.y);
     if (!(width > 0.0) && !(height > 0.0))
         return false;
+    if (ThroughViewport())
+        return ZoomViewportWindow(first, second);
     const double aspect = double(m_size.width()) / m_size.height();
     const OdGePoint2d center((first.x + second.x) / 2.0, (first.y + second.y) / 2.0);
     return SetView(center, std::max(height, width / aspect));
@@ -1100,6 +1067,8 @@ bool CHmView::ZoomBox(const OdGeExtents2d& box, int marginPixels)
 
 bool CHmView::ZoomExtents()
 {
+    if (ThroughViewport())
+        return ZoomViewportExtents();
     OdGeExtents2d extents;
     if (!Extents(extents))
         return false;
@@ -1108,6 +1077,8 @@ bool CHmView::ZoomExtents()
 
 bool CHmView::Pan(const OdGeVector2d& offset)
 {
+    if (ThroughViewport())
+        return PanViewport(offset.x, offset.y, false);
     return SetView(OdGePoint2d(Center().x - offset.x, Center().y - offset.y), FieldHeight());
 }
 
@@ -1115,6 +1086,8 @@ bool CHmView::PanPixels(double dx, double dy)
 {
     if (!std::isfinite(dx) || !std::isfinite(dy))
         return false;
+    if (ThroughViewport())
+        return PanViewport(dx / Scale(), -dy / Scale(), true);
     return Pan(OdGeVector2d(dx / Scale(), -dy / Scale()));
 }
 
@@ -1431,24 +1404,13 @@ void CHmView::DrawViewports(const QRect& region)
     OdDbDatabase* db = m_cache->Database();
     if (!db)
         return;
-    std::vector<uint32_t> items;
-    m_cache->AllItems(items);
     const double scale = m_imageScale;
     const auto deviceX = [&](double x) { return (x - m_imageCenter.x) * scale + m_size.width() / 2.0; };
     const auto deviceY = [&](double y) { return m_size.height() / 2.0 - (y - m_imageCenter.y) * scale; };
     QPainter painter(&m_image);
     painter.setClipRect(region);
-    bool first = true;
-    for (uint32_t index : items) {
-        OdDbViewportPtr viewport = OdDbViewport::cast(m_cache->ItemAt(index).id.openObject());
-        if (viewport.isNull())
-            continue;
-        // The sheet's own viewport (number 1, or the first of a sheet whose
-        // viewports are not numbered yet) is the paper itself.
-        const bool overall = viewport->number() == 1 || (first && viewport->number() == 0);
-        first = false;
-        if (overall || !viewport->isOn())
-            continue;
+    m_cache->Refresh();
+    for (const OdDbViewportPtr& viewport : HmShownViewports(db, m_cache->BlockId())) {
         const OdGePoint3d centre = viewport->centerPoint();
         const double width = viewport->width();
         const double height = viewport->height();
@@ -1464,10 +1426,19 @@ void CHmView::DrawViewports(const QRect& region)
         const QRect shown = border.toAlignedRect().intersected(region).intersected(m_image.rect());
         if (shown.isEmpty())
             continue;
-        if (!m_modelCache) {
-            m_modelCache = std::make_shared<CHmDrawingCache>(db);
-            m_modelCache->SetForPaper(m_cache->IsForPaper());
+        // A viewport cut at another entity's outline shows the model within
+        // that outline only.
+        QPainterPath cut;
+        if (viewport->isNonRectClipOn()) {
+            QPolygonF outline;
+            if (!HmViewportOutline(*m_cache, *viewport, scale, outline))
+                continue;
+            for (QPointF& corner : outline)
+                corner = QPointF(deviceX(corner.x()), deviceY(corner.y()));
+            cut.addPolygon(outline);
+            cut.closeSubpath();
         }
+        ModelCache();
         // Paper to model: the viewport's centre onto its view's centre, its
         // height onto the view's height.
         const double modelPerPaper = viewHeight / height;
@@ -1492,7 +1463,11 @@ void CHmView::DrawViewports(const QRect& region)
             if (!model.SetDeviceSize(shown.size())
                 || !model.SetView(modelMiddle, shown.height() / scale * modelPerPaper))
                 continue;
+            painter.save();
+            if (!cut.isEmpty())
+                painter.setClipPath(cut, Qt::IntersectClip);
             painter.drawImage(shown.topLeft(), model.Image());
+            painter.restore();
             continue;
         }
         // Turned: a square picture that covers the part shown at any angle,
@@ -1502,6 +1477,8 @@ void CHmView::DrawViewports(const QRect& region)
             continue;
         painter.save();
         painter.setClipRect(shown);
+        if (!cut.isEmpty())
+            painter.setClipPath(cut, Qt::IntersectClip);
         painter.translate(QRectF(shown).center());
         painter.rotate(-twist * 180.0 / M_PI);
         painter.drawImage(QPointF(-side / 2.0, -side / 2.0), model.Image());
@@ -2015,54 +1992,11 @@ void CHmView::Draw(const QRect& region)
             else
                 painter.setClipRect(region);
         }
-        QPen pen(QColor::fromRgba(entry.colour), entry.width);
-        if (entry.width > 0.0f) {
-            pen.setCapStyle(Qt::RoundCap);
-            pen.setJoinStyle(Qt::RoundJoin);
-        }
-        if (primitive.kind == CHmDrawingCache::kText) {
-            DrawText(painter, cache.Text(primitive), QColor::fromRgba(entry.colour), mapping);
-            continue;
-        }
-        if (entry.highlighted) {
-            pen.setStyle(Qt::DashLine);
-        } else {
-            QVector<qreal> pattern
-                = dashPattern(cache.LinetypeAt(primitive.linetype).dashes, mapping.scale * linetypeScale);
-            // A wide pen counts its dashes in its widths.
-            if (entry.width > 1.0f)
-                for (qreal& length : pattern)
-                    length /= entry.width;
-            if (!pattern.isEmpty())
-                pen.setDashPattern(pattern);
-        }
-        painter.setPen(pen);
-        const OdGePoint2d* points = cache.Points(primitive);
-        uint32_t count = primitive.count;
-        if (primitive.kind == CHmDrawingCache::kCurve) {
-            const CHmDrawingCache::Curve& curve = cache.CurveOf(primitive);
-            samples.clear();
-            CHmPrimitiveTests::SampleCurve(curve, CHmPrimitiveTests::CurveSegments(curve, mapping.scale), samples);
-            points = samples.data();
-            count = uint32_t(samples.size());
-        }
-        QPolygonF polygon;
-        polygon.reserve(int(count) + 1);
-        for (uint32_t i = 0; i < count; ++i)
-            polygon << mapping.Device(points[i]);
-        if (primitive.kind == CHmDrawingCache::kFill) {
-            // A highlighted fill: screened in the highlight's colour.
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(QBrush(QColor::fromRgba(entry.colour), Qt::Dense4Pattern));
-            painter.drawPolygon(polygon, Qt::OddEvenFill);
-            painter.setBrush(Qt::NoBrush);
-            continue;
-        }
-        if (primitive.kind == CHmDrawingCache::kClosedPolyline)
-            polygon << mapping.Device(points[0]);
-        if (polygon.size() == 1)
-            painter.drawPoint(polygon[0]);
-        else
-            painter.drawPolyline(polygon);
+        CHmPrimitiveLook look;
+        look.colour = QColor::fromRgba(entry.colour);
+        look.width = entry.width;
+        look.highlighted = entry.highlighted;
+        look.linetypeScale = linetypeScale;
+        HmPaintPrimitive(painter, cache, primitive, look, mapping, samples);
     }
 }

@@ -43,6 +43,7 @@
 #include <unordered_set>
 #include <vector>
 
+class OdDbViewport;
 class QPainter;
 
 class CHmView
@@ -143,6 +144,13 @@ public:
     OdGePoint3d DeviceToInput(const QPointF& device) const;
     QPointF InputToDevice(const OdGePoint3d& point) const;
 
+    // Zooms and pans of a sheet's view while the user works in the model
+    // through one of its viewports (IsInputThroughViewport) change the view
+    // that viewport shows instead, which the drawing keeps: the model moves
+    // within the viewport as the sheet would have moved; ZoomWindow and Pan
+    // then take the model's points and offsets (the points the user works
+    // with) and ZoomExtents shows the whole model.
+    //
     // Magnifies by factor (above 1 zooms in) keeping the world point about
     // where it is on the device.
     bool Zoom(double factor, const OdGePoint2d& about);
@@ -170,6 +178,14 @@ public:
     // The bounds of everything in the view's block; false when empty.
     bool Extents(OdGeExtents2d& extents) const;
 
+    // Where the points the user works with are centred, and the height of
+    // their field: through a viewport (IsInputThroughViewport) its view of
+    // the model, else the view's own. SetInputView shows a field of that
+    // height round the point (ZOOM Center).
+    OdGePoint2d InputCenter() const;
+    double InputFieldHeight() const;
+    bool SetInputView(const OdGePoint2d& center, double fieldHeight);
+
     // Told after every change of what the view shows: its centre, its field
     // or its device size, whoever changed it. One listener; an empty one
     // removes it.
@@ -180,7 +196,8 @@ public:
     // in a row is kept once, and only the newest kPreviousViews are kept.
     void RememberView();
     // Back to the view last remembered, which is then forgotten; false, and
-    // no change, when none is left or it cannot be shown.
+    // no change, when none is left or it cannot be shown. Through a viewport
+    // both keep and go back to the views of that viewport.
     bool ZoomPrevious();
     size_t PreviousViewCount() const { return m_previous.size(); }
     static constexpr size_t kPreviousViews = 25;
@@ -226,6 +243,22 @@ public:
 
 private:
     bool Accept(const OdGePoint2d& center, double fieldHeight);
+    // Whether a zoom or a pan goes to the working viewport's view (not while
+    // the view fits itself).
+    bool ThroughViewport() const;
+    // Changes the working viewport's view centre and height; false, and no
+    // change, when there is none or the change is refused.
+    bool ChangeViewportView(const std::function<bool(const OdDbViewport&, OdGePoint2d&, double&)>& change);
+    // The model the sheet's viewports show, made when first needed.
+    std::shared_ptr<CHmDrawingCache> ModelCache();
+    // Zooms and pans of the working viewport's view: by factor about a
+    // point of the sheet (its own centre without one); onto a box of model
+    // points; onto the whole model; by an offset on the sheet (onSheet) or
+    // in the model.
+    bool ZoomViewport(double factor, const OdGePoint2d* about);
+    bool ZoomViewportWindow(const OdGePoint2d& first, const OdGePoint2d& second);
+    bool ZoomViewportExtents();
+    bool PanViewport(double dx, double dy, bool onSheet);
     void Changed() const;
     // Drops the picture and the kept ones: what they show is no longer what
     // the view would draw (another size, background, highlighting).
@@ -276,15 +309,21 @@ private:
     std::unordered_set<OdDbStub*> m_hiddenObjects;
     std::unordered_set<OdDbStub*> m_highlightedObjects;
     std::function<void()> m_listener;
+    // A view remembered: the sheet's own, or (viewport not null) the view
+    // of a viewport the user worked through.
     struct Placed
     {
         OdGePoint2d center;
         double fieldHeight;
+        OdDbStub* viewport = nullptr;
         bool Is(const Placed& other) const
         {
-            return center.x == other.center.x && center.y == other.center.y && fieldHeight == other.fieldHeight;
+            return center.x == other.center.x && center.y == other.center.y && fieldHeight == other.fieldHeight
+                && viewport == other.viewport;
         }
     };
+    // What RememberView() keeps of the view as it now stands.
+    Placed NowPlaced() const;
     std::deque<Placed> m_previous;
 
     // The picture and what it shows.
