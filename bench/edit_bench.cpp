@@ -44,6 +44,7 @@
 #include "BenchApplication.h"
 #include "BenchDocuments.h"
 #include "BenchDrawing.h"
+#include "BenchHugePages.h"
 
 #include "document/CHmDocumentImpl.h"
 #include "drawing/OdDbBlockTableRecord.h"
@@ -69,10 +70,6 @@
 #include <memory>
 #include <vector>
 
-#include <fstream>
-#include <string>
-
-#include <sys/resource.h>
 #include <time.h>
 
 namespace {
@@ -94,50 +91,6 @@ double threadSeconds()
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return double(now.tv_sec) + now.tv_nsec / 1e9;
-}
-
-long long minorFaults()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_minflt;
-}
-
-// The process's anonymous memory in huge pages, in kB.
-long long anonHugeKilobytes()
-{
-    std::ifstream rollup("/proc/self/smaps_rollup");
-    std::string line;
-    while (std::getline(rollup, line))
-        if (line.rfind("AnonHugePages:", 0) == 0)
-            return std::atoll(line.c_str() + 14);
-    return -1;
-}
-
-// The system's counters of huge pages given at a fault, faults fallen back
-// to small pages, and stalls to compact memory.
-struct HugeCounters
-{
-    long long given = 0;
-    long long fellBack = 0;
-    long long stalls = 0;
-};
-
-HugeCounters hugeCounters()
-{
-    HugeCounters counters;
-    std::ifstream vmstat("/proc/vmstat");
-    std::string name;
-    long long value = 0;
-    while (vmstat >> name >> value) {
-        if (name == "thp_fault_alloc")
-            counters.given = value;
-        else if (name == "thp_fault_fallback")
-            counters.fellBack = value;
-        else if (name == "compact_stall")
-            counters.stalls = value;
-    }
-    return counters;
 }
 
 class EditBench
@@ -194,8 +147,7 @@ public:
     bool measure(const char* name, const std::function<bool()>& work)
     {
         const long long before = BenchResidentBytes();
-        const long long faultsBefore = m_faults ? minorFaults() : 0;
-        const HugeCounters hugeBefore = m_faults ? hugeCounters() : HugeCounters();
+        const BenchPageWatch pages;
         const double processorBefore = BenchProcessorSeconds();
         const double ownBefore = threadSeconds();
         QElapsedTimer timer;
@@ -208,14 +160,8 @@ public:
         std::printf("  %-34s %7.3f s (processor %6.3f s, calling thread %6.3f s)   memory %+8.1f MB (%+.2f times the "
                     "file)   %d entities\n",
                     name, seconds, processor, own, grown, grown / m_fileMegabytes, int(modelSpaceIds(m_db).size()));
-        if (m_faults) {
-            const long long faults = minorFaults() - faultsBefore;
-            const HugeCounters hugeAfter = hugeCounters();
-            std::printf("    %lld minor faults, %.1f MB in huge pages after it; the system: %lld huge pages given "
-                        "at a fault, %lld fallen back, %lld compaction stalls\n",
-                        faults, anonHugeKilobytes() / 1024.0, hugeAfter.given - hugeBefore.given,
-                        hugeAfter.fellBack - hugeBefore.fellBack, hugeAfter.stalls - hugeBefore.stalls);
-        }
+        if (m_faults)
+            pages.Print("    ");
         std::fflush(stdout);
         return ok;
     }

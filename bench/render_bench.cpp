@@ -7,7 +7,9 @@
 // Then the same for a drawing of 100 000 hatches and texts (half solid and
 // half patterned hatches, each with a text), on a line of its own.
 //
-// Prints the time to read the drawing and to build its display cache, the
+// Prints the time to read the drawing and to build its display cache (each
+// with its page faults and whether its memory came in huge pages, without
+// which both may take more processor time: see BenchHugePages.h), the
 // memory the cache and the view add, frames per second for the zoom frames,
 // the pan frames and the whole path, and the time of a frame of the whole
 // drawing drawn afresh and on coming back to it, and the peak memory of the process up to the first
@@ -26,6 +28,7 @@
 // set, more for a profile).
 
 #include "BenchDrawing.h"
+#include "BenchHugePages.h"
 
 #include "render/CHmDrawingCache.h"
 #include "render/CHmView.h"
@@ -284,6 +287,7 @@ int main(int argc, char** argv)
     if (given.isEmpty())
         WriteBenchDrawing(path, count, 1000);
 
+    const BenchPageWatch readPages;
     QElapsedTimer timer;
     timer.start();
     OdDbDatabasePtr db = oddbCreateDatabase(nullptr, false);
@@ -292,6 +296,7 @@ int main(int argc, char** argv)
         std::printf("read %d entities: %.2f s\n", count, timer.nsecsElapsed() / 1e9);
     else
         std::printf("read %s: %.2f s\n", argv[1], timer.nsecsElapsed() / 1e9);
+    readPages.Print("  ");
     printMemory("the read");
 
     const unsigned fillThreads = unsigned(qEnvironmentVariableIntValue("RENDER_BENCH_FILL_THREADS"));
@@ -303,6 +308,7 @@ int main(int argc, char** argv)
     timer.restart();
     auto cache = std::make_shared<CHmDrawingCache>(db.get());
     std::printf("display cache and index: %.2f s\n", timer.nsecsElapsed() / 1e9);
+    const BenchPageWatch fillPages;
     timer.restart();
     timespec fillCpuStart{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &fillCpuStart);
@@ -311,6 +317,7 @@ int main(int argc, char** argv)
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &fillCpuEnd);
     std::printf("display cache filled: %.2f s, processor time %.2f s (all threads)\n", timer.nsecsElapsed() / 1e9,
                 double(fillCpuEnd.tv_sec - fillCpuStart.tv_sec) + (fillCpuEnd.tv_nsec - fillCpuStart.tv_nsec) / 1e9);
+    fillPages.Print("  ");
     printMemory("the fill");
     // Set to profile the fill alone.
     if (qEnvironmentVariableIsSet("RENDER_BENCH_FILL_ONLY"))

@@ -1,21 +1,22 @@
-// The PDF underlay renderer: draws a page with Poppler into the 3-byte padded
-// pixel buffer and lets the registered OdVI_PdfKeyPEImpl extension make the
-// raster image of it.
+// The PDF underlay renderer: draws a page with Poppler (in the PDF pages
+// module, loaded when first needed) into the 3-byte padded pixel buffer and
+// lets the registered OdVI_PdfKeyPEImpl extension make the raster image of it.
 
+#include "drawing/HmPdfPages.h"
 #include "drawing/OdArray.h"
 #include "drawing/OdDbPdfUnderlay.h"
 #include "drawing/OdPdfKeyPE.h"
 #include "drawing/OdRxClass.h"
 
-#include <poppler-qt6.h>
-
-#include <QColor>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QLibrary>
 
 #include <cstring>
 #include <limits>
-#include <memory>
+#include <mutex>
 
 namespace {
 
@@ -34,47 +35,64 @@ int pageIndexOf(const OdString& itemName)
     return ok && number >= 1 ? number - 1 : -1;
 }
 
-// The page drawn at exactly width × height pixels in 3-byte blue, green, red
-// order, or a null image when Poppler could not draw it.
-QImage drawPage(Poppler::Document& document, const Poppler::Page& page, int width, int height)
+// The PDF pages module's functions, loaded on the first call: from beside
+// the program, else from where the build put it. Null when it cannot be
+// loaded.
+struct PdfPages
 {
-    document.setPaperColor(QColor(kPaperByte, kPaperByte, kPaperByte));
-    // Smoothed edges would blend page colours with the paper into shades the
-    // extension cannot tell from paper-coloured ink; underlays want them crisp.
-    document.setRenderHint(Poppler::Document::Antialiasing, false);
-    document.setRenderHint(Poppler::Document::TextAntialiasing, false);
+    HmPdfPageSizeFunction pageSize = nullptr;
+    HmPdfDrawPageFunction drawPage = nullptr;
 
-    const QSizeF points = page.pageSizeF();
-    if (!(points.width() > 0.0) || !(points.height() > 0.0))
-        return QImage();
-    const double xDpi = width * 72.0 / points.width();
-    const double yDpi = height * 72.0 / points.height();
-    QImage image = page.renderToImage(xDpi, yDpi, 0, 0, width, height);
-    if (image.isNull())
-        return image;
-    // Rounding of the resolution may leave a pixel more or less.
-    if (image.width() != width || image.height() != height)
-        image = image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    return image.convertToFormat(QImage::Format_BGR888);
-}
+    static const PdfPages& Get()
+    {
+        static PdfPages pages;
+        static std::once_flag loaded;
+        std::call_once(loaded, [] {
+            QStringList places;
+            if (QCoreApplication::instance())
+                places << QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral(ORLIX_PDF_PAGES_NAME));
+            places << QStringLiteral(ORLIX_PDF_PAGES_BUILT);
+            for (const QString& place : places) {
+                QLibrary module(place);
+                if (!QFileInfo(place).isFile() || !module.load())
+                    continue;
+                pages.pageSize = reinterpret_cast<HmPdfPageSizeFunction>(module.resolve(HM_PDF_PAGE_SIZE_NAME));
+                pages.drawPage = reinterpret_cast<HmPdfDrawPageFunction>(module.resolve(HM_PDF_DRAW_PAGE_NAME));
+                if (pages.pageSize && pages.drawPage)
+                    return; // kept loaded until the program ends
+                pages = PdfPages();
+                module.unload();
+            }
+        });
+        return pages;
+    }
+};
 
-// The document and its page the item name names; results as odPdfRenderPage's.
-OdResult openPage(const OdString& fileName, const OdString& itemName, std::unique_ptr<Poppler::Document>& document,
-                  std::unique_ptr<Poppler::Page>& page)
+// The checks every page's reading starts with: the item names a page and the
+// file is there; the index of the page when eOk.
+OdResult checkPage(const OdString& fileName, const OdString& itemName, int& pageIndex)
 {
-    const int pageIndex = pageIndexOf(itemName);
+    pageIndex = pageIndexOf(itemName);
     if (pageIndex < 0)
         return eInvalidInput;
-    const QString path = fileName.qString();
-    if (!QFileInfo(path).isFile())
+    if (!QFileInfo(fileName.qString()).isFile())
         return eFileNotFound;
-    document = Poppler::Document::load(path);
-    if (!document || document->isLocked())
-        return eCantOpenFile;
-    if (pageIndex >= document->numPages())
+    // Without the module no PDF can be read.
+    return PdfPages::Get().drawPage ? eOk : eCantOpenFile;
+}
+
+OdResult resultOf(int page)
+{
+    switch (page) {
+    case kHmPdfPageOk:
+        return eOk;
+    case kHmPdfPageNoSuchPage:
         return eInvalidIndex;
-    page = document->page(pageIndex);
-    return page ? eOk : eInvalidIndex;
+    case kHmPdfPageNotDrawn:
+        return eOutOfMemory;
+    default:
+        return eCantOpenFile;
+    }
 }
 
 } // namespace
@@ -94,19 +112,24 @@ OdResult odPdfRenderPage(const OdDbPdfDefinition* definition, OdUInt32 width, Od
     if (pixelCount > maxBytes / 4)
         return eOutOfMemory;
 
-    std::unique_ptr<Poppler::Document> document;
-    std::unique_ptr<Poppler::Page> page;
-    const OdResult opened = openPage(definition->sourceFileName(), definition->itemName(), document, page);
+    int pageIndex = 0;
+    const OdResult checked = checkPage(definition->sourceFileName(), definition->itemName(), pageIndex);
+    if (checked != eOk)
+        return checked;
+    const QString path = definition->sourceFileName().qString();
+    const PdfPages& pages = PdfPages::Get();
+
+    // A page that cannot be read says so before a missing extension does.
+    OdVI_PdfKeyPEImplPtr key = OdVI_PdfKeyPEImpl::cast(definition->queryX(OdPdfKeyPE::desc()));
+    if (key.isNull()) {
+        const OdResult opened = resultOf(pages.drawPage(path, pageIndex, 0, 0, kPaperByte, nullptr));
+        return opened != eOk ? opened : eNotApplicable;
+    }
+
+    QImage drawn;
+    const OdResult opened = resultOf(pages.drawPage(path, pageIndex, int(width), int(height), kPaperByte, &drawn));
     if (opened != eOk)
         return opened;
-
-    OdVI_PdfKeyPEImplPtr key = OdVI_PdfKeyPEImpl::cast(definition->queryX(OdPdfKeyPE::desc()));
-    if (key.isNull())
-        return eNotApplicable;
-
-    const QImage drawn = drawPage(*document, *page, int(width), int(height));
-    if (drawn.isNull())
-        return eOutOfMemory;
 
     const size_t rowBytes = size_t(width) * 3;
     const size_t stride = (rowBytes + 3) / 4 * 4;
@@ -128,15 +151,18 @@ OdResult odPdfRenderPage(const OdDbPdfDefinition* definition, OdUInt32 width, Od
 OdResult odPdfPageSize(const OdString& fileName, const OdString& itemName, double& width, double& height)
 {
     width = height = 0.0;
-    std::unique_ptr<Poppler::Document> document;
-    std::unique_ptr<Poppler::Page> page;
-    const OdResult opened = openPage(fileName, itemName, document, page);
+    int pageIndex = 0;
+    const OdResult checked = checkPage(fileName, itemName, pageIndex);
+    if (checked != eOk)
+        return checked;
+    double pointsWide = 0.0;
+    double pointsHigh = 0.0;
+    const OdResult opened = resultOf(PdfPages::Get().pageSize(fileName.qString(), pageIndex, &pointsWide, &pointsHigh));
     if (opened != eOk)
         return opened;
-    const QSizeF points = page->pageSizeF();
-    if (!(points.width() > 0.0) || !(points.height() > 0.0))
+    if (!(pointsWide > 0.0) || !(pointsHigh > 0.0))
         return eCantOpenFile;
-    width = points.width();
-    height = points.height();
+    width = pointsWide;
+    height = pointsHigh;
     return eOk;
 }

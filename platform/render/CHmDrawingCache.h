@@ -113,9 +113,6 @@ public:
         // A fill that hides what lies beneath it (a wipeout, a paragraph
         // text's background).
         bool mask = false;
-        // A text that shows a field, drawn on a grey box on screen while
-        // the drawing's graphics model shows field backgrounds.
-        bool field = false;
         // The line weight in hundredths of a millimetre (0: thinnest), or
         // kWeightByLayer.
         uint8_t weight = 0;
@@ -445,10 +442,18 @@ public:
         primitive.linetype = style.linetype;
         primitive.kind = PrimitiveKind(packed.kind);
         primitive.mask = packed.mask;
-        primitive.field = packed.field;
         primitive.weight = style.weight;
         primitive.opacity = style.opacity;
         return primitive;
+    }
+    // Whether the primitive is a text that shows a field, drawn on a grey
+    // box on screen while the drawing's graphics model shows field
+    // backgrounds. Asked apart: the frames' every primitive would otherwise
+    // carry it.
+    bool IsFieldText(uint32_t index) const
+    {
+        const PackedPrimitive& packed = m_primitives[index];
+        return packed.kind == kText && packed.field;
     }
     // Where the primitive lies in memory, to read it ahead.
     const void* PrimitiveAddress(uint32_t index) const { return &m_primitives[index]; }

@@ -198,11 +198,12 @@ void PaintFieldBackgrounds(QImage& image, const QRect& region, const CHmDrawingC
     for (uint32_t index : items) {
         const CHmDrawingCache::Item& item = cache.ItemAt(index);
         for (uint32_t k = 0; k < item.primitiveCount; ++k) {
+            if (!cache.IsFieldText(item.firstPrimitive + k))
+                continue;
             const CHmDrawingCache::Primitive primitive = cache.PrimitiveAt(item.firstPrimitive + k);
             QRgb colour = 0;
             uint16_t linetype = 0;
-            if (primitive.kind != CHmDrawingCache::kText || !primitive.field
-                || (!hidden.empty() && hidden[primitive.layer]) || !cache.Look(primitive, foreground, colour, linetype))
+            if ((!hidden.empty() && hidden[primitive.layer]) || !cache.Look(primitive, foreground, colour, linetype))
                 continue;
             const CHmDrawingCache::TextLine line = cache.Text(primitive);
             QPolygonF box;
