@@ -155,18 +155,9 @@ def test_the_preview_and_the_pdf_plot_of_the_sample_sheet_draw_what_the_view_dra
 def plotted_page(orlix, doc, name):
     """The drawing's Layout1 plotted by automation to a PDF file, and its
     page as poppler reads it at the plot's 10 pixels a millimetre, in grey."""
-    from orlix_e2e import start_served
-    from test_automation_selection import open_drawing
+    from test_sheets_on_paper import plot_layout
 
-    path = orlix.work / (name + ".dxf")
-    doc.saveas(str(path))
-    client = start_served(orlix)
-    document = open_drawing(client, orlix, path)
-    plot = client.get(document, "Plot")
-    out = orlix.work / (name + ".pdf")
-    client.call(plot, "SetLayoutsToPlot", ["Layout1"])
-    assert client.call(plot, "PlotToFile", str(out)) is True
-    orlix.wait_file(out)
+    out = plot_layout(orlix, doc, name)
     subprocess.run(["pdftoppm", "-r", "254", "-gray", "-singlefile", str(out), str(orlix.work / name)], check=True)
     return np.asarray(Image.open(orlix.work / (name + ".pgm")))
 

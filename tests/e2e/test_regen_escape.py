@@ -11,21 +11,23 @@ from orlix_e2e import changed_pixels, start_served
 from test_zoom_pan import inner, settle
 
 
-def write_grid(path):
+def write_grid(path, columns=120, rows=60):
     """Short lines in a grid, in a light colour."""
     doc = ezdxf.new()
     msp = doc.modelspace()
-    for i in range(120):
-        for j in range(60):
+    for i in range(columns):
+        for j in range(rows):
             msp.add_line((i * 2.0, j * 2.0), (i * 2.0 + 1.5, j * 2.0 + 1.0), dxfattribs={"color": 4})
     doc.saveas(path)
 
 
-def test_escape_held_stops_a_regen_and_the_next_regen_draws_everything(orlix):
+def start_on_grid(orlix, columns=120, rows=60):
+    """The program on a grid drawing, served to an automation client and
+    settled: the client, its document, the view's rectangle and its pixels.
+    The start script only says it ran: the command line's text is then shown
+    on the program's output too."""
     drawing = orlix.work / "grid.dxf"
-    write_grid(drawing)
-    # The start script only says it ran: the command line's text is then
-    # shown on the program's output too.
+    write_grid(drawing, columns, rows)
     script = orlix.work / "live.scr"
     script.write_text('(prin1 (strcat "LIVE" "-START"))\n')
     client = start_served(orlix, "-b", script, drawing)
@@ -34,7 +36,11 @@ def test_escape_held_stops_a_regen_and_the_next_regen_draws_everything(orlix):
     orlix.wait_idle()
     document = client.get("/Application", "ActiveDocument")
     rect, _ = orlix.view()
-    whole = settle(orlix, rect)
+    return client, document, rect, settle(orlix, rect)
+
+
+def test_escape_held_stops_a_regen_and_the_next_regen_draws_everything(orlix):
+    client, document, rect, whole = start_on_grid(orlix)
     orlix.keydown("Escape")
     try:
         # The key's press has reached the idle command line first.

@@ -7,21 +7,11 @@ moving. Judged by the command line's text and the view's pixels."""
 import threading
 import time
 
-import ezdxf
 from Xlib import display as xdisplay
 
-from orlix_e2e import changed_pixels, start_served
+from orlix_e2e import changed_pixels
+from test_regen_escape import start_on_grid
 from test_zoom_pan import inner, settle
-
-
-def write_grid(path):
-    """Many short lines in a grid: a regeneration that takes a while."""
-    doc = ezdxf.new()
-    msp = doc.modelspace()
-    for i in range(300):
-        for j in range(200):
-            msp.add_line((i * 2.0, j * 2.0), (i * 2.0 + 1.5, j * 2.0 + 1.0), dxfattribs={"color": 4})
-    doc.saveas(path)
 
 
 class Wiggle:
@@ -55,17 +45,8 @@ class Wiggle:
 
 
 def test_a_moved_pointer_stops_a_regen_but_not_while_it_drags_the_view(orlix):
-    drawing = orlix.work / "grid.dxf"
-    write_grid(drawing)
-    script = orlix.work / "live.scr"
-    script.write_text('(prin1 (strcat "LIVE" "-START"))\n')
-    client = start_served(orlix, "-b", script, drawing)
-    orlix.wait_for(lambda: "LIVE-START" in orlix.output(), "the start script to run")
-    orlix.focus(orlix.main_window)
-    orlix.wait_idle()
-    document = client.get("/Application", "ActiveDocument")
-    rect, _ = orlix.view()
-    whole = settle(orlix, rect)
+    # Many short lines: a regeneration that takes a while.
+    client, document, rect, whole = start_on_grid(orlix, columns=300, rows=200)
     left, top, right, bottom = rect
     below = ((left + right) // 2, bottom + 65)
 
