@@ -7,6 +7,7 @@
 #include "render/CHmDrawingCache.h"
 
 #include <QtCore/QPointF>
+#include <QtCore/QSizeF>
 #include <QtGui/QColor>
 
 #include <vector>
@@ -22,6 +23,12 @@ struct CHmDeviceMapping
     double scale = 1.0;
     double halfWidth = 0.0;
     double halfHeight = 0.0;
+
+    // The drawing's point center at the middle of a device of that size.
+    static CHmDeviceMapping Centred(const OdGePoint2d& center, double scale, const QSizeF& device)
+    {
+        return {center.x, center.y, scale, device.width() / 2.0, device.height() / 2.0};
+    }
 
     double X(double x) const { return (x - cx) * scale + halfWidth; }
     double Y(double y) const { return halfHeight - (y - cy) * scale; }

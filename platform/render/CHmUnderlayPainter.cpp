@@ -106,12 +106,7 @@ bool HmPaintUnderlays(QImage& picture, const QRect& region, OdDbDatabase* db, co
     // Only a drawing with PDF definitions has underlays to look for.
     if (!HmHasUnderlayDefinitions(db))
         return false;
-    CHmDeviceMapping mapping;
-    mapping.cx = center.x;
-    mapping.cy = center.y;
-    mapping.scale = scale;
-    mapping.halfWidth = picture.width() / 2.0;
-    mapping.halfHeight = picture.height() / 2.0;
+    const CHmDeviceMapping mapping = CHmDeviceMapping::Centred(center, scale, picture.size());
     QPainter painter(&picture);
     painter.setClipRect(region);
     return HmPaintUnderlays(painter, db, blockId, mapping, background);

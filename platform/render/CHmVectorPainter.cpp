@@ -32,12 +32,7 @@ void CHmVectorPainter::Paint(QPainter& painter, const QSizeF& device, const OdGe
     if (!m_cache || !(scale > 0.0) || !std::isfinite(scale))
         return;
     m_cache->Refresh();
-    CHmDeviceMapping mapping;
-    mapping.cx = center.x;
-    mapping.cy = center.y;
-    mapping.scale = scale;
-    mapping.halfWidth = device.width() / 2.0;
-    mapping.halfHeight = device.height() / 2.0;
+    const CHmDeviceMapping mapping = CHmDeviceMapping::Centred(center, scale, device);
     painter.save();
     if (m_sheet) {
         // The sheet's PDF underlays lie on the paper, beneath its viewports
