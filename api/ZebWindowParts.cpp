@@ -50,7 +50,7 @@ public:
         : m_kind(kind), m_name(name), m_item(std::move(item))
     {
     }
-    CHmUIMenuItemImpl* GetMenuItem(const QString&, const std::vector<unsigned long long>&) override
+    CHmUIMenuItem* GetMenuItem(const QString&, const std::vector<unsigned long long>&) override
     {
         return m_item.get();
     }
@@ -96,15 +96,16 @@ CHmUIContextMenuExtension* Registered(CHmUIImpl& ui, int kind, const QString& na
 
 void Unregister(CHmUIImpl& ui, ModuleMenuEntry& entry)
 {
+    CHmUI& manager = ui;
     switch (entry.Kind()) {
-    case kDefaultMenu: ui.RemoveDefaultContextMenu(&entry); break;
+    case kDefaultMenu: manager.RemoveDefaultContextMenu(&entry); break;
     case kObjectMenu:
         if (ui.FindObjectContextMenu(entry.Name()) == &entry)
-            ui.RemoveObjectContextMenu(entry.Name());
+            manager.RemoveObjectContextMenu(entry.Name());
         break;
     default:
         if (ui.FindCommandContextMenu(entry.Name()) == &entry)
-            ui.RemoveCommandContextMenu(entry.Name());
+            manager.RemoveCommandContextMenu(entry.Name());
         break;
     }
 }
@@ -113,7 +114,7 @@ void SetEntry(CHmUIImpl& ui, CHmUIMenuItemImpl& item, const QString& label, cons
 {
     item.SetName(label);
     if (!item.GetDefinition())
-        item.SetDefinition(ui.CreateTransientDefinition(CHmUIImpl::CreateUid()));
+        item.SetDefinition(ui.CreateTransientDefinition(ui.CreateUid()));
     item.GetDefinition()->SetName(label);
     // A macro's trailing blank is its Enter.
     item.GetDefinition()->SetCommandUntrimmed(macro);
@@ -139,10 +140,11 @@ int AddMenuEntry(CZEBWrapper& wrapper, int kind, const QString& name, const QStr
         return ZEB_RTERROR;
     auto entry = std::make_unique<ModuleMenuEntry>(kind, name, ui->CreateTransientMenuItem());
     SetEntry(*ui, entry->Item(), label, macro);
+    CHmUI& manager = *ui;
     switch (kind) {
-    case kDefaultMenu: ui->AddDefaultContextMenu(entry.get()); break;
-    case kObjectMenu: ui->AddObjectContextMenu(name, entry.get()); break;
-    default: ui->AddCommandContextMenu(name, entry.get()); break;
+    case kDefaultMenu: manager.AddDefaultContextMenu(entry.get()); break;
+    case kObjectMenu: manager.AddObjectContextMenu(name, entry.get()); break;
+    default: manager.AddCommandContextMenu(name, entry.get()); break;
     }
     MenuEntries()[module].push_back(std::move(entry));
     return ZEB_RTNORM;
@@ -183,8 +185,9 @@ CHmUIGroupImpl* ModuleGroup(CHmUIImpl& ui, const CZEBModule& module)
     // A group of that name that is not the module's (a loaded file's) stays as it is.
     if (name.isEmpty() || ui.FindGroup(name))
         return nullptr;
-    std::unique_ptr<CHmUIGroupImpl> made = ui.CreateTransientGroup(name);
-    if (!ui.AddGroup(made))
+    CHmUI& manager = ui;
+    std::unique_ptr<CHmUIGroup> made = manager.CreateTransientGroup(name);
+    if (!manager.AddGroup(made))
         return nullptr;
     groups[&module] = name;
     return ui.FindGroup(name);

@@ -67,7 +67,7 @@ HRESULT ParentOf(CHmDispatch* parent, CHmDispVariant& result)
 void SetEntryText(CHmUIImpl& manager, CHmUIItemBase& item, const QString* macro, const QString* help)
 {
     if (!item.GetDefinition()) {
-        CHmUIDefinitionPtr definition = manager.CreateTransientDefinition(CHmUIImpl::CreateUid());
+        CHmUIDefinitionPtr definition = manager.CreateTransientDefinition(manager.CreateUid());
         definition->SetName(item.GetName());
         item.SetDefinition(definition);
     }

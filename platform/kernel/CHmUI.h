@@ -5,6 +5,7 @@
 // system services at start-up (CHmSystemServices::GetUI).
 
 #include "kernel/CHmString.h"
+#include "kernel/CHmUIItems.h"
 
 #include <QString>
 
@@ -55,6 +56,10 @@ class CHmUI
 {
 public:
     virtual ~CHmUI() = default;
+    // Reads the customization the program names for the current profile:
+    // the start-up menu, the main file with its partial files and the
+    // workspaces; the current workspace is the one the profile names.
+    virtual void Initialize() = 0;
     // Writes every customization group and workspace back to its file;
     // false when a file could not be written (the old one is then kept).
     virtual bool SaveAll() = 0;
@@ -62,6 +67,11 @@ public:
     virtual bool LoadPartialCustomizationFile(const CHmString& fileName) = 0;
 
     // ---- groups ----
+    // Holds the group under its name; false (the group stays with the
+    // caller) when the name is taken or the group was not made by this
+    // manager. A group read from a partial file joins the main group's list
+    // of partial files.
+    virtual bool AddGroup(std::unique_ptr<CHmUIGroup>& group) = 0;
     // False for the main group and for a name no group has. The group's
     // menus and tool bars leave every workspace and the window.
     virtual bool RemoveGroup(const QString& name) = 0;
@@ -79,6 +89,12 @@ public:
     // Stores it (and its name in the profile); the caller rebuilds the
     // user interface (ScheduleRebuild).
     virtual void SetCurrentWorkspace(CHmUIWorkspace* workspace) = 0;
+    // A new identifier in braces ("{xxxxxxxx-xxxx-...}").
+    virtual QString CreateUid() const = 0;
+    // A new group of that name and file, with a new id; not yet held (AddGroup).
+    virtual std::unique_ptr<CHmUIGroup> CreateGroup(const QString& name, const QString& path) = 0;
+    // A new group made at run time: no file, never written.
+    virtual std::unique_ptr<CHmUIGroup> CreateTransientGroup(const QString& name) = 0;
     // A new workspace read from the file at path when there is one; not yet held.
     virtual std::unique_ptr<CHmUIWorkspace> CreateWorkspace(const QString& name, const QString& path) = 0;
 
@@ -90,6 +106,17 @@ public:
     // Takes the tool bar whose widget has the object name out of the main
     // group and deletes it with its widget.
     virtual void RemoveToolbar(const QString& objectName) = 0;
+
+    // ---- what add-ons add to the right-click menus ----
+    // The extension stays with the caller, who removes it before it dies.
+    virtual void AddDefaultContextMenu(CHmUIContextMenuExtension* extension) = 0;
+    virtual void RemoveDefaultContextMenu(CHmUIContextMenuExtension* extension) = 0;
+    // Keyed by the object type name as given; a second add replaces the first.
+    virtual void AddObjectContextMenu(const QString& objectType, CHmUIContextMenuExtension* extension) = 0;
+    virtual void RemoveObjectContextMenu(const QString& objectType) = 0;
+    // Keyed by the command name in capitals.
+    virtual void AddCommandContextMenu(const QString& command, CHmUIContextMenuExtension* extension) = 0;
+    virtual void RemoveCommandContextMenu(const QString& command) = 0;
 
     // The menus that menu macros refer to ("$P0=alias", then "$P0=*"): only
     // number 0 keeps one. Names the menu the groups find first by that alias;
@@ -159,6 +186,11 @@ public:
     // The clean screen: the main window full screen with every tool bar and
     // palette but the command line hidden; off shows them as they were.
     virtual void SetCleanScreen(bool on) { (void)on; }
+
+    // Each reactor is told once of every event, in the order of
+    // registration; false when it was already (or is no longer) registered.
+    virtual bool AddReactor(CHmUIReactor* reactor) = 0;
+    virtual bool RemoveReactor(CHmUIReactor* reactor) = 0;
 
     // In name order, with the start-up group (or workspace) last when asked.
     virtual std::unique_ptr<CHmUIIterator<CHmUIGroup>> GetGroupIterator(bool includeStartup) const = 0;

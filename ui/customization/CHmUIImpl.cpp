@@ -102,7 +102,7 @@ void CHmUIImpl::ListenForLanguageChanges()
         m_languageListener = std::make_unique<LanguageListener>(this);
 }
 
-QString CHmUIImpl::CreateUid()
+QString CHmUIImpl::NewUid()
 {
     return QUuid::createUuid().toString();
 }
@@ -148,10 +148,15 @@ void CHmUIImpl::Initialize(const CHmUIStartupFiles& files)
     ChooseCurrentWorkspace();
 }
 
+void CHmUIImpl::Initialize()
+{
+    Initialize(m_host.startupFiles ? m_host.startupFiles() : m_files);
+}
+
 CHmUIGroupImpl* CHmUIImpl::LoadMainGroup()
 {
     const QString& path = m_files.mainFile;
-    std::unique_ptr<CHmUIGroupImpl> group = CreateGroup(QString(), path);
+    std::unique_ptr<CHmUIGroupImpl> group = NewGroup(QString(), path);
     const bool exists = QFileInfo::exists(path);
     if (!group->LoadFile(path) && !m_files.shippedMainFile.isEmpty() && QFileInfo::exists(m_files.shippedMainFile)) {
         // The profile's file does not read (or is missing): run with the
@@ -162,7 +167,7 @@ CHmUIGroupImpl* CHmUIImpl::LoadMainGroup()
                         Tr("The customization file %1 could not be read. The program uses the shipped "
                            "customization; the file is left as it is.")
                             .arg(QDir::toNativeSeparators(path)));
-        group = CreateGroup(QString(), path);
+        group = NewGroup(QString(), path);
         group->LoadXmlFile(m_files.shippedMainFile);
         group->SetSourcePath(path);
         group->SetLoadFailed(exists);
@@ -200,7 +205,7 @@ bool CHmUIImpl::LoadPartialFile(const QString& fileName, CHmUIGroupImpl** out)
     const QString path = ResolvePartialFile(fileName);
     if (path.isEmpty() || !QFileInfo::exists(path) || !QFileInfo(path).isFile())
         return false;
-    std::unique_ptr<CHmUIGroupImpl> group = CreateGroup(QString(), fileName);
+    std::unique_ptr<CHmUIGroupImpl> group = NewGroup(QString(), fileName);
     const bool loaded = group->LoadFile(QDir::toNativeSeparators(path));
     if (m_mainGroup && (group->GetName() == m_mainGroup->GetName() || group->GetId() == m_mainGroup->GetId())) {
         CHmUIReport(Tr("Loading customization file"),
@@ -372,18 +377,28 @@ bool CHmUIImpl::SaveGroup(const CHmUIGroupImpl& group, QString* error) const
 
 // ---- registry -------------------------------------------------------------------------------
 
-std::unique_ptr<CHmUIGroupImpl> CHmUIImpl::CreateGroup(const QString& name, const QString& path)
+std::unique_ptr<CHmUIGroupImpl> CHmUIImpl::NewGroup(const QString& name, const QString& path)
 {
     auto group = std::make_unique<CHmUIGroupImpl>(name, path);
     group->SetManager(this);
     return group;
 }
 
-std::unique_ptr<CHmUIGroupImpl> CHmUIImpl::CreateTransientGroup(const QString& name)
+std::unique_ptr<CHmUIGroupImpl> CHmUIImpl::NewTransientGroup(const QString& name)
 {
-    auto group = CreateGroup(name, QString());
+    auto group = NewGroup(name, QString());
     group->SetTransient(true);
     return group;
+}
+
+std::unique_ptr<CHmUIGroup> CHmUIImpl::CreateGroup(const QString& name, const QString& path)
+{
+    return NewGroup(name, path);
+}
+
+std::unique_ptr<CHmUIGroup> CHmUIImpl::CreateTransientGroup(const QString& name)
+{
+    return NewTransientGroup(name);
 }
 
 void CHmUIImpl::OnLanguageChanged()
@@ -545,6 +560,27 @@ CHmSettings* CHmUIGroupImpl::GetToolMatrixSettings() const
     return m_manager ? m_manager->GetProfileSettings() : nullptr;
 }
 
+namespace {
+
+// Hands an object given through the kernel's interface to `add` as the
+// implementation it is; one of another implementation, or one `add` refuses,
+// stays with the caller.
+template <class Impl, class Kernel, class Add>
+bool AddAsImpl(std::unique_ptr<Kernel>& object, Add add)
+{
+    auto* own = dynamic_cast<Impl*>(object.get());
+    if (!own)
+        return false;
+    std::unique_ptr<Impl> taken(own);
+    object.release();
+    if (add(taken))
+        return true;
+    object.reset(taken.release());
+    return false;
+}
+
+} // namespace
+
 bool CHmUIImpl::AddGroup(std::unique_ptr<CHmUIGroupImpl>& group)
 {
     if (!group || m_groups.count(group->GetName()))
@@ -554,6 +590,11 @@ bool CHmUIImpl::AddGroup(std::unique_ptr<CHmUIGroupImpl>& group)
     const QString name = group->GetName();
     m_groups.emplace(name, std::move(group));
     return true;
+}
+
+bool CHmUIImpl::AddGroup(std::unique_ptr<CHmUIGroup>& group)
+{
+    return AddAsImpl<CHmUIGroupImpl>(group, [this](std::unique_ptr<CHmUIGroupImpl>& own) { return AddGroup(own); });
 }
 
 bool CHmUIImpl::RemoveGroup(const QString& name)
@@ -628,17 +669,11 @@ bool CHmUIImpl::AddWorkspace(std::unique_ptr<CHmUIWorkspaceImpl>& workspace)
     return true;
 }
 
+
 bool CHmUIImpl::AddWorkspace(std::unique_ptr<CHmUIWorkspace>& workspace)
 {
-    auto* own = dynamic_cast<CHmUIWorkspaceImpl*>(workspace.get());
-    if (!own)
-        return false;
-    std::unique_ptr<CHmUIWorkspaceImpl> taken(own);
-    workspace.release();
-    if (AddWorkspace(taken))
-        return true;
-    workspace.reset(taken.release());
-    return false;
+    return AddAsImpl<CHmUIWorkspaceImpl>(
+        workspace, [this](std::unique_ptr<CHmUIWorkspaceImpl>& own) { return AddWorkspace(own); });
 }
 
 bool CHmUIImpl::RemoveWorkspace(CHmUIWorkspace* workspace)

@@ -92,6 +92,8 @@ public:
     void ListenForLanguageChanges();
 
     void Initialize(const CHmUIStartupFiles& files);
+    // With the files the host names (the ones last read without a host).
+    void Initialize() override;
     bool SaveAll() override;
     // Writes one group to its file (the one it was read from, as ".xml");
     // false with the reason in *error when the group may not or cannot be
@@ -105,6 +107,8 @@ public:
 
     // ---- groups ----
     bool AddGroup(std::unique_ptr<CHmUIGroupImpl>& group);
+    // Only a group this manager made (CreateGroup) is taken.
+    bool AddGroup(std::unique_ptr<CHmUIGroup>& group) override;
     bool RemoveGroup(const QString& name) override;
     CHmUIGroupImpl* FindGroup(const QString& name) const override;
     CHmUIGroupImpl* FindGroupById(const QString& id) const;
@@ -143,8 +147,10 @@ public:
     bool BuildKeywordMenu(QList<QAction*>& actions, bool allKeywords, QObject* parent);
     CHmUIGroupImpl* GetStartupGroup() const override { return m_startupGroup.get(); }
     CHmUIGroupImpl* GetMainGroup() const override { return m_mainGroup; }
-    std::unique_ptr<CHmUIGroupImpl> CreateGroup(const QString& name, const QString& path);
-    std::unique_ptr<CHmUIGroupImpl> CreateTransientGroup(const QString& name);
+    std::unique_ptr<CHmUIGroupImpl> NewGroup(const QString& name, const QString& path);
+    std::unique_ptr<CHmUIGroupImpl> NewTransientGroup(const QString& name);
+    std::unique_ptr<CHmUIGroup> CreateGroup(const QString& name, const QString& path) override;
+    std::unique_ptr<CHmUIGroup> CreateTransientGroup(const QString& name) override;
 
     // ---- items ----
     // New items; the reactors hear of each when it is made and again just
@@ -167,8 +173,8 @@ public:
     QString GetShippedIconFolder() const { return m_files.shippedIconFolder; }
 
     // ---- reactors ----
-    bool AddReactor(CHmUIReactor* reactor) { return m_reactors->Add(reactor); }
-    bool RemoveReactor(CHmUIReactor* reactor) { return m_reactors->Remove(reactor); }
+    bool AddReactor(CHmUIReactor* reactor) override { return m_reactors->Add(reactor); }
+    bool RemoveReactor(CHmUIReactor* reactor) override { return m_reactors->Remove(reactor); }
     const std::shared_ptr<CHmUIReactors>& GetReactors() const { return m_reactors; }
     // Shows or hides a root tool bar: it is listed in, or taken out of, the
     // current workspace (the start-up workspace for the start-up group's),
@@ -276,14 +282,14 @@ public:
     void RemoveToolbar(const QString& objectName) override;
 
     // ---- context-menu extensions ----
-    void AddDefaultContextMenu(CHmUIContextMenuExtension* extension);
-    void RemoveDefaultContextMenu(CHmUIContextMenuExtension* extension);
+    void AddDefaultContextMenu(CHmUIContextMenuExtension* extension) override;
+    void RemoveDefaultContextMenu(CHmUIContextMenuExtension* extension) override;
     // Keyed by the object type name as given.
-    void AddObjectContextMenu(const QString& objectType, CHmUIContextMenuExtension* extension);
-    void RemoveObjectContextMenu(const QString& objectType);
+    void AddObjectContextMenu(const QString& objectType, CHmUIContextMenuExtension* extension) override;
+    void RemoveObjectContextMenu(const QString& objectType) override;
     // Keyed by the command name in capitals.
-    void AddCommandContextMenu(const QString& command, CHmUIContextMenuExtension* extension);
-    void RemoveCommandContextMenu(const QString& command);
+    void AddCommandContextMenu(const QString& command, CHmUIContextMenuExtension* extension) override;
+    void RemoveCommandContextMenu(const QString& command) override;
     const std::vector<CHmUIContextMenuExtension*>& GetDefaultContextMenus() const { return m_defaultMenus; }
     CHmUIContextMenuExtension* FindObjectContextMenu(const QString& objectType) const;
     CHmUIContextMenuExtension* FindCommandContextMenu(const QString& command) const;
@@ -294,7 +300,8 @@ public:
     // False while an item still uses the definition.
     bool RemoveDefinition(const CHmUIItemDefinitionImpl* definition);
 
-    static QString CreateUid();
+    static QString NewUid();
+    QString CreateUid() const override { return NewUid(); }
 
     // Whether the program may write a file at the path: inside one of the
     // profile's folders (partial files named by absolute paths or ".." are

@@ -10,6 +10,8 @@
 // raises the definition's use count for as long as it is held, so no item
 // ever points at a definition that was deleted.
 
+#include "kernel/CHmUIItems.h"
+
 #include <QIcon>
 #include <QKeySequence>
 #include <QString>
@@ -21,16 +23,16 @@
 
 class CHmUIGroupImpl;
 
-class CHmUIItemDefinitionImpl
+class CHmUIItemDefinitionImpl : public CHmUIItemDefinition
 {
 public:
     explicit CHmUIItemDefinitionImpl(const QString& id = QString()) : m_id(id) {}
 
-    const QString& GetId() const { return m_id; }
+    const QString& GetId() const override { return m_id; }
     void SetId(const QString& id) { m_id = id; }
-    const QString& GetName() const { return m_name; }
+    const QString& GetName() const override { return m_name; }
     void SetName(const QString& name) { m_name = name; }
-    const QString& GetCommand() const { return m_command; }
+    const QString& GetCommand() const override { return m_command; }
     // Trailing white space is no part of a macro.
     void SetCommand(const QString& command);
     void SetCommandUntrimmed(const QString& command) { m_command = command; }
@@ -44,9 +46,9 @@ public:
     void SetDescription(const QString& description) { m_description = description; }
     bool IsObsolete() const { return m_obsolete; }
     void SetObsolete(bool value) { m_obsolete = value; }
-    bool IsTransient() const { return m_transient; }
+    bool IsTransient() const override { return m_transient; }
     void SetTransient(bool value) { m_transient = value; }
-    int GetUseCount() const { return m_useCount; }
+    int GetUseCount() const override { return m_useCount; }
     // The group that holds the definition (it outlives the definition's use).
     CHmUIGroupImpl* GetGroup() const { return m_group; }
     void SetGroup(CHmUIGroupImpl* group) { m_group = group; }
@@ -275,9 +277,12 @@ protected:
     bool m_transient = false;
 };
 
-class CHmUIMenuItemImpl : public CHmUIItemBase
+class CHmUIMenuItemImpl : public CHmUIItemBase, public CHmUIMenuItem
 {
 public:
+    const QString& GetUid() const override { return m_uid; }
+    const QString& GetName() const override { return m_name; }
+    bool IsTransient() const override { return m_transient; }
     static constexpr CHmUIUidKind kUidKind = CHmUIUidKind::MenuItem;
     CHmUIMenuItemImpl() = default;
     ~CHmUIMenuItemImpl() override = default;
@@ -310,9 +315,12 @@ private:
     CHmUIMenuItemCollectionImpl m_subItems;
 };
 
-class CHmUIToolbarItemImpl : public CHmUIItemBase
+class CHmUIToolbarItemImpl : public CHmUIItemBase, public CHmUIToolbarItem
 {
 public:
+    const QString& GetUid() const override { return m_uid; }
+    const QString& GetName() const override { return m_name; }
+    bool IsTransient() const override { return m_transient; }
     static constexpr CHmUIUidKind kUidKind = CHmUIUidKind::ToolbarItem;
     CHmUIToolbarItemImpl() = default;
     ~CHmUIToolbarItemImpl() override = default;

@@ -134,7 +134,8 @@ void AddExtensionEntry(CHmUIMenuItemImpl& menu, CHmUIContextMenuExtension* exten
 {
     if (!extension)
         return;
-    if (CHmUIMenuItemImpl* entry = extension->GetMenuItem(objectType, ids)) {
+    // Only an item this program made can be copied into the menu.
+    if (auto* entry = dynamic_cast<CHmUIMenuItemImpl*>(extension->GetMenuItem(objectType, ids))) {
         menu.GetSubItems().Append(Separator(kind));
         menu.GetSubItems().Append(CopyEntry(*entry, kind));
         menu.GetSubItems().Append(Separator(kind));

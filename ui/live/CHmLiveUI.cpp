@@ -154,8 +154,9 @@ public:
         : QObject(&window), m_window(window), m_ui(ui), m_registration(ui, *this)
     {
     }
-    void OnToolbarShown(CHmUIToolbarItemImpl* item, bool shown) override
+    void OnToolbarShown(CHmUIToolbarItem* shownItem, bool shown) override
     {
+        auto* item = static_cast<CHmUIToolbarItemImpl*>(shownItem);
         // The clean screen keeps every bar away; the Tool Matrix holds its
         // own; start-up mode shows the start-up group's bars alone.
         // While the customization is read again the rebuild places the bars.

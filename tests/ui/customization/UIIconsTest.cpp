@@ -46,7 +46,7 @@ protected:
         host.supportFolders = [this] { return QStringList {root + QStringLiteral("/nowhere/"), root + QStringLiteral("/support/")}; };
         ui.SetHost(host);
         ui.Initialize(files);
-        group = ui.CreateGroup(QStringLiteral("Partial"), root + QStringLiteral("/partial/part.xml"));
+        group = ui.NewGroup(QStringLiteral("Partial"), root + QStringLiteral("/partial/part.xml"));
     }
 
     CHmUIDefinitionPtr Definition(const QString& small, const QString& large = QString())
@@ -150,7 +150,7 @@ TEST(ShippedCustomization, EveryReferenceAndIconResolves)
         CHmUIStartupFiles files;
         files.shippedIconFolder = kShipped + QStringLiteral("/Icons");
         ui.Initialize(files);
-        auto group = ui.CreateGroup(QString(), kShipped + file);
+        auto group = ui.NewGroup(QString(), kShipped + file);
         ASSERT_TRUE(group->LoadXmlFile(kShipped + file));
         EXPECT_TRUE(reports.messages.isEmpty());
         ASSERT_GT(group->GetDefinitions().GetCount(), 0);

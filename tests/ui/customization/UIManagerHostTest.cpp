@@ -32,13 +32,13 @@ QByteArray GroupFile(const char* name, const char* id, const char* partials = ""
 class Recorder : public CHmUIReactor
 {
 public:
-    void OnToolbarItemCreated(CHmUIToolbarItemImpl*) override { ++toolbarsMade; }
-    void OnDefinitionCreated(CHmUIItemDefinitionImpl*) override { ++definitionsMade; }
-    void OnMenuItemCreated(CHmUIMenuItemImpl*) override { ++menusMade; }
-    void OnToolbarItemDeleted(CHmUIToolbarItemImpl*) override { ++toolbarsGone; }
-    void OnDefinitionDeleted(CHmUIItemDefinitionImpl*) override { ++definitionsGone; }
-    void OnMenuItemDeleted(CHmUIMenuItemImpl*) override { ++menusGone; }
-    void OnToolbarShown(CHmUIToolbarItemImpl*, bool shown) override { this->shown.push_back(shown); }
+    void OnToolbarItemCreated(CHmUIToolbarItem*) override { ++toolbarsMade; }
+    void OnDefinitionCreated(CHmUIItemDefinition*) override { ++definitionsMade; }
+    void OnMenuItemCreated(CHmUIMenuItem*) override { ++menusMade; }
+    void OnToolbarItemDeleted(CHmUIToolbarItem*) override { ++toolbarsGone; }
+    void OnDefinitionDeleted(CHmUIItemDefinition*) override { ++definitionsGone; }
+    void OnMenuItemDeleted(CHmUIMenuItem*) override { ++menusGone; }
+    void OnToolbarShown(CHmUIToolbarItem*, bool shown) override { this->shown.push_back(shown); }
     int toolbarsMade = 0, definitionsMade = 0, menusMade = 0;
     int toolbarsGone = 0, definitionsGone = 0, menusGone = 0;
     std::vector<bool> shown;
@@ -253,7 +253,7 @@ TEST_F(HostTest, ContextMenuExtensionsAreKeyedByObjectTypeAndCommand)
     class Extension : public CHmUIContextMenuExtension
     {
     public:
-        CHmUIMenuItemImpl* GetMenuItem(const QString&, const std::vector<unsigned long long>&) override { return nullptr; }
+        CHmUIMenuItem* GetMenuItem(const QString&, const std::vector<unsigned long long>&) override { return nullptr; }
         void Done() override {}
     } first, second;
     CHmUIImpl ui;
