@@ -114,7 +114,7 @@ void SetEntry(CHmUIImpl& ui, CHmUIMenuItemImpl& item, const QString& label, cons
 {
     item.SetName(label);
     if (!item.GetDefinition())
-        item.SetDefinition(ui.CreateTransientDefinition(ui.CreateUid()));
+        item.SetDefinition(CHmUIImpl::ImplOf<CHmUIItemDefinitionImpl>(ui.CreateTransientDefinition(ui.CreateUid())));
     item.GetDefinition()->SetName(label);
     // A macro's trailing blank is its Enter.
     item.GetDefinition()->SetCommandUntrimmed(macro);
@@ -138,7 +138,7 @@ int AddMenuEntry(CZEBWrapper& wrapper, int kind, const QString& name, const QStr
     // Another module's entry for that object type or command stays.
     if (kind != kDefaultMenu && Registered(*ui, kind, name))
         return ZEB_RTERROR;
-    auto entry = std::make_unique<ModuleMenuEntry>(kind, name, ui->CreateTransientMenuItem());
+    auto entry = std::make_unique<ModuleMenuEntry>(kind, name, CHmUIImpl::ImplOf<CHmUIMenuItemImpl>(ui->CreateTransientMenuItem(0, QString(), QString(), QString())));
     SetEntry(*ui, entry->Item(), label, macro);
     CHmUI& manager = *ui;
     switch (kind) {
@@ -203,7 +203,7 @@ int AddToolbarButton(CZEBWrapper& wrapper, const QString& toolbarName, const QSt
     }
     if (!module || !ui)
         return ZEB_RTERROR;
-    const CHmUIDefinitionPtr definition = ui->FindDefinition(QString(), id);
+    const CHmUIDefinitionPtr definition = CHmUIImpl::ImplOf<CHmUIItemDefinitionImpl>(ui->FindDefinition(QString(), id));
     CHmUIGroupImpl* group = definition ? ModuleGroup(*ui, *module) : nullptr;
     if (!group)
         return ZEB_RTERROR;
@@ -212,10 +212,10 @@ int AddToolbarButton(CZEBWrapper& wrapper, const QString& toolbarName, const QSt
         if (item && item->GetName() == toolbarName)
             toolbar = item;
     if (!toolbar)
-        toolbar = ui->AddToolbar(toolbarName, group->GetName());
+        toolbar = CHmUIImpl::ImplOf<CHmUIToolbarItemImpl>(ui->AddToolbar(toolbarName, group->GetName()));
     if (!toolbar)
         return ZEB_RTERROR;
-    std::shared_ptr<CHmUIToolbarItemImpl> button = ui->CreateTransientToolbarItem();
+    std::shared_ptr<CHmUIToolbarItemImpl> button = CHmUIImpl::ImplOf<CHmUIToolbarItemImpl>(ui->CreateTransientToolbarItem(0));
     button->SetName(definition->GetName());
     button->SetDefinition(definition);
     toolbar->GetSubItems().Append(button);
@@ -254,7 +254,7 @@ void ModuleUnloaded(const void* module)
             if (CHmUIGroupImpl* held = ui->FindGroup(group->second))
                 for (const auto& toolbar : std::vector<std::shared_ptr<CHmUIToolbarItemImpl>>(
                          held->GetToolbars().Items().begin(), held->GetToolbars().Items().end()))
-                    ui->DestroyToolbar(toolbar);
+                    static_cast<CHmUI*>(ui)->DestroyToolbar(toolbar);
             ui->RemoveGroup(group->second);
             HmLiveUI::ScheduleRebuild();
         }

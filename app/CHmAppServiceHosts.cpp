@@ -300,7 +300,7 @@ std::vector<CHmString> CHmAppRegistryHost::GetMenuGroupFiles()
 {
     std::vector<CHmString> files;
     if (CHmUIImpl* ui = CHmUIImpl::From(m_services.GetUI()))
-        for (const CHmUIGroupImpl* group : ui->GetGroups())
+        for (const CHmUIGroupImpl* group : ui->GroupList())
             if (!group->GetFileName().isEmpty())
                 files.emplace_back(group->GetFileName());
     return files;

@@ -44,6 +44,46 @@ public:
     virtual bool IsTransient() const = 0;
 };
 
+// A shortcut key bound to a definition.
+class CHmUIAccelerator
+{
+public:
+    virtual ~CHmUIAccelerator() = default;
+    virtual const QString& GetUid() const = 0;
+};
+
+// The action of a mouse button (or a click of it with Shift or Ctrl).
+class CHmUIButton
+{
+public:
+    virtual ~CHmUIButton() = default;
+    virtual const QString& GetUid() const = 0;
+};
+
+// What a double click on an object of one class runs.
+class CHmUIDoubleClickAction
+{
+public:
+    virtual ~CHmUIDoubleClickAction() = default;
+    virtual const QString& GetUid() const = 0;
+};
+
+// A grid of commands laid over a digitizing tablet.
+class CHmUITabletMenu
+{
+public:
+    virtual ~CHmUITabletMenu() = default;
+    virtual const QString& GetUid() const = 0;
+};
+
+// A key that changes a drawing aid while it is held down.
+class CHmUITempOverrideKey
+{
+public:
+    virtual ~CHmUITempOverrideKey() = default;
+    virtual const QString& GetUid() const = 0;
+};
+
 // Listens to the manager: the items made and destroyed, and the events of
 // the menus and tool bars built from them. A reactor registers with the
 // manager (CHmUI::AddReactor) and removes itself before it dies.

@@ -332,7 +332,7 @@ bool CHmUIImpl::SaveAll()
     // Every palette is kept with the workspace shown.
     if (m_currentWorkspace)
         RefreshDockableWindows(*m_currentWorkspace);
-    const auto groups = [this] { return GetGroups(); };
+    const auto groups = [this] { return GroupList(); };
     for (const auto& entry : m_workspaces) {
         CHmUIWorkspaceImpl& workspace = *entry.second;
         if (workspace.GetFilePath().isEmpty() || !IsWritable(workspace.GetFilePath()))
@@ -433,7 +433,7 @@ std::shared_ptr<Item> MakeAnnounced(const std::shared_ptr<CHmUIReactors>& reacto
 
 } // namespace
 
-CHmUIDefinitionPtr CHmUIImpl::CreateDefinition(const QString& id)
+CHmUIDefinitionPtr CHmUIImpl::NewDefinition(const QString& id)
 {
     auto definition =
         MakeAnnounced(m_reactors, new CHmUIItemDefinitionImpl(id), &CHmUIReactor::OnDefinitionDeleted);
@@ -441,7 +441,7 @@ CHmUIDefinitionPtr CHmUIImpl::CreateDefinition(const QString& id)
     return definition;
 }
 
-std::shared_ptr<CHmUIMenuItemImpl> CHmUIImpl::CreateMenuItem(int type, const QString& uid)
+std::shared_ptr<CHmUIMenuItemImpl> CHmUIImpl::NewMenuItem(int type, const QString& uid)
 {
     auto item = MakeAnnounced(m_reactors, new CHmUIMenuItemImpl, &CHmUIReactor::OnMenuItemDeleted);
     item->SetType(type);
@@ -450,7 +450,7 @@ std::shared_ptr<CHmUIMenuItemImpl> CHmUIImpl::CreateMenuItem(int type, const QSt
     return item;
 }
 
-std::shared_ptr<CHmUIToolbarItemImpl> CHmUIImpl::CreateToolbarItem(int type, const QString& uid)
+std::shared_ptr<CHmUIToolbarItemImpl> CHmUIImpl::NewToolbarItem(int type, const QString& uid)
 {
     auto item = MakeAnnounced(m_reactors, new CHmUIToolbarItemImpl, &CHmUIReactor::OnToolbarItemDeleted);
     item->SetType(type);
@@ -459,23 +459,23 @@ std::shared_ptr<CHmUIToolbarItemImpl> CHmUIImpl::CreateToolbarItem(int type, con
     return item;
 }
 
-CHmUIDefinitionPtr CHmUIImpl::CreateTransientDefinition(const QString& id)
+CHmUIDefinitionPtr CHmUIImpl::NewTransientDefinition(const QString& id)
 {
-    CHmUIDefinitionPtr definition = CreateDefinition(id);
+    CHmUIDefinitionPtr definition = NewDefinition(id);
     definition->SetTransient(true);
     return definition;
 }
 
-std::shared_ptr<CHmUIMenuItemImpl> CHmUIImpl::CreateTransientMenuItem(int type, const QString& uid)
+std::shared_ptr<CHmUIMenuItemImpl> CHmUIImpl::NewTransientMenuItem(int type, const QString& uid)
 {
-    auto item = CreateMenuItem(type, uid);
+    auto item = NewMenuItem(type, uid);
     item->SetTransient(true);
     return item;
 }
 
-std::shared_ptr<CHmUIToolbarItemImpl> CHmUIImpl::CreateTransientToolbarItem(int type)
+std::shared_ptr<CHmUIToolbarItemImpl> CHmUIImpl::NewTransientToolbarItem(int type)
 {
-    auto item = CreateToolbarItem(type);
+    auto item = NewToolbarItem(type);
     item->SetTransient(true);
     return item;
 }
@@ -537,22 +537,74 @@ bool CHmUIItemDefinitionImpl::RequiresDocument() const
 CHmUIDefinitionPtr CHmUINewDefinition(const CHmUIGroupImpl* group, const QString& id)
 {
     if (group && group->GetManager())
-        return group->GetManager()->CreateDefinition(id);
+        return CHmUIImpl::ImplOf<CHmUIItemDefinitionImpl>(static_cast<CHmUI*>(group->GetManager())->CreateDefinition(id));
     return std::make_shared<CHmUIItemDefinitionImpl>(id);
 }
 
 std::shared_ptr<CHmUIMenuItemImpl> CHmUINewMenuItem(const CHmUIGroupImpl* group)
 {
     if (group && group->GetManager())
-        return group->GetManager()->CreateMenuItem();
+        return CHmUIImpl::ImplOf<CHmUIMenuItemImpl>(
+            static_cast<CHmUI*>(group->GetManager())->CreateMenuItem(0, QString(), QString(), QString()));
     return std::make_shared<CHmUIMenuItemImpl>();
 }
 
 std::shared_ptr<CHmUIToolbarItemImpl> CHmUINewToolbarItem(const CHmUIGroupImpl* group)
 {
     if (group && group->GetManager())
-        return group->GetManager()->CreateToolbarItem();
+        return CHmUIImpl::ImplOf<CHmUIToolbarItemImpl>(static_cast<CHmUI*>(group->GetManager())->CreateToolbarItem(0, QString()));
     return std::make_shared<CHmUIToolbarItemImpl>();
+}
+
+namespace {
+
+// The manager behind a group, as the kernel's interface; null without one.
+CHmUI* ItemMaker(const CHmUIGroupImpl* group)
+{
+    return group ? group->GetManager() : nullptr;
+}
+
+template <class Impl, class Kernel>
+std::shared_ptr<Impl> Made(const std::shared_ptr<Kernel>& item)
+{
+    return item ? CHmUIImpl::ImplOf<Impl>(item) : std::make_shared<Impl>();
+}
+
+} // namespace
+
+template <>
+std::shared_ptr<CHmUIAcceleratorImpl> CHmUINewItem<CHmUIAcceleratorImpl>(const CHmUIGroupImpl* group)
+{
+    CHmUI* ui = ItemMaker(group);
+    return Made<CHmUIAcceleratorImpl>(ui ? ui->CreateAccelerator(nullptr, QString()) : nullptr);
+}
+
+template <>
+std::shared_ptr<CHmUIButtonImpl> CHmUINewItem<CHmUIButtonImpl>(const CHmUIGroupImpl* group)
+{
+    CHmUI* ui = ItemMaker(group);
+    return Made<CHmUIButtonImpl>(ui ? ui->CreateButton(nullptr, 0) : nullptr);
+}
+
+template <>
+std::shared_ptr<CHmUIDoubleClickActionImpl> CHmUINewItem<CHmUIDoubleClickActionImpl>(const CHmUIGroupImpl* group)
+{
+    CHmUI* ui = ItemMaker(group);
+    return Made<CHmUIDoubleClickActionImpl>(ui ? ui->CreateDoubleClickAction(QString()) : nullptr);
+}
+
+template <>
+std::shared_ptr<CHmUITabletMenuImpl> CHmUINewItem<CHmUITabletMenuImpl>(const CHmUIGroupImpl* group)
+{
+    CHmUI* ui = ItemMaker(group);
+    return Made<CHmUITabletMenuImpl>(ui ? ui->CreateTabletMenu() : nullptr);
+}
+
+template <>
+std::shared_ptr<CHmUITempOverrideKeyImpl> CHmUINewItem<CHmUITempOverrideKeyImpl>(const CHmUIGroupImpl* group)
+{
+    CHmUI* ui = ItemMaker(group);
+    return Made<CHmUITempOverrideKeyImpl>(ui ? ui->CreateTempOverrideKey(QString()) : nullptr);
 }
 
 CHmSettings* CHmUIGroupImpl::GetToolMatrixSettings() const
@@ -632,7 +684,7 @@ CHmUIGroupImpl* CHmUIImpl::FindGroupById(const QString& id) const
     return nullptr;
 }
 
-std::vector<CHmUIGroupImpl*> CHmUIImpl::GetGroups(bool includeStartup) const
+std::vector<CHmUIGroupImpl*> CHmUIImpl::GroupList(bool includeStartup) const
 {
     std::vector<CHmUIGroupImpl*> groups;
     for (const auto& entry : m_groups)
@@ -708,7 +760,7 @@ CHmUIWorkspaceImpl* CHmUIImpl::FindWorkspace(const QString& name) const
     return found == m_workspaces.end() ? nullptr : found->second.get();
 }
 
-std::vector<CHmUIWorkspaceImpl*> CHmUIImpl::GetWorkspaces(bool includeStartup) const
+std::vector<CHmUIWorkspaceImpl*> CHmUIImpl::WorkspaceList(bool includeStartup) const
 {
     std::vector<CHmUIWorkspaceImpl*> workspaces;
     for (const auto& entry : m_workspaces)
@@ -718,7 +770,7 @@ std::vector<CHmUIWorkspaceImpl*> CHmUIImpl::GetWorkspaces(bool includeStartup) c
     return workspaces;
 }
 
-CHmUIDefinitionPtr CHmUIImpl::FindDefinition(const QString& groupName, const QString& id) const
+CHmUIDefinitionPtr CHmUIImpl::LookUpDefinition(const QString& groupName, const QString& id) const
 {
     if (id.isEmpty())
         return nullptr;
@@ -732,12 +784,13 @@ CHmUIDefinitionPtr CHmUIImpl::FindDefinition(const QString& groupName, const QSt
     return nullptr;
 }
 
-bool CHmUIImpl::RemoveDefinition(const CHmUIItemDefinitionImpl* definition)
+bool CHmUIImpl::RemoveDefinition(const CHmUIItemDefinition* kernelDefinition)
 {
+    const auto* definition = dynamic_cast<const CHmUIItemDefinitionImpl*>(kernelDefinition);
     if (!definition || definition->GetUseCount() != 0)
         return false;
     bool removed = false;
-    for (CHmUIGroupImpl* group : GetGroups(true))
+    for (CHmUIGroupImpl* group : GroupList(true))
         removed = group->GetDefinitions().Remove(definition) || removed;
     return removed;
 }
@@ -770,12 +823,12 @@ std::vector<std::weak_ptr<CHmUIToolbarItemImpl>>* CHmUIImpl::GetRootToolbarItems
     return m_startupWorkspace ? &m_startupWorkspace->GetRootToolbarItems() : nullptr;
 }
 
-std::shared_ptr<CHmUIToolbarItemImpl> CHmUIImpl::AddToolbar(const QString& toolbarName, const QString& groupName)
+std::shared_ptr<CHmUIToolbarItemImpl> CHmUIImpl::AddTransientToolbar(const QString& toolbarName, const QString& groupName)
 {
-    for (CHmUIGroupImpl* group : GetGroups(true)) {
+    for (CHmUIGroupImpl* group : GroupList(true)) {
         if (group->GetName() != groupName)
             continue;
-        auto toolbar = CreateTransientToolbarItem();
+        auto toolbar = NewTransientToolbarItem();
         toolbar->SetName(toolbarName);
         group->GetToolbars().Append(toolbar);
         toolbar->SetObjectName(group->GetId() + QLatin1Char('_') + toolbar->GetUid());
@@ -789,7 +842,7 @@ void CHmUIImpl::DestroyToolbar(const std::shared_ptr<CHmUIToolbarItemImpl>& tool
     if (!toolbar)
         return;
     SetToolbarShown(toolbar, false);
-    for (CHmUIWorkspaceImpl* workspace : GetWorkspaces(true)) {
+    for (CHmUIWorkspaceImpl* workspace : WorkspaceList(true)) {
         auto& roots = workspace->GetRootToolbarItems();
         roots.erase(std::remove_if(roots.begin(), roots.end(),
                                    [&toolbar](const auto& weak) { return weak.lock() == toolbar; }),
@@ -848,7 +901,7 @@ CHmUIContextMenuExtension* CHmUIImpl::FindCommandContextMenu(const QString& comm
 
 bool CHmUIImpl::ReferenceMenuByAlias(int number, const CHmString& alias)
 {
-    for (CHmUIGroupImpl* group : GetGroups())
+    for (CHmUIGroupImpl* group : GroupList())
         if (std::shared_ptr<CHmUIMenuItemImpl> menu = group->FindMenuByAlias(alias.qstring())) {
             if (number != 0)
                 return false;

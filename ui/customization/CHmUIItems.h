@@ -294,6 +294,10 @@ public:
     void SetAliases(const QStringList& aliases) { m_aliases = aliases; }
     // The object type an "OBJECT_<type>" alias makes this item the context menu of.
     const QString& GetObjectType() const { return m_objectType; }
+    void SetObjectType(const QString& type) { m_objectType = type; }
+    // The command whose context menu the item is, as it was made.
+    const QString& GetCommandName() const { return m_commandName; }
+    void SetCommandName(const QString& name) { m_commandName = name; }
     CHmUIMenuItemCollectionImpl& GetSubItems() { return m_subItems; }
     const CHmUIMenuItemCollectionImpl& GetSubItems() const { return m_subItems; }
     void MakeSeparator()
@@ -311,6 +315,7 @@ private:
     int m_type = 0;
     QStringList m_aliases;
     QString m_objectType;
+    QString m_commandName;
     QString m_popupReference;
     CHmUIMenuItemCollectionImpl m_subItems;
 };
@@ -375,30 +380,34 @@ private:
     CHmUIToolbarItemCollectionImpl m_subItems;
 };
 
-class CHmUIAcceleratorImpl : public CHmUIItemBase
+class CHmUIAcceleratorImpl : public CHmUIItemBase, public CHmUIAccelerator
 {
 public:
+    const QString& GetUid() const override { return m_uid; }
     static constexpr CHmUIUidKind kUidKind = CHmUIUidKind::Accelerator;
     QKeySequence key;
 };
 
-class CHmUIButtonImpl : public CHmUIItemBase
+class CHmUIButtonImpl : public CHmUIItemBase, public CHmUIButton
 {
 public:
+    const QString& GetUid() const override { return m_uid; }
     static constexpr CHmUIUidKind kUidKind = CHmUIUidKind::Button;
     int buttonNumber = 0;
 };
 
-class CHmUIDoubleClickActionImpl : public CHmUIItemBase
+class CHmUIDoubleClickActionImpl : public CHmUIItemBase, public CHmUIDoubleClickAction
 {
 public:
+    const QString& GetUid() const override { return m_uid; }
     static constexpr CHmUIUidKind kUidKind = CHmUIUidKind::DoubleClick;
     QString className;
 };
 
-class CHmUITempOverrideKeyImpl : public CHmUIItemBase
+class CHmUITempOverrideKeyImpl : public CHmUIItemBase, public CHmUITempOverrideKey
 {
 public:
+    const QString& GetUid() const override { return m_uid; }
     static constexpr CHmUIUidKind kUidKind = CHmUIUidKind::TempOverrideKey;
     QString description;
     QString accelerator; // portable text of the key sequence
@@ -408,9 +417,10 @@ public:
 
 // A grid of commands laid over a digitizing tablet, one command per cell.
 // A file may hold fewer cells than its counts say: those read as empty.
-class CHmUITabletMenuImpl : public CHmUIItemBase
+class CHmUITabletMenuImpl : public CHmUIItemBase, public CHmUITabletMenu
 {
 public:
+    const QString& GetUid() const override { return m_uid; }
     static constexpr CHmUIUidKind kUidKind = CHmUIUidKind::TabletMenu;
     // The most cells a menu holds; a count that would pass it is refused.
     static constexpr unsigned kMaxCells = 32766;

@@ -51,7 +51,7 @@ protected:
 
     CHmUIDefinitionPtr Definition(const QString& small, const QString& large = QString())
     {
-        CHmUIDefinitionPtr definition = ui.CreateDefinition(QStringLiteral("ID_%1").arg(++count));
+        CHmUIDefinitionPtr definition = ui.NewDefinition(QStringLiteral("ID_%1").arg(++count));
         definition->SetSmallIcon(small, QString());
         definition->SetIcon(large, QString());
         group->GetDefinitions().Add(definition);
@@ -131,7 +131,7 @@ TEST_F(IconTest, IconsComeFromAResourceFileFoundInTheCustomFolder)
 TEST_F(IconTest, ADefinitionThatOutlivesItsGroupForgetsIt)
 {
     CHmUIDefinitionPtr kept = Definition(QStringLiteral("~beside.svg"));
-    auto item = ui.CreateMenuItem();
+    auto item = ui.NewMenuItem();
     group->GetMenus().Append(item);
     group.reset();
     EXPECT_FALSE(kept->GetGroup());
