@@ -59,6 +59,18 @@ public:
     int Kind() const { return m_kind; }
     const QString& Name() const { return m_name; }
     CHmUIMenuItemImpl& Item() { return *m_item; }
+    // Once the entry is off the menus: its item and the definition it runs
+    // go back to the manager.
+    void Release(CHmUI& ui)
+    {
+        if (!m_item)
+            return;
+        std::shared_ptr<CHmUIItemDefinition> definition = m_item->GetDefinition().ptr();
+        m_item->SetDefinition(nullptr);
+        ui.DeleteTransientDefinition(definition);
+        std::shared_ptr<CHmUIMenuItem> item = std::move(m_item);
+        ui.DeleteTransientMenuItem(item);
+    }
 
 private:
     int m_kind;
@@ -108,6 +120,7 @@ void Unregister(CHmUIImpl& ui, ModuleMenuEntry& entry)
             manager.RemoveCommandContextMenu(entry.Name());
         break;
     }
+    entry.Release(manager);
 }
 
 void SetEntry(CHmUIImpl& ui, CHmUIMenuItemImpl& item, const QString& label, const QString& macro)

@@ -86,8 +86,9 @@ void CHmUIImpl::DeleteMenuItem(std::shared_ptr<CHmUIMenuItem>& item)
 std::shared_ptr<CHmUIMenuItem> CHmUIImpl::CreateTransientMenuItem(int type, const QString& objectType,
                                                                   const QString& commandName, const QString& uid)
 {
-    std::shared_ptr<CHmUIMenuItem> item = CreateMenuItem(type, objectType, commandName, uid);
-    ImplOf<CHmUIMenuItemImpl>(item)->SetTransient(true);
+    std::shared_ptr<CHmUIMenuItemImpl> item = NewTransientMenuItem(type, uid);
+    item->SetObjectType(objectType);
+    item->SetCommandName(commandName);
     return item;
 }
 

@@ -607,6 +607,49 @@ std::shared_ptr<CHmUITempOverrideKeyImpl> CHmUINewItem<CHmUITempOverrideKeyImpl>
     return Made<CHmUITempOverrideKeyImpl>(ui ? ui->CreateTempOverrideKey(QString()) : nullptr);
 }
 
+namespace {
+
+template <class Kernel, class Impl, class Delete>
+void HandBack(CHmUIGroupImpl* group, std::shared_ptr<Impl>& item, Delete deleteItem)
+{
+    std::shared_ptr<Kernel> held = std::move(item);
+    if (CHmUI* ui = ItemMaker(group))
+        (ui->*deleteItem)(held);
+}
+
+} // namespace
+
+template <>
+void CHmUIDeleteItem<CHmUIAcceleratorImpl>(CHmUIGroupImpl* group, std::shared_ptr<CHmUIAcceleratorImpl>& item)
+{
+    HandBack<CHmUIAccelerator>(group, item, &CHmUI::DeleteAccelerator);
+}
+
+template <>
+void CHmUIDeleteItem<CHmUIButtonImpl>(CHmUIGroupImpl* group, std::shared_ptr<CHmUIButtonImpl>& item)
+{
+    HandBack<CHmUIButton>(group, item, &CHmUI::DeleteButton);
+}
+
+template <>
+void CHmUIDeleteItem<CHmUIDoubleClickActionImpl>(CHmUIGroupImpl* group,
+                                                 std::shared_ptr<CHmUIDoubleClickActionImpl>& item)
+{
+    HandBack<CHmUIDoubleClickAction>(group, item, &CHmUI::DeleteDoubleClickAction);
+}
+
+template <>
+void CHmUIDeleteItem<CHmUITabletMenuImpl>(CHmUIGroupImpl* group, std::shared_ptr<CHmUITabletMenuImpl>& item)
+{
+    HandBack<CHmUITabletMenu>(group, item, &CHmUI::DeleteTabletMenu);
+}
+
+template <>
+void CHmUIDeleteItem<CHmUITempOverrideKeyImpl>(CHmUIGroupImpl* group, std::shared_ptr<CHmUITempOverrideKeyImpl>& item)
+{
+    HandBack<CHmUITempOverrideKey>(group, item, &CHmUI::DeleteTempOverrideKey);
+}
+
 CHmSettings* CHmUIGroupImpl::GetToolMatrixSettings() const
 {
     return m_manager ? m_manager->GetProfileSettings() : nullptr;

@@ -452,6 +452,26 @@ using CHmUIDoubleClickActionsCollectionImpl = CHmUIItemList<CHmUIDoubleClickActi
 using CHmUITempOverrideKeysCollectionImpl = CHmUIItemList<CHmUITempOverrideKeyImpl>;
 using CHmUITabletMenusCollectionImpl = CHmUIItemList<CHmUITabletMenuImpl>;
 
+// Hands an item a group's collection let go of back to the group's manager
+// (its Delete operation of the kind); a group without one, and the kinds the
+// manager has no such operation for here, just let go.
+template <class Item>
+void CHmUIDeleteItem(CHmUIGroupImpl* /*group*/, std::shared_ptr<Item>& item)
+{
+    item.reset();
+}
+template <>
+void CHmUIDeleteItem<CHmUIAcceleratorImpl>(CHmUIGroupImpl* group, std::shared_ptr<CHmUIAcceleratorImpl>& item);
+template <>
+void CHmUIDeleteItem<CHmUIButtonImpl>(CHmUIGroupImpl* group, std::shared_ptr<CHmUIButtonImpl>& item);
+template <>
+void CHmUIDeleteItem<CHmUIDoubleClickActionImpl>(CHmUIGroupImpl* group,
+                                                 std::shared_ptr<CHmUIDoubleClickActionImpl>& item);
+template <>
+void CHmUIDeleteItem<CHmUITabletMenuImpl>(CHmUIGroupImpl* group, std::shared_ptr<CHmUITabletMenuImpl>& item);
+template <>
+void CHmUIDeleteItem<CHmUITempOverrideKeyImpl>(CHmUIGroupImpl* group, std::shared_ptr<CHmUITempOverrideKeyImpl>& item);
+
 template <class Item>
 bool CHmUIItemList<Item>::Insert(int index, const Ptr& item)
 {
@@ -468,10 +488,11 @@ bool CHmUIItemList<Item>::Insert(int index, const Ptr& item)
 template <class Item>
 bool CHmUIItemList<Item>::Remove(const Item* item)
 {
-    const Ptr taken = Take(item);
+    Ptr taken = Take(item);
     if (!taken)
         return false;
     taken->OnRemoved(m_generatesUids);
+    CHmUIDeleteItem<Item>(m_group, taken);
     return true;
 }
 
