@@ -182,6 +182,10 @@ TEST_F(KernelTest, RunTimeToolBarsAndTheRootListsThroughTheInterface)
     EXPECT_EQ(mine->GetName(), QStringLiteral("Mine"));
     impl.SetMode(1);
     ASSERT_TRUE(ui.GetCurrentWorkspace());
+    QStringList workspaces;
+    for (auto it = ui.GetWorkspaces(); !it->IsDone(); it->Next())
+        workspaces << it->Current()->GetName();
+    EXPECT_EQ(workspaces, QStringList {QStringLiteral("Drafting")});
     impl.SetToolbarShown(CHmUIImpl::ImplOf<CHmUIToolbarItemImpl>(mine), true);
     impl.SetMode(0);
     // No start-up file: there is no start-up workspace to show.
