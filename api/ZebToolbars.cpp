@@ -55,7 +55,7 @@ bool Matches(const CHmUIToolbarItemImpl& item, const QString& name)
 std::vector<Toolbar> Matching(CHmUIImpl& ui, const QString& name)
 {
     std::vector<Toolbar> found;
-    for (CHmUIGroupImpl* group : ui.GetGroups())
+    for (CHmUIGroupImpl* group : ui.GroupList())
         for (const Toolbar& item : group->GetToolbars().Items())
             if (item && !item->IsObsolete() && Matches(*item, name))
                 found.push_back(item);
@@ -205,7 +205,7 @@ int ShowAll(bool shown)
     CHmUIImpl* ui = Manager();
     if (!ui)
         return ZEB_RTNORM;
-    for (CHmUIGroupImpl* group : ui->GetGroups())
+    for (CHmUIGroupImpl* group : ui->GroupList())
         for (const Toolbar& item : group->GetToolbars().Items())
             if (item && !item->IsObsolete())
                 ui->SetToolbarShown(item, shown && item->GetUid().compare(kMacroToolbarId, Qt::CaseInsensitive) != 0);
@@ -226,7 +226,7 @@ int ListToolbars(zeb_resbufW** out, bool matrixOnly)
     if (!ui)
         return ZEB_RTERROR;
     zeb_resbufW* list = nullptr;
-    for (CHmUIGroupImpl* group : ui->GetGroups())
+    for (CHmUIGroupImpl* group : ui->GroupList())
         for (const Toolbar& item : group->GetToolbars().Items()) {
             if (!item || item->IsObsolete() || (matrixOnly && !item->toolMatrix))
                 continue;
@@ -272,7 +272,7 @@ int MenuRemove(const QString& name)
     if (!ui || name.isEmpty())
         return ZEB_RTERROR;
     // Every workspace, then the start-up workspace.
-    std::vector<CHmUIWorkspaceImpl*> workspaces = ui->GetWorkspaces();
+    std::vector<CHmUIWorkspaceImpl*> workspaces = ui->WorkspaceList();
     if (CHmUIWorkspaceImpl* startup = ui->GetStartupWorkspace())
         workspaces.push_back(startup);
     for (CHmUIWorkspaceImpl* workspace : workspaces) {
@@ -285,7 +285,7 @@ int MenuRemove(const QString& name)
             roots.erase(first);
     }
     bool removed = false;
-    for (CHmUIGroupImpl* group : ui->GetGroups()) {
+    for (CHmUIGroupImpl* group : ui->GroupList()) {
         bool emptied = false;
         for (const Toolbar& item : group->GetToolbars().Items())
             if (item && Matches(*item, name)) {

@@ -50,7 +50,7 @@ public:
         : m_kind(kind), m_name(name), m_item(std::move(item))
     {
     }
-    CHmUIMenuItemImpl* GetMenuItem(const QString&, const std::vector<unsigned long long>&) override
+    CHmUIMenuItem* GetMenuItem(const QString&, const std::vector<unsigned long long>&) override
     {
         return m_item.get();
     }
@@ -59,6 +59,18 @@ public:
     int Kind() const { return m_kind; }
     const QString& Name() const { return m_name; }
     CHmUIMenuItemImpl& Item() { return *m_item; }
+    // Once the entry is off the menus: its item and the definition it runs
+    // go back to the manager.
+    void Release(CHmUI& ui)
+    {
+        if (!m_item)
+            return;
+        std::shared_ptr<CHmUIItemDefinition> definition = m_item->GetDefinition().ptr();
+        m_item->SetDefinition(nullptr);
+        ui.DeleteTransientDefinition(definition);
+        std::shared_ptr<CHmUIMenuItem> item = std::move(m_item);
+        ui.DeleteTransientMenuItem(item);
+    }
 
 private:
     int m_kind;
@@ -96,24 +108,26 @@ CHmUIContextMenuExtension* Registered(CHmUIImpl& ui, int kind, const QString& na
 
 void Unregister(CHmUIImpl& ui, ModuleMenuEntry& entry)
 {
+    CHmUI& manager = ui;
     switch (entry.Kind()) {
-    case kDefaultMenu: ui.RemoveDefaultContextMenu(&entry); break;
+    case kDefaultMenu: manager.RemoveDefaultContextMenu(&entry); break;
     case kObjectMenu:
         if (ui.FindObjectContextMenu(entry.Name()) == &entry)
-            ui.RemoveObjectContextMenu(entry.Name());
+            manager.RemoveObjectContextMenu(entry.Name());
         break;
     default:
         if (ui.FindCommandContextMenu(entry.Name()) == &entry)
-            ui.RemoveCommandContextMenu(entry.Name());
+            manager.RemoveCommandContextMenu(entry.Name());
         break;
     }
+    entry.Release(manager);
 }
 
 void SetEntry(CHmUIImpl& ui, CHmUIMenuItemImpl& item, const QString& label, const QString& macro)
 {
     item.SetName(label);
     if (!item.GetDefinition())
-        item.SetDefinition(ui.CreateTransientDefinition(CHmUIImpl::CreateUid()));
+        item.SetDefinition(CHmUIImpl::ImplOf<CHmUIItemDefinitionImpl>(ui.CreateTransientDefinition(ui.CreateUid())));
     item.GetDefinition()->SetName(label);
     // A macro's trailing blank is its Enter.
     item.GetDefinition()->SetCommandUntrimmed(macro);
@@ -137,12 +151,13 @@ int AddMenuEntry(CZEBWrapper& wrapper, int kind, const QString& name, const QStr
     // Another module's entry for that object type or command stays.
     if (kind != kDefaultMenu && Registered(*ui, kind, name))
         return ZEB_RTERROR;
-    auto entry = std::make_unique<ModuleMenuEntry>(kind, name, ui->CreateTransientMenuItem());
+    auto entry = std::make_unique<ModuleMenuEntry>(kind, name, CHmUIImpl::ImplOf<CHmUIMenuItemImpl>(ui->CreateTransientMenuItem(0, QString(), QString(), QString())));
     SetEntry(*ui, entry->Item(), label, macro);
+    CHmUI& manager = *ui;
     switch (kind) {
-    case kDefaultMenu: ui->AddDefaultContextMenu(entry.get()); break;
-    case kObjectMenu: ui->AddObjectContextMenu(name, entry.get()); break;
-    default: ui->AddCommandContextMenu(name, entry.get()); break;
+    case kDefaultMenu: manager.AddDefaultContextMenu(entry.get()); break;
+    case kObjectMenu: manager.AddObjectContextMenu(name, entry.get()); break;
+    default: manager.AddCommandContextMenu(name, entry.get()); break;
     }
     MenuEntries()[module].push_back(std::move(entry));
     return ZEB_RTNORM;
@@ -183,8 +198,9 @@ CHmUIGroupImpl* ModuleGroup(CHmUIImpl& ui, const CZEBModule& module)
     // A group of that name that is not the module's (a loaded file's) stays as it is.
     if (name.isEmpty() || ui.FindGroup(name))
         return nullptr;
-    std::unique_ptr<CHmUIGroupImpl> made = ui.CreateTransientGroup(name);
-    if (!ui.AddGroup(made))
+    CHmUI& manager = ui;
+    std::unique_ptr<CHmUIGroup> made = manager.CreateTransientGroup(name);
+    if (!manager.AddGroup(made))
         return nullptr;
     groups[&module] = name;
     return ui.FindGroup(name);
@@ -200,7 +216,7 @@ int AddToolbarButton(CZEBWrapper& wrapper, const QString& toolbarName, const QSt
     }
     if (!module || !ui)
         return ZEB_RTERROR;
-    const CHmUIDefinitionPtr definition = ui->FindDefinition(QString(), id);
+    const CHmUIDefinitionPtr definition = CHmUIImpl::ImplOf<CHmUIItemDefinitionImpl>(ui->FindDefinition(QString(), id));
     CHmUIGroupImpl* group = definition ? ModuleGroup(*ui, *module) : nullptr;
     if (!group)
         return ZEB_RTERROR;
@@ -209,10 +225,10 @@ int AddToolbarButton(CZEBWrapper& wrapper, const QString& toolbarName, const QSt
         if (item && item->GetName() == toolbarName)
             toolbar = item;
     if (!toolbar)
-        toolbar = ui->AddToolbar(toolbarName, group->GetName());
+        toolbar = CHmUIImpl::ImplOf<CHmUIToolbarItemImpl>(ui->AddToolbar(toolbarName, group->GetName()));
     if (!toolbar)
         return ZEB_RTERROR;
-    std::shared_ptr<CHmUIToolbarItemImpl> button = ui->CreateTransientToolbarItem();
+    std::shared_ptr<CHmUIToolbarItemImpl> button = CHmUIImpl::ImplOf<CHmUIToolbarItemImpl>(ui->CreateTransientToolbarItem(0));
     button->SetName(definition->GetName());
     button->SetDefinition(definition);
     toolbar->GetSubItems().Append(button);
@@ -251,7 +267,7 @@ void ModuleUnloaded(const void* module)
             if (CHmUIGroupImpl* held = ui->FindGroup(group->second))
                 for (const auto& toolbar : std::vector<std::shared_ptr<CHmUIToolbarItemImpl>>(
                          held->GetToolbars().Items().begin(), held->GetToolbars().Items().end()))
-                    ui->DestroyToolbar(toolbar);
+                    static_cast<CHmUI*>(ui)->DestroyToolbar(toolbar);
             ui->RemoveGroup(group->second);
             HmLiveUI::ScheduleRebuild();
         }

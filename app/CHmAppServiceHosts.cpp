@@ -299,10 +299,10 @@ void CHmAppRegistryHost::NotifyApps(CHmDocument* document, int code, const CHmSt
 std::vector<CHmString> CHmAppRegistryHost::GetMenuGroupFiles()
 {
     std::vector<CHmString> files;
-    if (CHmUIImpl* ui = CHmUIImpl::From(m_services.GetUI()))
-        for (const CHmUIGroupImpl* group : ui->GetGroups())
-            if (!group->GetFileName().isEmpty())
-                files.emplace_back(group->GetFileName());
+    if (CHmUI* ui = m_services.GetUI())
+        for (auto group = ui->GetGroups(); !group->IsDone(); group->Next())
+            if (!group->Current()->GetFileName().isEmpty())
+                files.emplace_back(group->Current()->GetFileName());
     return files;
 }
 

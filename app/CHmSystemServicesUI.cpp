@@ -72,8 +72,6 @@ void CHmSystemServicesImpl::InitializeCustomization()
             QDir::cleanPath(GetShippedFolder(CHmString(QStringLiteral("../Default Files/Icons/"))).qstring());
         return files;
     };
-    const CHmUIStartupFiles files = customizationFiles();
-
     CHmUIHost host;
     host.startupFiles = customizationFiles;
     host.findFile = [this](const QString& name) {
@@ -108,7 +106,7 @@ void CHmSystemServicesImpl::InitializeCustomization()
 
     auto ui = std::make_unique<CHmUIImpl>();
     ui->SetHost(std::move(host));
-    ui->Initialize(files);
+    static_cast<CHmUI&>(*ui).Initialize();
     ui->ListenForLanguageChanges();
     // The profile was read before the manager existed: its layout is taken now.
     if (auto* settings = dynamic_cast<CHmSettingsImpl*>(GetCurrentProfileSettings()))

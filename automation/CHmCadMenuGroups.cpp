@@ -49,7 +49,7 @@ QString KeyOf(const CHmUIGroupImpl& group)
 // manager orders last); null when gone.
 CHmUIGroupImpl* FindGroup(CHmUIImpl& manager, const QString& key)
 {
-    for (CHmUIGroupImpl* group : manager.GetGroups(true))
+    for (CHmUIGroupImpl* group : manager.GroupList(true))
         if (KeyOf(*group) == key)
             return group;
     return nullptr;
@@ -149,7 +149,7 @@ const CHmMemberTable& CHmCadMenuGroupsImpl::Members() const
                 CHmUIImpl* manager = Manager();
                 if (!manager)
                     return NoManager();
-                const std::vector<CHmUIGroupImpl*> groups = manager->GetGroups(true);
+                const std::vector<CHmUIGroupImpl*> groups = manager->GroupList(true);
                 CHmUIGroupImpl* found = nullptr;
                 const HRESULT hr = HmPreferencesStores::PickItem(
                     args[0], groups, [](const CHmUIGroupImpl& group) { return group.GetName(); }, found);
@@ -164,7 +164,7 @@ const CHmMemberTable& CHmCadMenuGroupsImpl::Members() const
                 CHmUIImpl* manager = Manager();
                 if (!manager)
                     return NoManager();
-                result = CHmDispVariant::I4(int32_t(manager->GetGroups(true).size()));
+                result = CHmDispVariant::I4(int32_t(manager->GroupList(true).size()));
                 return S_OK;
             });
         };
@@ -175,7 +175,7 @@ const CHmMemberTable& CHmCadMenuGroupsImpl::Members() const
                 if (!manager)
                     return NoManager();
                 return HmMenuParts::Enumerate(
-                    manager->GetGroups(true),
+                    manager->GroupList(true),
                     [&](const CHmUIGroupImpl* group) {
                         return static_cast<CHmCadMenuGroupsImpl&>(self).WrapperOf(*group);
                     },

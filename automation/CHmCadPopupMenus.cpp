@@ -67,7 +67,7 @@ HRESULT ParentOf(CHmDispatch* parent, CHmDispVariant& result)
 void SetEntryText(CHmUIImpl& manager, CHmUIItemBase& item, const QString* macro, const QString* help)
 {
     if (!item.GetDefinition()) {
-        CHmUIDefinitionPtr definition = manager.CreateTransientDefinition(CHmUIImpl::CreateUid());
+        CHmUIDefinitionPtr definition = CHmUIImpl::ImplOf<CHmUIItemDefinitionImpl>(manager.CreateTransientDefinition(manager.CreateUid()));
         definition->SetName(item.GetName());
         item.SetDefinition(definition);
     }
@@ -156,7 +156,7 @@ void RemoveFromBar(const CHmUIMenuItemImpl* menu)
 // A new entry made at run time (never written to the customization file).
 MenuPtr NewEntry(CHmUIImpl& manager, const QString& label)
 {
-    MenuPtr item = manager.CreateTransientMenuItem();
+    MenuPtr item = CHmUIImpl::ImplOf<CHmUIMenuItemImpl>(manager.CreateTransientMenuItem(0, QString(), QString(), QString()));
     item->SetName(label);
     return item;
 }
@@ -297,7 +297,7 @@ const CHmMemberTable& CHmCadPopupMenu::Members() const
         read("ShortcutMenu", 1610743816, [](const CHmUIMenuItemImpl& m) {
             bool shortcut = false;
             if (CHmUIImpl* manager = Manager())
-                for (CHmUIGroupImpl* group : manager->GetGroups(true))
+                for (CHmUIGroupImpl* group : manager->GroupList(true))
                     shortcut = shortcut || group->GetContextMenus().FindByUid(m.GetUid()) != nullptr;
             return CHmDispVariant::Bool(shortcut);
         });
@@ -338,7 +338,7 @@ const CHmMemberTable& CHmCadPopupMenu::Members() const
         b.Method("AddSeparator", 1610743820, 1, 1, [](CHmDispatch& self, const CHmDispArgs& args, CHmDispVariant& result) {
             CHmDispatchPtr added;
             const HRESULT hr = AddMenuEntry(self, args[0], [](CHmUIImpl& manager) {
-                const MenuPtr item = manager.CreateTransientMenuItem();
+                const MenuPtr item = CHmUIImpl::ImplOf<CHmUIMenuItemImpl>(manager.CreateTransientMenuItem(0, QString(), QString(), QString()));
                 item->MakeSeparator();
                 return item;
             }, added);

@@ -75,7 +75,7 @@ const CHmMemberTable& CHmCadToolbars::Members() const
             if (HmFailed(hr))
                 return hr;
             return Bars(self).WithGroup([&](CHmUIImpl& manager, CHmUIGroupImpl& group) {
-                const BarPtr toolbar = manager.CreateTransientToolbarItem();
+                const BarPtr toolbar = CHmUIImpl::ImplOf<CHmUIToolbarItemImpl>(manager.CreateTransientToolbarItem(0));
                 toolbar->SetName(name);
                 group.GetToolbars().Append(toolbar);
                 result = ObjectOf(Bars(self).WrapperOf(toolbar));
@@ -170,7 +170,7 @@ const CHmMemberTable& CHmCadToolbar::Members() const
                      if (HmFailed(hr))
                          return hr;
                      return AddToolbarEntry(self, args[0], [&](CHmUIImpl& manager) {
-                         const BarPtr item = manager.CreateTransientToolbarItem();
+                         const BarPtr item = CHmUIImpl::ImplOf<CHmUIToolbarItemImpl>(manager.CreateTransientToolbarItem(0));
                          item->SetName(name);
                          SetEntryText(manager, *item, &macro, &help);
                          return item;
@@ -178,7 +178,7 @@ const CHmMemberTable& CHmCadToolbar::Members() const
                  });
         b.Method("AddSeparator", 1610743830, 1, 1, [](CHmDispatch& self, const CHmDispArgs& args, CHmDispVariant& result) {
             return AddToolbarEntry(self, args[0], [](CHmUIImpl& manager) {
-                const BarPtr item = manager.CreateTransientToolbarItem();
+                const BarPtr item = CHmUIImpl::ImplOf<CHmUIToolbarItemImpl>(manager.CreateTransientToolbarItem(0));
                 item->MakeSeparator();
                 return item;
             }, result);

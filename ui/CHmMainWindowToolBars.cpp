@@ -155,7 +155,7 @@ void CHmMainWindowImpl::AddToolBarGroupMenus(QMenu& menu)
         return;
     // The start-up menu's group comes last: its tool bars show with no
     // drawing open, and may be brought beside the drawing's.
-    for (CHmUIGroupImpl* group : ui->GetGroups(true)) {
+    for (CHmUIGroupImpl* group : ui->GroupList(true)) {
         std::map<QString, CHmToolBarImpl*> byName;
         for (const auto& item : group->GetToolbars().Items()) {
             if (!item || item->IsObsolete() || item->GetObjectName().isEmpty())

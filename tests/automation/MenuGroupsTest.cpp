@@ -45,7 +45,7 @@ TEST_F(MenuGroups, GroupsAreListedLoadedAndAGoneGroupsObjectAnswersAnError)
     CHmDispatchPtr groups;
     ASSERT_EQ(S_OK, app->get_MenuGroups(&groups));
     const int64_t before = Get(*groups, "Count").Integer();
-    EXPECT_EQ(int64_t(manager->GetGroups(true).size()), before);
+    EXPECT_EQ(int64_t(manager->GroupList(true).size()), before);
 
     QTemporaryDir folder;
     const QString good = folder.filePath(QStringLiteral("extra.xml"));

@@ -29,7 +29,7 @@ protected:
         if (!manager->GetCurrentWorkspace()) {
             auto workspace = std::make_unique<CHmUIWorkspaceImpl>(QStringLiteral("Parts test"), QString());
             for (const char* name : {"A", "B", "C"}) {
-                barMenus.push_back(manager->CreateTransientMenuItem(0, QString::fromLatin1(name)));
+                barMenus.push_back(manager->NewTransientMenuItem(0, QString::fromLatin1(name)));
                 barMenus.back()->SetName(QString::fromLatin1(name));
                 workspace->GetRootMenuItems().push_back(barMenus.back());
             }

@@ -482,7 +482,7 @@ void ReadItems(const QDomElement& section, const QString& tag, CHmUIItemList<Ite
 {
     for (QDomElement element = section.firstChildElement(tag); !element.isNull();
          element = element.nextSiblingElement(tag)) {
-        auto item = std::make_shared<Item>();
+        auto item = CHmUINewItem<Item>(&group);
         item->OnAddedTo(&group);
         item->SetUid(element.attribute(QLatin1String(uidAttribute)));
         item->SetName(element.attribute(QStringLiteral("name")));

@@ -194,6 +194,20 @@ private:
 CHmUIDefinitionPtr CHmUINewDefinition(const CHmUIGroupImpl* group, const QString& id = QString());
 std::shared_ptr<CHmUIMenuItemImpl> CHmUINewMenuItem(const CHmUIGroupImpl* group);
 std::shared_ptr<CHmUIToolbarItemImpl> CHmUINewToolbarItem(const CHmUIGroupImpl* group);
+// Keys, buttons, double-click actions, tablet menus and override keys, made
+// by the group's manager (plainly for a group without one).
+template <class Item>
+std::shared_ptr<Item> CHmUINewItem(const CHmUIGroupImpl* group);
+template <>
+std::shared_ptr<CHmUIAcceleratorImpl> CHmUINewItem<CHmUIAcceleratorImpl>(const CHmUIGroupImpl* group);
+template <>
+std::shared_ptr<CHmUIButtonImpl> CHmUINewItem<CHmUIButtonImpl>(const CHmUIGroupImpl* group);
+template <>
+std::shared_ptr<CHmUIDoubleClickActionImpl> CHmUINewItem<CHmUIDoubleClickActionImpl>(const CHmUIGroupImpl* group);
+template <>
+std::shared_ptr<CHmUITabletMenuImpl> CHmUINewItem<CHmUITabletMenuImpl>(const CHmUIGroupImpl* group);
+template <>
+std::shared_ptr<CHmUITempOverrideKeyImpl> CHmUINewItem<CHmUITempOverrideKeyImpl>(const CHmUIGroupImpl* group);
 
 // The section names of the click collections, in the group's order.
 extern const char* const kCHmUIClickSections[8];

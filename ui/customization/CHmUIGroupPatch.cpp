@@ -274,7 +274,7 @@ CHmUIDefinitionPtr ResolvePatched(CHmUIGroupImpl& group, const QString& id)
     if (CHmUIDefinitionPtr own = group.GetDefinitions().Find(id))
         return own;
     const CHmUIImpl* manager = group.GetManager();
-    return manager ? manager->FindDefinition(QString(), id) : nullptr;
+    return manager ? manager->LookUpDefinition(QString(), id) : nullptr;
 }
 
 void OrderedTraits<CHmUIMenuItemImpl>::Apply(CHmUIGroupImpl& group, CHmUIMenuItemImpl& item,

@@ -102,7 +102,7 @@ void CHmUIImpl::ListenForLanguageChanges()
         m_languageListener = std::make_unique<LanguageListener>(this);
 }
 
-QString CHmUIImpl::CreateUid()
+QString CHmUIImpl::NewUid()
 {
     return QUuid::createUuid().toString();
 }
@@ -148,10 +148,15 @@ void CHmUIImpl::Initialize(const CHmUIStartupFiles& files)
     ChooseCurrentWorkspace();
 }
 
+void CHmUIImpl::Initialize()
+{
+    Initialize(m_host.startupFiles ? m_host.startupFiles() : m_files);
+}
+
 CHmUIGroupImpl* CHmUIImpl::LoadMainGroup()
 {
     const QString& path = m_files.mainFile;
-    std::unique_ptr<CHmUIGroupImpl> group = CreateGroup(QString(), path);
+    std::unique_ptr<CHmUIGroupImpl> group = NewGroup(QString(), path);
     const bool exists = QFileInfo::exists(path);
     if (!group->LoadFile(path) && !m_files.shippedMainFile.isEmpty() && QFileInfo::exists(m_files.shippedMainFile)) {
         // The profile's file does not read (or is missing): run with the
@@ -162,7 +167,7 @@ CHmUIGroupImpl* CHmUIImpl::LoadMainGroup()
                         Tr("The customization file %1 could not be read. The program uses the shipped "
                            "customization; the file is left as it is.")
                             .arg(QDir::toNativeSeparators(path)));
-        group = CreateGroup(QString(), path);
+        group = NewGroup(QString(), path);
         group->LoadXmlFile(m_files.shippedMainFile);
         group->SetSourcePath(path);
         group->SetLoadFailed(exists);
@@ -200,7 +205,7 @@ bool CHmUIImpl::LoadPartialFile(const QString& fileName, CHmUIGroupImpl** out)
     const QString path = ResolvePartialFile(fileName);
     if (path.isEmpty() || !QFileInfo::exists(path) || !QFileInfo(path).isFile())
         return false;
-    std::unique_ptr<CHmUIGroupImpl> group = CreateGroup(QString(), fileName);
+    std::unique_ptr<CHmUIGroupImpl> group = NewGroup(QString(), fileName);
     const bool loaded = group->LoadFile(QDir::toNativeSeparators(path));
     if (m_mainGroup && (group->GetName() == m_mainGroup->GetName() || group->GetId() == m_mainGroup->GetId())) {
         CHmUIReport(Tr("Loading customization file"),
@@ -327,7 +332,7 @@ bool CHmUIImpl::SaveAll()
     // Every palette is kept with the workspace shown.
     if (m_currentWorkspace)
         RefreshDockableWindows(*m_currentWorkspace);
-    const auto groups = [this] { return GetGroups(); };
+    const auto groups = [this] { return GroupList(); };
     for (const auto& entry : m_workspaces) {
         CHmUIWorkspaceImpl& workspace = *entry.second;
         if (workspace.GetFilePath().isEmpty() || !IsWritable(workspace.GetFilePath()))
@@ -372,18 +377,28 @@ bool CHmUIImpl::SaveGroup(const CHmUIGroupImpl& group, QString* error) const
 
 // ---- registry -------------------------------------------------------------------------------
 
-std::unique_ptr<CHmUIGroupImpl> CHmUIImpl::CreateGroup(const QString& name, const QString& path)
+std::unique_ptr<CHmUIGroupImpl> CHmUIImpl::NewGroup(const QString& name, const QString& path)
 {
     auto group = std::make_unique<CHmUIGroupImpl>(name, path);
     group->SetManager(this);
     return group;
 }
 
-std::unique_ptr<CHmUIGroupImpl> CHmUIImpl::CreateTransientGroup(const QString& name)
+std::unique_ptr<CHmUIGroupImpl> CHmUIImpl::NewTransientGroup(const QString& name)
 {
-    auto group = CreateGroup(name, QString());
+    auto group = NewGroup(name, QString());
     group->SetTransient(true);
     return group;
+}
+
+std::unique_ptr<CHmUIGroup> CHmUIImpl::CreateGroup(const QString& name, const QString& path)
+{
+    return NewGroup(name, path);
+}
+
+std::unique_ptr<CHmUIGroup> CHmUIImpl::CreateTransientGroup(const QString& name)
+{
+    return NewTransientGroup(name);
 }
 
 void CHmUIImpl::OnLanguageChanged()
@@ -418,7 +433,7 @@ std::shared_ptr<Item> MakeAnnounced(const std::shared_ptr<CHmUIReactors>& reacto
 
 } // namespace
 
-CHmUIDefinitionPtr CHmUIImpl::CreateDefinition(const QString& id)
+CHmUIDefinitionPtr CHmUIImpl::NewDefinition(const QString& id)
 {
     auto definition =
         MakeAnnounced(m_reactors, new CHmUIItemDefinitionImpl(id), &CHmUIReactor::OnDefinitionDeleted);
@@ -426,7 +441,7 @@ CHmUIDefinitionPtr CHmUIImpl::CreateDefinition(const QString& id)
     return definition;
 }
 
-std::shared_ptr<CHmUIMenuItemImpl> CHmUIImpl::CreateMenuItem(int type, const QString& uid)
+std::shared_ptr<CHmUIMenuItemImpl> CHmUIImpl::NewMenuItem(int type, const QString& uid)
 {
     auto item = MakeAnnounced(m_reactors, new CHmUIMenuItemImpl, &CHmUIReactor::OnMenuItemDeleted);
     item->SetType(type);
@@ -435,7 +450,7 @@ std::shared_ptr<CHmUIMenuItemImpl> CHmUIImpl::CreateMenuItem(int type, const QSt
     return item;
 }
 
-std::shared_ptr<CHmUIToolbarItemImpl> CHmUIImpl::CreateToolbarItem(int type, const QString& uid)
+std::shared_ptr<CHmUIToolbarItemImpl> CHmUIImpl::NewToolbarItem(int type, const QString& uid)
 {
     auto item = MakeAnnounced(m_reactors, new CHmUIToolbarItemImpl, &CHmUIReactor::OnToolbarItemDeleted);
     item->SetType(type);
@@ -444,23 +459,23 @@ std::shared_ptr<CHmUIToolbarItemImpl> CHmUIImpl::CreateToolbarItem(int type, con
     return item;
 }
 
-CHmUIDefinitionPtr CHmUIImpl::CreateTransientDefinition(const QString& id)
+CHmUIDefinitionPtr CHmUIImpl::NewTransientDefinition(const QString& id)
 {
-    CHmUIDefinitionPtr definition = CreateDefinition(id);
+    CHmUIDefinitionPtr definition = NewDefinition(id);
     definition->SetTransient(true);
     return definition;
 }
 
-std::shared_ptr<CHmUIMenuItemImpl> CHmUIImpl::CreateTransientMenuItem(int type, const QString& uid)
+std::shared_ptr<CHmUIMenuItemImpl> CHmUIImpl::NewTransientMenuItem(int type, const QString& uid)
 {
-    auto item = CreateMenuItem(type, uid);
+    auto item = NewMenuItem(type, uid);
     item->SetTransient(true);
     return item;
 }
 
-std::shared_ptr<CHmUIToolbarItemImpl> CHmUIImpl::CreateTransientToolbarItem(int type)
+std::shared_ptr<CHmUIToolbarItemImpl> CHmUIImpl::NewTransientToolbarItem(int type)
 {
-    auto item = CreateToolbarItem(type);
+    auto item = NewToolbarItem(type);
     item->SetTransient(true);
     return item;
 }
@@ -522,28 +537,144 @@ bool CHmUIItemDefinitionImpl::RequiresDocument() const
 CHmUIDefinitionPtr CHmUINewDefinition(const CHmUIGroupImpl* group, const QString& id)
 {
     if (group && group->GetManager())
-        return group->GetManager()->CreateDefinition(id);
+        return CHmUIImpl::ImplOf<CHmUIItemDefinitionImpl>(static_cast<CHmUI*>(group->GetManager())->CreateDefinition(id));
     return std::make_shared<CHmUIItemDefinitionImpl>(id);
 }
 
 std::shared_ptr<CHmUIMenuItemImpl> CHmUINewMenuItem(const CHmUIGroupImpl* group)
 {
     if (group && group->GetManager())
-        return group->GetManager()->CreateMenuItem();
+        return CHmUIImpl::ImplOf<CHmUIMenuItemImpl>(
+            static_cast<CHmUI*>(group->GetManager())->CreateMenuItem(0, QString(), QString(), QString()));
     return std::make_shared<CHmUIMenuItemImpl>();
 }
 
 std::shared_ptr<CHmUIToolbarItemImpl> CHmUINewToolbarItem(const CHmUIGroupImpl* group)
 {
     if (group && group->GetManager())
-        return group->GetManager()->CreateToolbarItem();
+        return CHmUIImpl::ImplOf<CHmUIToolbarItemImpl>(static_cast<CHmUI*>(group->GetManager())->CreateToolbarItem(0, QString()));
     return std::make_shared<CHmUIToolbarItemImpl>();
+}
+
+namespace {
+
+// The manager behind a group, as the kernel's interface; null without one.
+CHmUI* ItemMaker(const CHmUIGroupImpl* group)
+{
+    return group ? group->GetManager() : nullptr;
+}
+
+template <class Impl, class Kernel>
+std::shared_ptr<Impl> Made(const std::shared_ptr<Kernel>& item)
+{
+    return item ? CHmUIImpl::ImplOf<Impl>(item) : std::make_shared<Impl>();
+}
+
+} // namespace
+
+template <>
+std::shared_ptr<CHmUIAcceleratorImpl> CHmUINewItem<CHmUIAcceleratorImpl>(const CHmUIGroupImpl* group)
+{
+    CHmUI* ui = ItemMaker(group);
+    return Made<CHmUIAcceleratorImpl>(ui ? ui->CreateAccelerator(nullptr, QString()) : nullptr);
+}
+
+template <>
+std::shared_ptr<CHmUIButtonImpl> CHmUINewItem<CHmUIButtonImpl>(const CHmUIGroupImpl* group)
+{
+    CHmUI* ui = ItemMaker(group);
+    return Made<CHmUIButtonImpl>(ui ? ui->CreateButton(nullptr, 0) : nullptr);
+}
+
+template <>
+std::shared_ptr<CHmUIDoubleClickActionImpl> CHmUINewItem<CHmUIDoubleClickActionImpl>(const CHmUIGroupImpl* group)
+{
+    CHmUI* ui = ItemMaker(group);
+    return Made<CHmUIDoubleClickActionImpl>(ui ? ui->CreateDoubleClickAction(QString()) : nullptr);
+}
+
+template <>
+std::shared_ptr<CHmUITabletMenuImpl> CHmUINewItem<CHmUITabletMenuImpl>(const CHmUIGroupImpl* group)
+{
+    CHmUI* ui = ItemMaker(group);
+    return Made<CHmUITabletMenuImpl>(ui ? ui->CreateTabletMenu() : nullptr);
+}
+
+template <>
+std::shared_ptr<CHmUITempOverrideKeyImpl> CHmUINewItem<CHmUITempOverrideKeyImpl>(const CHmUIGroupImpl* group)
+{
+    CHmUI* ui = ItemMaker(group);
+    return Made<CHmUITempOverrideKeyImpl>(ui ? ui->CreateTempOverrideKey(QString()) : nullptr);
+}
+
+namespace {
+
+template <class Kernel, class Impl, class Delete>
+void HandBack(CHmUIGroupImpl* group, std::shared_ptr<Impl>& item, Delete deleteItem)
+{
+    std::shared_ptr<Kernel> held = std::move(item);
+    if (CHmUI* ui = ItemMaker(group))
+        (ui->*deleteItem)(held);
+}
+
+} // namespace
+
+template <>
+void CHmUIDeleteItem<CHmUIAcceleratorImpl>(CHmUIGroupImpl* group, std::shared_ptr<CHmUIAcceleratorImpl>& item)
+{
+    HandBack<CHmUIAccelerator>(group, item, &CHmUI::DeleteAccelerator);
+}
+
+template <>
+void CHmUIDeleteItem<CHmUIButtonImpl>(CHmUIGroupImpl* group, std::shared_ptr<CHmUIButtonImpl>& item)
+{
+    HandBack<CHmUIButton>(group, item, &CHmUI::DeleteButton);
+}
+
+template <>
+void CHmUIDeleteItem<CHmUIDoubleClickActionImpl>(CHmUIGroupImpl* group,
+                                                 std::shared_ptr<CHmUIDoubleClickActionImpl>& item)
+{
+    HandBack<CHmUIDoubleClickAction>(group, item, &CHmUI::DeleteDoubleClickAction);
+}
+
+template <>
+void CHmUIDeleteItem<CHmUITabletMenuImpl>(CHmUIGroupImpl* group, std::shared_ptr<CHmUITabletMenuImpl>& item)
+{
+    HandBack<CHmUITabletMenu>(group, item, &CHmUI::DeleteTabletMenu);
+}
+
+template <>
+void CHmUIDeleteItem<CHmUITempOverrideKeyImpl>(CHmUIGroupImpl* group, std::shared_ptr<CHmUITempOverrideKeyImpl>& item)
+{
+    HandBack<CHmUITempOverrideKey>(group, item, &CHmUI::DeleteTempOverrideKey);
 }
 
 CHmSettings* CHmUIGroupImpl::GetToolMatrixSettings() const
 {
     return m_manager ? m_manager->GetProfileSettings() : nullptr;
 }
+
+namespace {
+
+// Hands an object given through the kernel's interface to `add` as the
+// implementation it is; one of another implementation, or one `add` refuses,
+// stays with the caller.
+template <class Impl, class Kernel, class Add>
+bool AddAsImpl(std::unique_ptr<Kernel>& object, Add add)
+{
+    auto* own = dynamic_cast<Impl*>(object.get());
+    if (!own)
+        return false;
+    std::unique_ptr<Impl> taken(own);
+    object.release();
+    if (add(taken))
+        return true;
+    object.reset(taken.release());
+    return false;
+}
+
+} // namespace
 
 bool CHmUIImpl::AddGroup(std::unique_ptr<CHmUIGroupImpl>& group)
 {
@@ -554,6 +685,11 @@ bool CHmUIImpl::AddGroup(std::unique_ptr<CHmUIGroupImpl>& group)
     const QString name = group->GetName();
     m_groups.emplace(name, std::move(group));
     return true;
+}
+
+bool CHmUIImpl::AddGroup(std::unique_ptr<CHmUIGroup>& group)
+{
+    return AddAsImpl<CHmUIGroupImpl>(group, [this](std::unique_ptr<CHmUIGroupImpl>& own) { return AddGroup(own); });
 }
 
 bool CHmUIImpl::RemoveGroup(const QString& name)
@@ -591,7 +727,7 @@ CHmUIGroupImpl* CHmUIImpl::FindGroupById(const QString& id) const
     return nullptr;
 }
 
-std::vector<CHmUIGroupImpl*> CHmUIImpl::GetGroups(bool includeStartup) const
+std::vector<CHmUIGroupImpl*> CHmUIImpl::GroupList(bool includeStartup) const
 {
     std::vector<CHmUIGroupImpl*> groups;
     for (const auto& entry : m_groups)
@@ -628,17 +764,11 @@ bool CHmUIImpl::AddWorkspace(std::unique_ptr<CHmUIWorkspaceImpl>& workspace)
     return true;
 }
 
+
 bool CHmUIImpl::AddWorkspace(std::unique_ptr<CHmUIWorkspace>& workspace)
 {
-    auto* own = dynamic_cast<CHmUIWorkspaceImpl*>(workspace.get());
-    if (!own)
-        return false;
-    std::unique_ptr<CHmUIWorkspaceImpl> taken(own);
-    workspace.release();
-    if (AddWorkspace(taken))
-        return true;
-    workspace.reset(taken.release());
-    return false;
+    return AddAsImpl<CHmUIWorkspaceImpl>(
+        workspace, [this](std::unique_ptr<CHmUIWorkspaceImpl>& own) { return AddWorkspace(own); });
 }
 
 bool CHmUIImpl::RemoveWorkspace(CHmUIWorkspace* workspace)
@@ -673,7 +803,7 @@ CHmUIWorkspaceImpl* CHmUIImpl::FindWorkspace(const QString& name) const
     return found == m_workspaces.end() ? nullptr : found->second.get();
 }
 
-std::vector<CHmUIWorkspaceImpl*> CHmUIImpl::GetWorkspaces(bool includeStartup) const
+std::vector<CHmUIWorkspaceImpl*> CHmUIImpl::WorkspaceList(bool includeStartup) const
 {
     std::vector<CHmUIWorkspaceImpl*> workspaces;
     for (const auto& entry : m_workspaces)
@@ -683,7 +813,7 @@ std::vector<CHmUIWorkspaceImpl*> CHmUIImpl::GetWorkspaces(bool includeStartup) c
     return workspaces;
 }
 
-CHmUIDefinitionPtr CHmUIImpl::FindDefinition(const QString& groupName, const QString& id) const
+CHmUIDefinitionPtr CHmUIImpl::LookUpDefinition(const QString& groupName, const QString& id) const
 {
     if (id.isEmpty())
         return nullptr;
@@ -697,12 +827,13 @@ CHmUIDefinitionPtr CHmUIImpl::FindDefinition(const QString& groupName, const QSt
     return nullptr;
 }
 
-bool CHmUIImpl::RemoveDefinition(const CHmUIItemDefinitionImpl* definition)
+bool CHmUIImpl::RemoveDefinition(const CHmUIItemDefinition* kernelDefinition)
 {
+    const auto* definition = dynamic_cast<const CHmUIItemDefinitionImpl*>(kernelDefinition);
     if (!definition || definition->GetUseCount() != 0)
         return false;
     bool removed = false;
-    for (CHmUIGroupImpl* group : GetGroups(true))
+    for (CHmUIGroupImpl* group : GroupList(true))
         removed = group->GetDefinitions().Remove(definition) || removed;
     return removed;
 }
@@ -735,12 +866,12 @@ std::vector<std::weak_ptr<CHmUIToolbarItemImpl>>* CHmUIImpl::GetRootToolbarItems
     return m_startupWorkspace ? &m_startupWorkspace->GetRootToolbarItems() : nullptr;
 }
 
-std::shared_ptr<CHmUIToolbarItemImpl> CHmUIImpl::AddToolbar(const QString& toolbarName, const QString& groupName)
+std::shared_ptr<CHmUIToolbarItemImpl> CHmUIImpl::AddTransientToolbar(const QString& toolbarName, const QString& groupName)
 {
-    for (CHmUIGroupImpl* group : GetGroups(true)) {
+    for (CHmUIGroupImpl* group : GroupList(true)) {
         if (group->GetName() != groupName)
             continue;
-        auto toolbar = CreateTransientToolbarItem();
+        auto toolbar = NewTransientToolbarItem();
         toolbar->SetName(toolbarName);
         group->GetToolbars().Append(toolbar);
         toolbar->SetObjectName(group->GetId() + QLatin1Char('_') + toolbar->GetUid());
@@ -754,7 +885,7 @@ void CHmUIImpl::DestroyToolbar(const std::shared_ptr<CHmUIToolbarItemImpl>& tool
     if (!toolbar)
         return;
     SetToolbarShown(toolbar, false);
-    for (CHmUIWorkspaceImpl* workspace : GetWorkspaces(true)) {
+    for (CHmUIWorkspaceImpl* workspace : WorkspaceList(true)) {
         auto& roots = workspace->GetRootToolbarItems();
         roots.erase(std::remove_if(roots.begin(), roots.end(),
                                    [&toolbar](const auto& weak) { return weak.lock() == toolbar; }),
@@ -813,7 +944,7 @@ CHmUIContextMenuExtension* CHmUIImpl::FindCommandContextMenu(const QString& comm
 
 bool CHmUIImpl::ReferenceMenuByAlias(int number, const CHmString& alias)
 {
-    for (CHmUIGroupImpl* group : GetGroups())
+    for (CHmUIGroupImpl* group : GroupList())
         if (std::shared_ptr<CHmUIMenuItemImpl> menu = group->FindMenuByAlias(alias.qstring())) {
             if (number != 0)
                 return false;

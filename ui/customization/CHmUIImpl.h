@@ -92,6 +92,8 @@ public:
     void ListenForLanguageChanges();
 
     void Initialize(const CHmUIStartupFiles& files);
+    // With the files the host names (the ones last read without a host).
+    void Initialize() override;
     bool SaveAll() override;
     // Writes one group to its file (the one it was read from, as ".xml");
     // false with the reason in *error when the group may not or cannot be
@@ -100,16 +102,59 @@ public:
     // Whether SaveGroup may write the group (the write itself may still fail).
     bool CanSaveGroup(const CHmUIGroupImpl& group, QString* error) const;
     bool LoadPartialCustomizationFile(const CHmString& fileName) override;
+
+    // ---- the kernel's view of definitions and items (CHmUIFactories.cpp) ----
+    std::shared_ptr<CHmUIItemDefinition> FindDefinition(const QString& groupName, const QString& id) const override;
+    std::shared_ptr<CHmUIItemDefinition> CreateDefinition(const QString& id) override;
+    void DeleteDefinition(std::shared_ptr<CHmUIItemDefinition>& definition) override;
+    bool RemoveDefinition(const CHmUIItemDefinition* definition) override;
+    std::unique_ptr<CHmUIIterator<CHmUIGroup>> GetGroups() const override;
+    std::unique_ptr<CHmUIIterator<CHmUIWorkspace>> GetWorkspaces() const override;
+    std::shared_ptr<CHmUIMenuItem> CreateMenuItem(int type, const QString& objectType, const QString& commandName,
+                                                  const QString& uid) override;
+    void DeleteMenuItem(std::shared_ptr<CHmUIMenuItem>& item) override;
+    std::shared_ptr<CHmUIToolbarItem> CreateToolbarItem(int type, const QString& uid) override;
+    void DeleteToolbarItem(std::shared_ptr<CHmUIToolbarItem>& item) override;
+    std::shared_ptr<CHmUIDoubleClickAction> CreateDoubleClickAction(const QString& className) override;
+    void DeleteDoubleClickAction(std::shared_ptr<CHmUIDoubleClickAction>& action) override;
+    std::shared_ptr<CHmUIAccelerator> CreateAccelerator(const std::shared_ptr<CHmUIItemDefinition>& definition,
+                                                        const QString& uid) override;
+    void DeleteAccelerator(std::shared_ptr<CHmUIAccelerator>& accelerator) override;
+    std::shared_ptr<CHmUIButton> CreateButton(const std::shared_ptr<CHmUIItemDefinition>& definition,
+                                              int buttonNumber) override;
+    void DeleteButton(std::shared_ptr<CHmUIButton>& button) override;
+    std::shared_ptr<CHmUITabletMenu> CreateTabletMenu() override;
+    void DeleteTabletMenu(std::shared_ptr<CHmUITabletMenu>& menu) override;
+    std::shared_ptr<CHmUITempOverrideKey> CreateTempOverrideKey(const QString& uid) override;
+    void DeleteTempOverrideKey(std::shared_ptr<CHmUITempOverrideKey>& key) override;
+    std::shared_ptr<CHmUIToolbarItem> AddToolbar(const QString& toolbarName, const QString& groupName) override;
+    std::shared_ptr<CHmUIItemDefinition> CreateTransientDefinition(const QString& id) override;
+    void DeleteTransientDefinition(std::shared_ptr<CHmUIItemDefinition>& definition) override;
+    std::shared_ptr<CHmUIMenuItem> CreateTransientMenuItem(int type, const QString& objectType,
+                                                           const QString& commandName, const QString& uid) override;
+    void DeleteTransientMenuItem(std::shared_ptr<CHmUIMenuItem>& item) override;
+    std::shared_ptr<CHmUIToolbarItem> CreateTransientToolbarItem(int type) override;
+    void DestroyToolbar(const std::shared_ptr<CHmUIToolbarItem>& toolbar) override;
+    std::vector<std::shared_ptr<CHmUIMenuItem>> GetRootMenuItems() const override;
+    std::vector<std::shared_ptr<CHmUIToolbarItem>> GetRootToolbarItems() const override;
+    // The item behind a kernel handle this manager made; null for another's.
+    template <class Impl, class Kernel>
+    static std::shared_ptr<Impl> ImplOf(const std::shared_ptr<Kernel>& item)
+    {
+        return std::dynamic_pointer_cast<Impl>(item);
+    }
     bool LoadPartialFile(const QString& fileName, CHmUIGroupImpl** group = nullptr);
     void ReleaseAll();
 
     // ---- groups ----
     bool AddGroup(std::unique_ptr<CHmUIGroupImpl>& group);
+    // Only a group this manager made (CreateGroup) is taken.
+    bool AddGroup(std::unique_ptr<CHmUIGroup>& group) override;
     bool RemoveGroup(const QString& name) override;
     CHmUIGroupImpl* FindGroup(const QString& name) const override;
     CHmUIGroupImpl* FindGroupById(const QString& id) const;
     // In name order, without the start-up group (it comes last when asked).
-    std::vector<CHmUIGroupImpl*> GetGroups(bool includeStartup = false) const;
+    std::vector<CHmUIGroupImpl*> GroupList(bool includeStartup = false) const;
     std::unique_ptr<CHmUIIterator<CHmUIGroup>> GetGroupIterator(bool includeStartup) const override;
     int GetGroupCount() const override { return int(m_groups.size()); }
 
@@ -143,18 +188,20 @@ public:
     bool BuildKeywordMenu(QList<QAction*>& actions, bool allKeywords, QObject* parent);
     CHmUIGroupImpl* GetStartupGroup() const override { return m_startupGroup.get(); }
     CHmUIGroupImpl* GetMainGroup() const override { return m_mainGroup; }
-    std::unique_ptr<CHmUIGroupImpl> CreateGroup(const QString& name, const QString& path);
-    std::unique_ptr<CHmUIGroupImpl> CreateTransientGroup(const QString& name);
+    std::unique_ptr<CHmUIGroupImpl> NewGroup(const QString& name, const QString& path);
+    std::unique_ptr<CHmUIGroupImpl> NewTransientGroup(const QString& name);
+    std::unique_ptr<CHmUIGroup> CreateGroup(const QString& name, const QString& path) override;
+    std::unique_ptr<CHmUIGroup> CreateTransientGroup(const QString& name) override;
 
     // ---- items ----
     // New items; the reactors hear of each when it is made and again just
     // before it is destroyed (when its last owner lets it go).
-    CHmUIDefinitionPtr CreateDefinition(const QString& id);
-    std::shared_ptr<CHmUIMenuItemImpl> CreateMenuItem(int type = 0, const QString& uid = QString());
-    std::shared_ptr<CHmUIToolbarItemImpl> CreateToolbarItem(int type = 0, const QString& uid = QString());
-    CHmUIDefinitionPtr CreateTransientDefinition(const QString& id);
-    std::shared_ptr<CHmUIMenuItemImpl> CreateTransientMenuItem(int type = 0, const QString& uid = QString());
-    std::shared_ptr<CHmUIToolbarItemImpl> CreateTransientToolbarItem(int type = 0);
+    CHmUIDefinitionPtr NewDefinition(const QString& id);
+    std::shared_ptr<CHmUIMenuItemImpl> NewMenuItem(int type = 0, const QString& uid = QString());
+    std::shared_ptr<CHmUIToolbarItemImpl> NewToolbarItem(int type = 0, const QString& uid = QString());
+    CHmUIDefinitionPtr NewTransientDefinition(const QString& id);
+    std::shared_ptr<CHmUIMenuItemImpl> NewTransientMenuItem(int type = 0, const QString& uid = QString());
+    std::shared_ptr<CHmUIToolbarItemImpl> NewTransientToolbarItem(int type = 0);
 
     // ---- icons ----
     // Registers the Qt resource file that holds definition icons, once per
@@ -167,8 +214,8 @@ public:
     QString GetShippedIconFolder() const { return m_files.shippedIconFolder; }
 
     // ---- reactors ----
-    bool AddReactor(CHmUIReactor* reactor) { return m_reactors->Add(reactor); }
-    bool RemoveReactor(CHmUIReactor* reactor) { return m_reactors->Remove(reactor); }
+    bool AddReactor(CHmUIReactor* reactor) override { return m_reactors->Add(reactor); }
+    bool RemoveReactor(CHmUIReactor* reactor) override { return m_reactors->Remove(reactor); }
     const std::shared_ptr<CHmUIReactors>& GetReactors() const { return m_reactors; }
     // Shows or hides a root tool bar: it is listed in, or taken out of, the
     // current workspace (the start-up workspace for the start-up group's),
@@ -185,7 +232,7 @@ public:
     // The workspace is destroyed with its entry.
     bool RemoveWorkspace(CHmUIWorkspace* workspace) override;
     CHmUIWorkspaceImpl* FindWorkspace(const QString& name) const override;
-    std::vector<CHmUIWorkspaceImpl*> GetWorkspaces(bool includeStartup = false) const;
+    std::vector<CHmUIWorkspaceImpl*> WorkspaceList(bool includeStartup = false) const;
     std::unique_ptr<CHmUIIterator<CHmUIWorkspace>> GetWorkspaceIterator(bool includeStartup) const override;
     CHmUIWorkspaceImpl* GetStartupWorkspace() const override { return m_startupWorkspace.get(); }
     CHmUIWorkspaceImpl* GetCurrentWorkspace() const override { return m_currentWorkspace; }
@@ -269,32 +316,31 @@ public:
 
     // A tool bar made at run time in the named group (the start-up group is
     // searched last); never written to the file. Null when no group has the name.
-    std::shared_ptr<CHmUIToolbarItemImpl> AddToolbar(const QString& toolbarName, const QString& groupName);
+    std::shared_ptr<CHmUIToolbarItemImpl> AddTransientToolbar(const QString& toolbarName, const QString& groupName);
     // Hides a root tool bar and takes it out of every workspace and of its group.
     void DestroyToolbar(const std::shared_ptr<CHmUIToolbarItemImpl>& toolbar);
     QString CreateToolbar(const QString& name) override;
     void RemoveToolbar(const QString& objectName) override;
 
     // ---- context-menu extensions ----
-    void AddDefaultContextMenu(CHmUIContextMenuExtension* extension);
-    void RemoveDefaultContextMenu(CHmUIContextMenuExtension* extension);
+    void AddDefaultContextMenu(CHmUIContextMenuExtension* extension) override;
+    void RemoveDefaultContextMenu(CHmUIContextMenuExtension* extension) override;
     // Keyed by the object type name as given.
-    void AddObjectContextMenu(const QString& objectType, CHmUIContextMenuExtension* extension);
-    void RemoveObjectContextMenu(const QString& objectType);
+    void AddObjectContextMenu(const QString& objectType, CHmUIContextMenuExtension* extension) override;
+    void RemoveObjectContextMenu(const QString& objectType) override;
     // Keyed by the command name in capitals.
-    void AddCommandContextMenu(const QString& command, CHmUIContextMenuExtension* extension);
-    void RemoveCommandContextMenu(const QString& command);
+    void AddCommandContextMenu(const QString& command, CHmUIContextMenuExtension* extension) override;
+    void RemoveCommandContextMenu(const QString& command) override;
     const std::vector<CHmUIContextMenuExtension*>& GetDefaultContextMenus() const { return m_defaultMenus; }
     CHmUIContextMenuExtension* FindObjectContextMenu(const QString& objectType) const;
     CHmUIContextMenuExtension* FindCommandContextMenu(const QString& command) const;
 
     // ---- definitions ----
     // With an empty group name the groups are searched in name order.
-    CHmUIDefinitionPtr FindDefinition(const QString& groupName, const QString& id) const;
-    // False while an item still uses the definition.
-    bool RemoveDefinition(const CHmUIItemDefinitionImpl* definition);
+    CHmUIDefinitionPtr LookUpDefinition(const QString& groupName, const QString& id) const;
 
-    static QString CreateUid();
+    static QString NewUid();
+    QString CreateUid() const override { return NewUid(); }
 
     // Whether the program may write a file at the path: inside one of the
     // profile's folders (partial files named by absolute paths or ".." are

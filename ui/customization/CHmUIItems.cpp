@@ -146,7 +146,7 @@ void CHmUIToolbarItemImpl::OnRemoved(bool groupOwned)
     const CHmUIImpl* manager = groupOwned && m_group ? m_group->GetManager() : nullptr;
     if (!manager)
         return;
-    for (CHmUIWorkspaceImpl* workspace : manager->GetWorkspaces(true)) {
+    for (CHmUIWorkspaceImpl* workspace : manager->WorkspaceList(true)) {
         auto& roots = workspace->GetRootToolbarItems();
         roots.erase(std::remove_if(roots.begin(), roots.end(),
                                    [this](const auto& weak) { return weak.lock().get() == this; }),

@@ -10,6 +10,8 @@
 // raises the definition's use count for as long as it is held, so no item
 // ever points at a definition that was deleted.
 
+#include "kernel/CHmUIItems.h"
+
 #include <QIcon>
 #include <QKeySequence>
 #include <QString>
@@ -21,16 +23,16 @@
 
 class CHmUIGroupImpl;
 
-class CHmUIItemDefinitionImpl
+class CHmUIItemDefinitionImpl : public CHmUIItemDefinition
 {
 public:
     explicit CHmUIItemDefinitionImpl(const QString& id = QString()) : m_id(id) {}
 
-    const QString& GetId() const { return m_id; }
+    const QString& GetId() const override { return m_id; }
     void SetId(const QString& id) { m_id = id; }
-    const QString& GetName() const { return m_name; }
+    const QString& GetName() const override { return m_name; }
     void SetName(const QString& name) { m_name = name; }
-    const QString& GetCommand() const { return m_command; }
+    const QString& GetCommand() const override { return m_command; }
     // Trailing white space is no part of a macro.
     void SetCommand(const QString& command);
     void SetCommandUntrimmed(const QString& command) { m_command = command; }
@@ -44,9 +46,9 @@ public:
     void SetDescription(const QString& description) { m_description = description; }
     bool IsObsolete() const { return m_obsolete; }
     void SetObsolete(bool value) { m_obsolete = value; }
-    bool IsTransient() const { return m_transient; }
+    bool IsTransient() const override { return m_transient; }
     void SetTransient(bool value) { m_transient = value; }
-    int GetUseCount() const { return m_useCount; }
+    int GetUseCount() const override { return m_useCount; }
     // The group that holds the definition (it outlives the definition's use).
     CHmUIGroupImpl* GetGroup() const { return m_group; }
     void SetGroup(CHmUIGroupImpl* group) { m_group = group; }
@@ -275,9 +277,12 @@ protected:
     bool m_transient = false;
 };
 
-class CHmUIMenuItemImpl : public CHmUIItemBase
+class CHmUIMenuItemImpl : public CHmUIItemBase, public CHmUIMenuItem
 {
 public:
+    const QString& GetUid() const override { return m_uid; }
+    const QString& GetName() const override { return m_name; }
+    bool IsTransient() const override { return m_transient; }
     static constexpr CHmUIUidKind kUidKind = CHmUIUidKind::MenuItem;
     CHmUIMenuItemImpl() = default;
     ~CHmUIMenuItemImpl() override = default;
@@ -289,6 +294,10 @@ public:
     void SetAliases(const QStringList& aliases) { m_aliases = aliases; }
     // The object type an "OBJECT_<type>" alias makes this item the context menu of.
     const QString& GetObjectType() const { return m_objectType; }
+    void SetObjectType(const QString& type) { m_objectType = type; }
+    // The command whose context menu the item is, as it was made.
+    const QString& GetCommandName() const { return m_commandName; }
+    void SetCommandName(const QString& name) { m_commandName = name; }
     CHmUIMenuItemCollectionImpl& GetSubItems() { return m_subItems; }
     const CHmUIMenuItemCollectionImpl& GetSubItems() const { return m_subItems; }
     void MakeSeparator()
@@ -306,13 +315,17 @@ private:
     int m_type = 0;
     QStringList m_aliases;
     QString m_objectType;
+    QString m_commandName;
     QString m_popupReference;
     CHmUIMenuItemCollectionImpl m_subItems;
 };
 
-class CHmUIToolbarItemImpl : public CHmUIItemBase
+class CHmUIToolbarItemImpl : public CHmUIItemBase, public CHmUIToolbarItem
 {
 public:
+    const QString& GetUid() const override { return m_uid; }
+    const QString& GetName() const override { return m_name; }
+    bool IsTransient() const override { return m_transient; }
     static constexpr CHmUIUidKind kUidKind = CHmUIUidKind::ToolbarItem;
     CHmUIToolbarItemImpl() = default;
     ~CHmUIToolbarItemImpl() override = default;
@@ -367,30 +380,34 @@ private:
     CHmUIToolbarItemCollectionImpl m_subItems;
 };
 
-class CHmUIAcceleratorImpl : public CHmUIItemBase
+class CHmUIAcceleratorImpl : public CHmUIItemBase, public CHmUIAccelerator
 {
 public:
+    const QString& GetUid() const override { return m_uid; }
     static constexpr CHmUIUidKind kUidKind = CHmUIUidKind::Accelerator;
     QKeySequence key;
 };
 
-class CHmUIButtonImpl : public CHmUIItemBase
+class CHmUIButtonImpl : public CHmUIItemBase, public CHmUIButton
 {
 public:
+    const QString& GetUid() const override { return m_uid; }
     static constexpr CHmUIUidKind kUidKind = CHmUIUidKind::Button;
     int buttonNumber = 0;
 };
 
-class CHmUIDoubleClickActionImpl : public CHmUIItemBase
+class CHmUIDoubleClickActionImpl : public CHmUIItemBase, public CHmUIDoubleClickAction
 {
 public:
+    const QString& GetUid() const override { return m_uid; }
     static constexpr CHmUIUidKind kUidKind = CHmUIUidKind::DoubleClick;
     QString className;
 };
 
-class CHmUITempOverrideKeyImpl : public CHmUIItemBase
+class CHmUITempOverrideKeyImpl : public CHmUIItemBase, public CHmUITempOverrideKey
 {
 public:
+    const QString& GetUid() const override { return m_uid; }
     static constexpr CHmUIUidKind kUidKind = CHmUIUidKind::TempOverrideKey;
     QString description;
     QString accelerator; // portable text of the key sequence
@@ -400,9 +417,10 @@ public:
 
 // A grid of commands laid over a digitizing tablet, one command per cell.
 // A file may hold fewer cells than its counts say: those read as empty.
-class CHmUITabletMenuImpl : public CHmUIItemBase
+class CHmUITabletMenuImpl : public CHmUIItemBase, public CHmUITabletMenu
 {
 public:
+    const QString& GetUid() const override { return m_uid; }
     static constexpr CHmUIUidKind kUidKind = CHmUIUidKind::TabletMenu;
     // The most cells a menu holds; a count that would pass it is refused.
     static constexpr unsigned kMaxCells = 32766;
@@ -434,6 +452,26 @@ using CHmUIDoubleClickActionsCollectionImpl = CHmUIItemList<CHmUIDoubleClickActi
 using CHmUITempOverrideKeysCollectionImpl = CHmUIItemList<CHmUITempOverrideKeyImpl>;
 using CHmUITabletMenusCollectionImpl = CHmUIItemList<CHmUITabletMenuImpl>;
 
+// Hands an item a group's collection let go of back to the group's manager
+// (its Delete operation of the kind); a group without one, and the kinds the
+// manager has no such operation for here, just let go.
+template <class Item>
+void CHmUIDeleteItem(CHmUIGroupImpl* /*group*/, std::shared_ptr<Item>& item)
+{
+    item.reset();
+}
+template <>
+void CHmUIDeleteItem<CHmUIAcceleratorImpl>(CHmUIGroupImpl* group, std::shared_ptr<CHmUIAcceleratorImpl>& item);
+template <>
+void CHmUIDeleteItem<CHmUIButtonImpl>(CHmUIGroupImpl* group, std::shared_ptr<CHmUIButtonImpl>& item);
+template <>
+void CHmUIDeleteItem<CHmUIDoubleClickActionImpl>(CHmUIGroupImpl* group,
+                                                 std::shared_ptr<CHmUIDoubleClickActionImpl>& item);
+template <>
+void CHmUIDeleteItem<CHmUITabletMenuImpl>(CHmUIGroupImpl* group, std::shared_ptr<CHmUITabletMenuImpl>& item);
+template <>
+void CHmUIDeleteItem<CHmUITempOverrideKeyImpl>(CHmUIGroupImpl* group, std::shared_ptr<CHmUITempOverrideKeyImpl>& item);
+
 template <class Item>
 bool CHmUIItemList<Item>::Insert(int index, const Ptr& item)
 {
@@ -450,10 +488,11 @@ bool CHmUIItemList<Item>::Insert(int index, const Ptr& item)
 template <class Item>
 bool CHmUIItemList<Item>::Remove(const Item* item)
 {
-    const Ptr taken = Take(item);
+    Ptr taken = Take(item);
     if (!taken)
         return false;
     taken->OnRemoved(m_generatesUids);
+    CHmUIDeleteItem<Item>(m_group, taken);
     return true;
 }
 

@@ -5,49 +5,14 @@
 // definitions, menu items and tool-bar items as they are made and destroyed,
 // and of the events of the built user interface.
 //
-// A reactor registers with the manager (CHmUIImpl::AddReactor) and must
+// A reactor (kernel/CHmUIItems.h) registers with the manager (CHmUI::AddReactor) and must
 // remove itself before it dies; CHmUIReactorRegistration does both.
+
+#include "kernel/CHmUIItems.h"
 
 #include <algorithm>
 #include <memory>
 #include <vector>
-
-class CHmUIItemDefinitionImpl;
-class CHmUIMenuItemImpl;
-class CHmUIToolbarItemImpl;
-class QString;
-class QWidget;
-
-class CHmUIReactor
-{
-public:
-    virtual ~CHmUIReactor() = default;
-    virtual void OnToolbarItemCreated(CHmUIToolbarItemImpl* /*item*/) {}
-    virtual void OnDefinitionCreated(CHmUIItemDefinitionImpl* /*definition*/) {}
-    virtual void OnMenuItemCreated(CHmUIMenuItemImpl* /*item*/) {}
-    // Sent before the object is destroyed.
-    virtual void OnToolbarItemDeleted(CHmUIToolbarItemImpl* /*item*/) {}
-    virtual void OnDefinitionDeleted(CHmUIItemDefinitionImpl* /*definition*/) {}
-    virtual void OnMenuItemDeleted(CHmUIMenuItemImpl* /*item*/) {}
-    // A root tool bar shown or hidden.
-    virtual void OnToolbarShown(CHmUIToolbarItemImpl* /*item*/, bool /*shown*/) {}
-    // The widget built for a root tool bar.
-    virtual void OnToolbarCreated(CHmUIToolbarItemImpl* /*item*/, QWidget* /*toolbar*/) {}
-    virtual void OnMenuAboutToShow(CHmUIMenuItemImpl* /*item*/) {}
-    virtual void OnReloadStarting() {}
-    virtual void OnReloadFinished() {}
-};
-
-// Contributes entries to a context menu (add-on code): the menu item for
-// the object type and the selected objects, or null; Done follows every
-// GetMenuItem.
-class CHmUIContextMenuExtension
-{
-public:
-    virtual ~CHmUIContextMenuExtension() = default;
-    virtual CHmUIMenuItemImpl* GetMenuItem(const QString& objectType, const std::vector<unsigned long long>& objectIds) = 0;
-    virtual void Done() = 0;
-};
 
 // The registered reactors, in registration order, each at most once. Shared
 // with the deleters of the items the manager makes, so an item that outlives

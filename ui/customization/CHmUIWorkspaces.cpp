@@ -37,7 +37,7 @@ QString CHmUIImpl::SaveWorkspaceAs(const QString& wanted)
     const QString name = wanted.trimmed();
     if (name.isEmpty())
         return Tr("A workspace needs a name.");
-    for (CHmUIWorkspaceImpl* workspace : GetWorkspaces(true))
+    for (CHmUIWorkspaceImpl* workspace : WorkspaceList(true))
         if (workspace->GetName().compare(name, Qt::CaseInsensitive) == 0)
             return Tr("A workspace named \"%1\" exists already.").arg(workspace->GetName());
     if (!m_currentWorkspace)
@@ -67,7 +67,7 @@ QString CHmUIImpl::SaveWorkspaceAs(const QString& wanted)
                     record->visible = !palette->GetWidget()->isHidden();
     }
     QString error;
-    if (!copy->Save([this] { return GetGroups(); }, &error))
+    if (!copy->Save([this] { return GroupList(); }, &error))
         return error;
     CHmUIWorkspaceImpl* made = copy.get();
     if (!AddWorkspace(copy))
@@ -79,7 +79,7 @@ QString CHmUIImpl::SaveWorkspaceAs(const QString& wanted)
 QString CHmUIImpl::DeleteWorkspace(const QString& wanted)
 {
     CHmUIWorkspaceImpl* found = nullptr;
-    for (CHmUIWorkspaceImpl* workspace : GetWorkspaces())
+    for (CHmUIWorkspaceImpl* workspace : WorkspaceList())
         if (workspace->GetName().compare(wanted.trimmed(), Qt::CaseInsensitive) == 0)
             found = workspace;
     if (!found)

@@ -305,7 +305,7 @@ void CHmCustomizeDialog::Fill()
             expanded.insert(TreePath(*it));
     m_tree->clear();
     m_nodes.clear();
-    for (CHmUIGroupImpl* group : m_session.GetGroups()) {
+    for (CHmUIGroupImpl* group : m_session.GroupList()) {
         Node groupNode;
         groupNode.group = group;
         QTreeWidgetItem* top = AddNode(nullptr, GroupTitle(*group), groupNode);
@@ -329,7 +329,7 @@ void CHmCustomizeDialog::Fill()
             AddNode(keys, ShortcutText(*shortcut), Node {Kind::Shortcut, group, nullptr, shortcut});
         top->setExpanded(true);
     }
-    const std::vector<CHmUIWorkspaceImpl*> workspaces = m_session.GetUI().GetWorkspaces();
+    const std::vector<CHmUIWorkspaceImpl*> workspaces = m_session.GetUI().WorkspaceList();
     if (!workspaces.empty()) {
         QTreeWidgetItem* top = AddNode(nullptr, tr("Workspaces"), Node());
         for (CHmUIWorkspaceImpl* workspace : workspaces) {
@@ -669,12 +669,12 @@ void CHmCustomizeDialog::ShowWorkspace(CHmUIWorkspaceImpl& workspace)
         row->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         row->setCheckState(shown ? Qt::Checked : Qt::Unchecked);
     };
-    for (CHmUIGroupImpl* group : m_session.GetGroups())
+    for (CHmUIGroupImpl* group : m_session.GroupList())
         for (const auto& menu : group->GetMenus().Items()) {
             add(tr("Menu %1").arg(PlainLabel(menu->GetName())), shows(workspace.GetRootMenuItems(), menu));
             m_workspaceMenus.push_back(menu);
         }
-    for (CHmUIGroupImpl* group : m_session.GetGroups())
+    for (CHmUIGroupImpl* group : m_session.GroupList())
         for (const auto& toolbar : group->GetToolbars().Items()) {
             add(tr("Tool bar %1").arg(toolbar->GetName()), shows(workspace.GetRootToolbarItems(), toolbar));
             m_workspaceToolbars.push_back(toolbar);

@@ -98,9 +98,9 @@ QKeySequence HmSingleKey(const QKeySequence& key)
 
 CHmCustomizeSession::CHmCustomizeSession(CHmUIImpl& ui) : m_ui(ui) {}
 
-std::vector<CHmUIGroupImpl*> CHmCustomizeSession::GetGroups() const
+std::vector<CHmUIGroupImpl*> CHmCustomizeSession::GroupList() const
 {
-    std::vector<CHmUIGroupImpl*> groups = m_ui.GetGroups();
+    std::vector<CHmUIGroupImpl*> groups = m_ui.GroupList();
     std::stable_partition(groups.begin(), groups.end(), [](const CHmUIGroupImpl* group) { return group->IsMain(); });
     return groups;
 }
@@ -423,7 +423,7 @@ bool CHmCustomizeSession::Apply(QStringList* errors)
     // The workspaces after the groups, whose menus and tool bars they name.
     for (auto it = m_changedWorkspaces.begin(); found.isEmpty() && it != m_changedWorkspaces.end(); ++it) {
         QString error;
-        if (!(*it)->Save([this] { return m_ui.GetGroups(); }, &error))
+        if (!(*it)->Save([this] { return m_ui.GroupList(); }, &error))
             found << error;
     }
     if (errors)

@@ -32,7 +32,7 @@ public:
     CHmUIImpl& GetUI() const { return m_ui; }
     // The groups the dialog shows: the main group first, then the partial
     // groups in name order.
-    std::vector<CHmUIGroupImpl*> GetGroups() const;
+    std::vector<CHmUIGroupImpl*> GroupList() const;
 
     // A command's name, macro and description. Items of the group that
     // showed the old name show the new one.

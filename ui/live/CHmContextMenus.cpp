@@ -134,7 +134,8 @@ void AddExtensionEntry(CHmUIMenuItemImpl& menu, CHmUIContextMenuExtension* exten
 {
     if (!extension)
         return;
-    if (CHmUIMenuItemImpl* entry = extension->GetMenuItem(objectType, ids)) {
+    // Only an item this program made can be copied into the menu.
+    if (auto* entry = dynamic_cast<CHmUIMenuItemImpl*>(extension->GetMenuItem(objectType, ids))) {
         menu.GetSubItems().Append(Separator(kind));
         menu.GetSubItems().Append(CopyEntry(*entry, kind));
         menu.GetSubItems().Append(Separator(kind));
@@ -286,7 +287,7 @@ std::shared_ptr<CHmUIMenuItemImpl> CHmUIImpl::CollectContextMenuItems(int kind, 
 {
     auto result = std::make_shared<CHmUIMenuItemImpl>();
     result->SetType(kind);
-    for (CHmUIGroupImpl* group : GetGroups()) {
+    for (CHmUIGroupImpl* group : GroupList()) {
         const auto menu = FindContextMenu(group->GetContextMenus(), kind, objectType, commandName);
         if (!menu)
             continue;
@@ -438,7 +439,7 @@ void CHmUIImpl::ExecuteButtonAction(int button, int kind)
             return;
         }
     }
-    for (CHmUIGroupImpl* group : GetGroups(true))
+    for (CHmUIGroupImpl* group : GroupList(true))
         for (const auto& item : group->GetClicks(kind).Items())
             if (item && item->buttonNumber == button) {
                 if (!item->IsObsolete())
@@ -480,7 +481,7 @@ void CHmUIImpl::ExecuteDoubleClickAction()
             names << QStringLiteral("DIMENSIONCONSTRAINED");
     }
     names << type->dxfName().qString();
-    for (CHmUIGroupImpl* group : GetGroups(true))
+    for (CHmUIGroupImpl* group : GroupList(true))
         for (const QString& name : names)
             for (const auto& action : group->GetDoubleClickActions().Items())
                 if (action && !action->IsObsolete() && action->className.compare(name, Qt::CaseInsensitive) == 0) {
@@ -492,7 +493,7 @@ void CHmUIImpl::ExecuteDoubleClickAction()
 
 void CHmUIImpl::ExecuteMiddleButtonDoubleClick()
 {
-    for (CHmUIGroupImpl* group : GetGroups(true))
+    for (CHmUIGroupImpl* group : GroupList(true))
         if (const CHmUIDefinitionRef& definition = group->GetMiddleButtonDoubleClickAction()) {
             HmRunDefinition(definition.get());
             return;

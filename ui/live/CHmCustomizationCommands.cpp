@@ -109,7 +109,7 @@ std::vector<std::shared_ptr<CHmUIToolbarItemImpl>> ToolbarsNamed(const QString& 
     CHmUIImpl* manager = CHmUIImpl::From(Interface());
     if (!manager)
         return found;
-    for (CHmUIGroupImpl* group : manager->GetGroups(true))
+    for (CHmUIGroupImpl* group : manager->GroupList(true))
         for (const auto& toolbar : group->GetToolbars().Items())
             if (toolbar && !toolbar->IsObsolete() && toolbar->GetName().compare(name, Qt::CaseInsensitive) == 0)
                 found.push_back(toolbar);

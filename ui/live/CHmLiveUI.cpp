@@ -154,8 +154,9 @@ public:
         : QObject(&window), m_window(window), m_ui(ui), m_registration(ui, *this)
     {
     }
-    void OnToolbarShown(CHmUIToolbarItemImpl* item, bool shown) override
+    void OnToolbarShown(CHmUIToolbarItem* shownItem, bool shown) override
     {
+        auto* item = static_cast<CHmUIToolbarItemImpl*>(shownItem);
         // The clean screen keeps every bar away; the Tool Matrix holds its
         // own; start-up mode shows the start-up group's bars alone.
         // While the customization is read again the rebuild places the bars.
@@ -942,7 +943,7 @@ void RefreshToolbars(CHmUIImpl& ui, CHmMainWindowImpl& window)
         for (const auto& weak : *roots)
             if (const auto toolbar = weak.lock())
                 listed.push_back(toolbar.get());
-    for (CHmUIGroupImpl* group : ui.GetGroups(true))
+    for (CHmUIGroupImpl* group : ui.GroupList(true))
         for (const auto& toolbar : group->GetToolbars().Items())
             if (toolbar && !toolbar->IsObsolete()
                 && std::find(listed.begin(), listed.end(), toolbar.get()) == listed.end())
@@ -974,7 +975,7 @@ std::vector<CHmUIGroupImpl*> ShortcutGroups(const CHmUIImpl& ui)
     // The start-up menu's keys go first and the user's customization after
     // them, so that a key the user gave to another command wins over the
     // start-up key; partial files, loaded after the main file, win over it.
-    std::vector<CHmUIGroupImpl*> groups = ui.GetGroups();
+    std::vector<CHmUIGroupImpl*> groups = ui.GroupList();
     std::stable_partition(groups.begin(), groups.end(), [](const CHmUIGroupImpl* group) { return group->IsMain(); });
     if (CHmUIGroupImpl* startup = ui.GetStartupGroup())
         groups.insert(groups.begin(), startup);
@@ -1022,7 +1023,7 @@ void SetAccelerator(const std::shared_ptr<CHmUIAcceleratorImpl>& item, const QKe
 void RebuildAll(CHmUIImpl& ui, CHmMainWindowImpl& window)
 {
     ++g_toolbarGeneration;
-    for (CHmUIGroupImpl* group : ui.GetGroups())
+    for (CHmUIGroupImpl* group : ui.GroupList())
         for (const auto& definition : group->GetDefinitions().Items())
             if (definition) {
                 // Setting the names again empties the cached icons.

@@ -22,7 +22,7 @@ void CHmUIImpl::RebuildMenuBar()
 QString CHmUIImpl::CreateToolbar(const QString& name)
 {
     CHmUIGroupImpl* main = nullptr;
-    for (CHmUIGroupImpl* group : GetGroups())
+    for (CHmUIGroupImpl* group : GroupList())
         if (group->IsMain()) {
             main = group;
             break;
@@ -32,7 +32,7 @@ QString CHmUIImpl::CreateToolbar(const QString& name)
     CHmMainWindowImpl* window = CHmMainWindowImpl::Instance();
     if (!main || !window)
         return QString();
-    const std::shared_ptr<CHmUIToolbarItemImpl> toolbar = CreateTransientToolbarItem();
+    const std::shared_ptr<CHmUIToolbarItemImpl> toolbar = NewTransientToolbarItem();
     toolbar->SetName(name);
     main->GetToolbars().Append(toolbar);
     CHmToolBarImpl* widget = HmLiveUI::CreateToolbarWidget(*this, *window, main, toolbar);
@@ -51,10 +51,20 @@ void CHmUIImpl::RemoveToolbar(const QString& objectName)
         window ? HmLiveUI::ToolbarOfWidget(*window, objectName) : nullptr;
     if (!toolbar)
         return;
-    for (CHmUIGroupImpl* group : GetGroups())
+    for (CHmUIGroupImpl* group : GroupList())
         if (group->IsMain()) {
             group->GetToolbars().Remove(toolbar.get());
             break;
         }
-    HmLiveUI::RemoveToolbarWidget(*window, toolbar.get());
+    std::shared_ptr<CHmUIToolbarItem> held = toolbar;
+    DeleteToolbarItem(held);
+}
+
+void CHmUIImpl::DeleteToolbarItem(std::shared_ptr<CHmUIToolbarItem>& item)
+{
+    const std::shared_ptr<CHmUIToolbarItemImpl> own = ImplOf<CHmUIToolbarItemImpl>(item);
+    // The widget built for this very item goes with it.
+    if (CHmMainWindowImpl* window = CHmMainWindowImpl::Instance(); window && own)
+        HmLiveUI::RemoveToolbarWidget(*window, own.get());
+    item.reset();
 }

@@ -65,7 +65,7 @@ std::vector<std::shared_ptr<CHmUITabletMenuImpl>> TabletMenus()
 {
     std::vector<std::shared_ptr<CHmUITabletMenuImpl>> menus;
     if (CHmUIImpl* ui = HmLiveUI::Manager())
-        for (CHmUIGroupImpl* group : ui->GetGroups())
+        for (CHmUIGroupImpl* group : ui->GroupList())
             for (const auto& menu : group->GetTabletMenus().Items())
                 if (menu && !menu->IsObsolete())
                     menus.push_back(menu);

@@ -471,7 +471,7 @@ void CreateTempOverrideKeys(CHmUIImpl& ui, QWidget* widget)
         return;
     for (CHmTempOverrideKey* old : widget->findChildren<CHmTempOverrideKey*>())
         delete old;
-    for (CHmUIGroupImpl* group : ui.GetGroups(true)) {
+    for (CHmUIGroupImpl* group : ui.GroupList(true)) {
         for (const auto& item : group->GetTempOverrideKeys().Items()) {
             if (!item || item->IsObsolete())
                 continue;

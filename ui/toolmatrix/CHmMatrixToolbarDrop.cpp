@@ -25,7 +25,7 @@ std::shared_ptr<CHmUIToolbarItemImpl> ItemOfToolbar(CHmUIImpl* ui, const QToolBa
 {
     if (!ui || !toolbar || toolbar->objectName().isEmpty())
         return nullptr;
-    for (CHmUIGroupImpl* group : ui->GetGroups(true))
+    for (CHmUIGroupImpl* group : ui->GroupList(true))
         for (const auto& item : group->GetToolbars().Items())
             if (item && item->GetObjectName() == toolbar->objectName())
                 return item;

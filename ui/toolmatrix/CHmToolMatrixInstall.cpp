@@ -113,14 +113,14 @@ void Refresh(CHmUIImpl& ui, CHmMainWindowImpl& window)
     ui.SetToolMatrixIndexLookup([guarded, manager](const QString& uid) {
         if (guarded)
             return guarded->IndexOf(uid);
-        for (CHmUIGroupImpl* group : manager->GetGroups(true))
+        for (CHmUIGroupImpl* group : manager->GroupList(true))
             if (const auto item = group->GetToolbars().FindByUid(uid))
                 return item->toolMatrixIndex;
         return -1;
     });
 
     std::vector<std::shared_ptr<CHmUIToolbarItemImpl>> marked;
-    for (CHmUIGroupImpl* group : ui.GetGroups(true))
+    for (CHmUIGroupImpl* group : ui.GroupList(true))
         for (const auto& item : group->GetToolbars().Items())
             if (item && !item->IsObsolete() && item->toolMatrix && !item->GetUid().isEmpty())
                 marked.push_back(item);

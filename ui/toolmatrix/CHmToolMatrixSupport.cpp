@@ -87,7 +87,7 @@ std::shared_ptr<CHmUIToolbarItemImpl> FindLinkedToolbar(const CHmUIToolbarItemIm
         if (auto found = own->GetToolbars().FindByUid(uid))
             return found;
     if (CHmUIImpl* ui = ManagerOf(item))
-        for (CHmUIGroupImpl* group : ui->GetGroups(true))
+        for (CHmUIGroupImpl* group : ui->GroupList(true))
             if (group != own)
                 if (auto found = group->GetToolbars().FindByUid(uid))
                     return found;

@@ -46,12 +46,12 @@ protected:
         host.supportFolders = [this] { return QStringList {root + QStringLiteral("/nowhere/"), root + QStringLiteral("/support/")}; };
         ui.SetHost(host);
         ui.Initialize(files);
-        group = ui.CreateGroup(QStringLiteral("Partial"), root + QStringLiteral("/partial/part.xml"));
+        group = ui.NewGroup(QStringLiteral("Partial"), root + QStringLiteral("/partial/part.xml"));
     }
 
     CHmUIDefinitionPtr Definition(const QString& small, const QString& large = QString())
     {
-        CHmUIDefinitionPtr definition = ui.CreateDefinition(QStringLiteral("ID_%1").arg(++count));
+        CHmUIDefinitionPtr definition = ui.NewDefinition(QStringLiteral("ID_%1").arg(++count));
         definition->SetSmallIcon(small, QString());
         definition->SetIcon(large, QString());
         group->GetDefinitions().Add(definition);
@@ -131,7 +131,7 @@ TEST_F(IconTest, IconsComeFromAResourceFileFoundInTheCustomFolder)
 TEST_F(IconTest, ADefinitionThatOutlivesItsGroupForgetsIt)
 {
     CHmUIDefinitionPtr kept = Definition(QStringLiteral("~beside.svg"));
-    auto item = ui.CreateMenuItem();
+    auto item = ui.NewMenuItem();
     group->GetMenus().Append(item);
     group.reset();
     EXPECT_FALSE(kept->GetGroup());
@@ -150,7 +150,7 @@ TEST(ShippedCustomization, EveryReferenceAndIconResolves)
         CHmUIStartupFiles files;
         files.shippedIconFolder = kShipped + QStringLiteral("/Icons");
         ui.Initialize(files);
-        auto group = ui.CreateGroup(QString(), kShipped + file);
+        auto group = ui.NewGroup(QString(), kShipped + file);
         ASSERT_TRUE(group->LoadXmlFile(kShipped + file));
         EXPECT_TRUE(reports.messages.isEmpty());
         ASSERT_GT(group->GetDefinitions().GetCount(), 0);

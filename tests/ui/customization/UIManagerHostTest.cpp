@@ -32,13 +32,13 @@ QByteArray GroupFile(const char* name, const char* id, const char* partials = ""
 class Recorder : public CHmUIReactor
 {
 public:
-    void OnToolbarItemCreated(CHmUIToolbarItemImpl*) override { ++toolbarsMade; }
-    void OnDefinitionCreated(CHmUIItemDefinitionImpl*) override { ++definitionsMade; }
-    void OnMenuItemCreated(CHmUIMenuItemImpl*) override { ++menusMade; }
-    void OnToolbarItemDeleted(CHmUIToolbarItemImpl*) override { ++toolbarsGone; }
-    void OnDefinitionDeleted(CHmUIItemDefinitionImpl*) override { ++definitionsGone; }
-    void OnMenuItemDeleted(CHmUIMenuItemImpl*) override { ++menusGone; }
-    void OnToolbarShown(CHmUIToolbarItemImpl*, bool shown) override { this->shown.push_back(shown); }
+    void OnToolbarItemCreated(CHmUIToolbarItem*) override { ++toolbarsMade; }
+    void OnDefinitionCreated(CHmUIItemDefinition*) override { ++definitionsMade; }
+    void OnMenuItemCreated(CHmUIMenuItem*) override { ++menusMade; }
+    void OnToolbarItemDeleted(CHmUIToolbarItem*) override { ++toolbarsGone; }
+    void OnDefinitionDeleted(CHmUIItemDefinition*) override { ++definitionsGone; }
+    void OnMenuItemDeleted(CHmUIMenuItem*) override { ++menusGone; }
+    void OnToolbarShown(CHmUIToolbarItem*, bool shown) override { this->shown.push_back(shown); }
     int toolbarsMade = 0, definitionsMade = 0, menusMade = 0;
     int toolbarsGone = 0, definitionsGone = 0, menusGone = 0;
     std::vector<bool> shown;
@@ -79,7 +79,7 @@ TEST_F(HostTest, ReactorsHearOfEveryItemMadeAndDestroyed)
         toolbar.reset();
 
         // A transient item is announced too, and gone when its owner lets go.
-        ui.CreateTransientMenuItem().reset();
+        ui.NewTransientMenuItem().reset();
         EXPECT_EQ(recorder.menusMade, 3);
         EXPECT_EQ(recorder.menusGone, 1);
         ui.ReleaseAll();
@@ -98,7 +98,7 @@ TEST_F(HostTest, ReactorsHearOfEveryItemMadeAndDestroyed)
     {
         CHmUIImpl ui;
         ui.AddReactor(&recorder);
-        survivor = ui.CreateMenuItem();
+        survivor = ui.NewMenuItem();
     }
     survivor.reset();
     EXPECT_EQ(recorder.menusGone, 3);
@@ -235,7 +235,7 @@ TEST_F(HostTest, TheScreenShowsTheStartupOrTheCurrentWorkspace)
 
     // A tool bar made at run time is shown, never saved, and goes entirely.
     EXPECT_FALSE(ui.AddToolbar(QStringLiteral("Mine"), QStringLiteral("Nobody")));
-    auto mine = ui.AddToolbar(QStringLiteral("Mine"), QStringLiteral("Orlix"));
+    auto mine = ui.AddTransientToolbar(QStringLiteral("Mine"), QStringLiteral("Orlix"));
     ASSERT_TRUE(mine);
     EXPECT_TRUE(mine->IsTransient());
     EXPECT_TRUE(mine->GetObjectName().startsWith(QStringLiteral("{main}_TTB_")));
@@ -253,7 +253,7 @@ TEST_F(HostTest, ContextMenuExtensionsAreKeyedByObjectTypeAndCommand)
     class Extension : public CHmUIContextMenuExtension
     {
     public:
-        CHmUIMenuItemImpl* GetMenuItem(const QString&, const std::vector<unsigned long long>&) override { return nullptr; }
+        CHmUIMenuItem* GetMenuItem(const QString&, const std::vector<unsigned long long>&) override { return nullptr; }
         void Done() override {}
     } first, second;
     CHmUIImpl ui;
@@ -285,8 +285,8 @@ TEST_F(HostTest, StartupDefinitionsAndFileCommandsNeedNoDrawing)
     EXPECT_FALSE(ui.GetMainGroup()->GetDefinitions().Find(QStringLiteral("ID_NEW"))->RequiresDocument());
     EXPECT_TRUE(ui.GetMainGroup()->GetDefinitions().Find(QStringLiteral("ID_LINE"))->RequiresDocument());
     // The match is exact.
-    EXPECT_TRUE(ui.CreateDefinition(QStringLiteral("id_new"))->RequiresDocument());
-    auto startup = ui.CreateDefinition(QStringLiteral("ID_LINE"));
+    EXPECT_TRUE(ui.NewDefinition(QStringLiteral("id_new"))->RequiresDocument());
+    auto startup = ui.NewDefinition(QStringLiteral("ID_LINE"));
     ui.GetStartupGroup()->GetDefinitions().Remove(ui.GetStartupGroup()->GetDefinitions().Find(QStringLiteral("ID_NEW")).get());
     ASSERT_TRUE(ui.GetStartupGroup()->GetDefinitions().Add(startup));
     EXPECT_FALSE(startup->RequiresDocument());
@@ -305,17 +305,17 @@ TEST_F(HostTest, ItemsBindTheirOwnGroupsDefinitions)
     const int partUses = partNew->GetUseCount();
 
     // The same id in the item's group: that one is bound.
-    auto entry = ui.CreateMenuItem();
+    auto entry = ui.NewMenuItem();
     main.GetMenus().Append(entry);
     entry->SetDefinition(partNew);
     EXPECT_EQ(entry->GetDefinition().get(), main.GetDefinitions().Find(QStringLiteral("ID_NEW")).get());
     EXPECT_EQ(partNew->GetUseCount(), partUses);
 
     // An id the group lacks: a copy is added to it.
-    auto other = ui.CreateDefinition(QStringLiteral("ID_OTHER"));
+    auto other = ui.NewDefinition(QStringLiteral("ID_OTHER"));
     other->SetCommand(QStringLiteral("_OTHER"));
     ASSERT_TRUE(part.GetDefinitions().Add(other));
-    auto button = ui.CreateToolbarItem();
+    auto button = ui.NewToolbarItem();
     button->SetDefinition(other);
     main.GetToolbars().GetAt(0)->GetSubItems().Append(button);
     const CHmUIDefinitionPtr copy = main.GetDefinitions().Find(QStringLiteral("ID_OTHER"));
@@ -342,12 +342,12 @@ TEST_F(HostTest, WhatACollectionRemovesLetsGoOfItsCommands)
     CHmUIImpl ui;
     ui.Initialize(files);
     CHmUIGroupImpl& main = *ui.GetMainGroup();
-    const CHmUIDefinitionPtr made = ui.CreateDefinition(QStringLiteral("ID_MINE"));
+    const CHmUIDefinitionPtr made = ui.NewDefinition(QStringLiteral("ID_MINE"));
     ASSERT_TRUE(main.GetDefinitions().Add(made));
     const auto toolbar = main.GetToolbars().GetAt(0);
 
     // A button moved stays bound; one removed lets go, and the command can go.
-    auto button = ui.CreateToolbarItem();
+    auto button = ui.NewToolbarItem();
     button->SetDefinition(made);
     toolbar->GetSubItems().Append(button);
     ASSERT_EQ(made->GetUseCount(), 1);
@@ -380,7 +380,7 @@ TEST_F(HostTest, WhatACollectionRemovesLetsGoOfItsCommands)
     ui.SetToolbarShown(toolbar, true);
     ASSERT_TRUE(ui.IsToolbarShown(*toolbar));
     EXPECT_TRUE(main.GetToolbars().Remove(toolbar.get()));
-    for (CHmUIWorkspaceImpl* workspace : ui.GetWorkspaces(true))
+    for (CHmUIWorkspaceImpl* workspace : ui.WorkspaceList(true))
         for (const auto& weak : workspace->GetRootToolbarItems())
             EXPECT_NE(weak.lock(), toolbar);
 }

@@ -73,8 +73,8 @@ TEST_F(ManagerTest, StartUpLoadsTheShippedAndProfileFiles)
     ASSERT_TRUE(ui.GetMainGroup());
     EXPECT_TRUE(ui.GetMainGroup()->IsMain());
     EXPECT_TRUE(ui.FindGroup(QStringLiteral("Part")));
-    EXPECT_EQ(ui.GetGroups().size(), 2u);
-    EXPECT_EQ(ui.GetGroups(true).back(), ui.GetStartupGroup());
+    EXPECT_EQ(ui.GroupList().size(), 2u);
+    EXPECT_EQ(ui.GroupList(true).back(), ui.GetStartupGroup());
 
     // No stored name: "Classic Default" is not there, the first by name is current.
     ASSERT_TRUE(ui.GetCurrentWorkspace());
@@ -233,9 +233,9 @@ TEST_F(ManagerTest, RegistryRefusesDuplicatesAndKeepsDefinitionsInUse)
     EXPECT_TRUE(duplicate);
     EXPECT_FALSE(ui.RemoveGroup(ui.GetMainGroup()->GetName()));
     EXPECT_FALSE(ui.RemoveGroup(QStringLiteral("none")));
-    EXPECT_FALSE(ui.FindDefinition(QString(), QString()));
+    EXPECT_FALSE(ui.LookUpDefinition(QString(), QString()));
 
-    CHmUIDefinitionPtr definition = ui.FindDefinition(QStringLiteral("Part"), QStringLiteral("ID_NEW"));
+    CHmUIDefinitionPtr definition = ui.LookUpDefinition(QStringLiteral("Part"), QStringLiteral("ID_NEW"));
     ASSERT_TRUE(definition);
     auto item = std::make_shared<CHmUIMenuItemImpl>();
     item->SetDefinition(definition);

@@ -146,7 +146,7 @@ TEST_F(GroupPatchTest, ChangedItemsKeepTheNewerFilesOtherValues)
 TEST_F(GroupPatchTest, AnEntryTakesADefinitionThatAnotherLoadedGroupHolds)
 {
     CHmUIImpl ui;
-    std::unique_ptr<CHmUIGroupImpl> other = ui.CreateGroup(QStringLiteral("Other"), QString());
+    std::unique_ptr<CHmUIGroupImpl> other = ui.NewGroup(QStringLiteral("Other"), QString());
     const CHmUIDefinitionPtr shared = CHmUINewDefinition(other.get(), QStringLiteral("ID_OTHER"));
     shared->SetCommandUntrimmed(QStringLiteral("^C^C_CIRCLE"));
     ASSERT_TRUE(other->GetDefinitions().Add(shared));

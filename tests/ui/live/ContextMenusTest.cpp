@@ -123,8 +123,8 @@ protected:
     // A menu holding one entry bound to the definition.
     std::shared_ptr<CHmUIMenuItemImpl> MenuOf(const char* id) const
     {
-        auto item = ui->CreateTransientMenuItem();
-        auto entry = ui->CreateTransientMenuItem();
+        auto item = ui->NewTransientMenuItem();
+        auto entry = ui->NewTransientMenuItem();
         entry->SetName(QLatin1String(id));
         entry->SetDefinition(group->GetDefinitions().Find(QLatin1String(id)));
         item->GetSubItems().Append(entry);
@@ -470,15 +470,15 @@ TEST_F(ContextMenus, AKeyHeldWhileTheEventLoopIsBlockedIsPendingKeyboardInput)
 
 TEST_F(ContextMenus, EntryLabelsAreEvaluatedAndMarked)
 {
-    auto item = ui->CreateTransientMenuItem();
+    auto item = ui->NewTransientMenuItem();
     for (const char* name : {"$(if,1,~Yes,No)", "!.Plain"}) {
-        auto entry = ui->CreateTransientMenuItem();
+        auto entry = ui->NewTransientMenuItem();
         entry->SetName(QLatin1String(name));
         entry->SetDefinition(group->GetDefinitions().Find(QStringLiteral("ID_REGEN")));
         item->GetSubItems().Append(entry);
     }
     // A leaf without definition adds nothing.
-    auto bare = ui->CreateTransientMenuItem();
+    auto bare = ui->NewTransientMenuItem();
     bare->SetName(QStringLiteral("Nothing"));
     item->GetSubItems().Append(bare);
     CHmMenuImpl menu(item, mainWindow.get());
@@ -654,8 +654,8 @@ TEST_F(ContextMenus, ReferenceEditStepsFollowWhetherAnEditRunsAndOfWhat)
     EXPECT_TRUE(HmRefEditAllows(QStringLiteral("ID_SAVECOMPONENT"), document));
 
     // A tool bar's control follows as it is refreshed.
-    auto item = ui->CreateTransientToolbarItem();
-    auto definition = ui->CreateTransientDefinition(QStringLiteral("ID_EditBasePoint"));
+    auto item = ui->NewTransientToolbarItem();
+    auto definition = ui->NewTransientDefinition(QStringLiteral("ID_EditBasePoint"));
     item->SetDefinition(definition);
     std::unique_ptr<CHmToolbarControl> control(HmCreateControl(item, QStringLiteral("Base"), false, false, nullptr));
     ASSERT_NE(control, nullptr);
@@ -674,8 +674,8 @@ TEST_F(ContextMenus, ReferenceEditStepsFollowWhetherAnEditRunsAndOfWhat)
 TEST_F(ContextMenus, ControlsAreMadeForTheirIdsAloneLetterCaseAside)
 {
     const auto control = [this](const char* id) {
-        auto item = ui->CreateTransientToolbarItem();
-        item->SetDefinition(ui->CreateTransientDefinition(QLatin1String(id)));
+        auto item = ui->NewTransientToolbarItem();
+        item->SetDefinition(ui->NewTransientDefinition(QLatin1String(id)));
         return std::unique_ptr<CHmToolbarControl>(HmCreateControl(item, QString(), false, false, nullptr));
     };
     EXPECT_NE(dynamic_cast<CHmUndoRedoControl*>(control("id_u").get()), nullptr);
@@ -700,7 +700,7 @@ TEST_F(ContextMenus, APenPressedInATabletMenuAreaRunsTheCellsCommand)
     auto menu = std::make_shared<CHmUITabletMenuImpl>();
     ASSERT_TRUE(menu->SetRowCount(1));
     ASSERT_TRUE(menu->SetColumnCount(2));
-    auto circle = ui->CreateTransientDefinition(QStringLiteral("ID_T_CIRCLE"));
+    auto circle = ui->NewTransientDefinition(QStringLiteral("ID_T_CIRCLE"));
     circle->SetCommand(QStringLiteral("^C^C_CIRCLE"));
     ASSERT_TRUE(menu->SetItem(0, 1, circle));
     group->GetTabletMenus().Append(menu);

@@ -391,7 +391,7 @@ TEST_F(LiveUITest, HiddenToolBarsGetTheirButtonsWhenShown)
     // The tool bars of every group that the workspace does not show (in
     // drawing mode, those of the start-up steps).
     std::vector<std::pair<CHmToolBarImpl*, const CHmUIToolbarItemImpl*>> hidden;
-    for (CHmUIGroupImpl* each : ui.GetGroups(true))
+    for (CHmUIGroupImpl* each : ui.GroupList(true))
         for (const auto& toolbar : each->GetToolbars().Items())
             if (auto* widget = toolbar ? mainWindow->findChild<CHmToolBarImpl*>(toolbar->GetObjectName()) : nullptr;
                 widget && widget->isHidden())
@@ -425,7 +425,7 @@ TEST_F(LiveUITest, ToolBarsWithoutAnIdNeverShareAWidget)
     std::vector<std::shared_ptr<CHmUIToolbarItemImpl>> toolbars;
     std::vector<CHmToolBarImpl*> widgets;
     for (const char* name : {"One", "Two"}) {
-        auto toolbar = ui.CreateToolbarItem();
+        auto toolbar = ui.NewToolbarItem();
         toolbar->SetName(QLatin1String(name));
         toolbars.push_back(toolbar);
         widgets.push_back(HmLiveUI::CreateToolbarWidget(ui, *mainWindow, nullptr, toolbar));
@@ -496,7 +496,7 @@ TEST_F(LiveUITest, ShortcutsActInEveryWindowButUnderAModalDialog)
 
 TEST_F(LiveUITest, RunningADefinitionHonoursObsoleteMenuEchoAndTypedText)
 {
-    auto definition = ui.CreateDefinition(QStringLiteral("ID_ENTER"));
+    auto definition = ui.NewDefinition(QStringLiteral("ID_ENTER"));
     definition->SetCommand(QStringLiteral(";"));
     group->GetDefinitions().Add(definition);
     QTest::keyClicks(Input(), QStringLiteral("abc"));

@@ -355,12 +355,12 @@ class DisabledSubMenusTest : public UiTest::MainWindowWithDrawing
 protected:
     std::shared_ptr<CHmUIMenuItemImpl> SubMenu(const QString& name, const QStringList& ids)
     {
-        auto sub = ui.CreateMenuItem();
+        auto sub = ui.NewMenuItem();
         sub->SetName(name);
         for (const QString& id : ids) {
-            auto entry = ui.CreateMenuItem();
+            auto entry = ui.NewMenuItem();
             entry->SetName(id);
-            entry->SetDefinition(ui.CreateDefinition(id));
+            entry->SetDefinition(ui.NewDefinition(id));
             sub->GetSubItems().Append(entry);
         }
         return sub;
@@ -387,7 +387,7 @@ TEST_F(DisabledSubMenusTest, DisabledSubMenusHideWithADrawingAndStayUsableWithou
     for (const auto& c : cases) {
         if (!c.drawing)
             manager->CloseAllDocuments();
-        auto root = ui.CreateMenuItem();
+        auto root = ui.NewMenuItem();
         root->GetSubItems().Append(SubMenu(QLatin1String(c.name), c.ids));
         CHmMenuImpl menu(root, nullptr);
         emit menu.aboutToShow();
@@ -402,10 +402,10 @@ TEST_F(DisabledSubMenusTest, DisabledSubMenusHideWithADrawingAndStayUsableWithou
 TEST_F(DisabledSubMenusTest, SubMenuShowsItsDefinitionsSmallIcon)
 {
     auto sub = SubMenu(QStringLiteral("Lines"), {QStringLiteral("ID_LINE")});
-    auto definition = ui.CreateDefinition(QStringLiteral("ID_LINES"));
+    auto definition = ui.NewDefinition(QStringLiteral("ID_LINES"));
     definition->SetSmallIcon(LiveTest::kShipped + QStringLiteral("/Icons/line.svg"), QString());
     sub->SetDefinition(definition);
-    auto root = ui.CreateMenuItem();
+    auto root = ui.NewMenuItem();
     root->GetSubItems().Append(sub);
     CHmMenuImpl menu(root, nullptr);
     emit menu.aboutToShow();

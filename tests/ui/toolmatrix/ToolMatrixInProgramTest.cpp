@@ -28,7 +28,7 @@ TEST_F(ToolMatrixInProgramTest, TheProfilesToolbarsShowInThePanelAfterStartUp)
     CHmUIImpl* ui = HmLiveUI::Manager();
     ASSERT_NE(ui, nullptr);
     std::shared_ptr<CHmUIToolbarItemImpl> standard;
-    for (CHmUIGroupImpl* group : ui->GetGroups(true))
+    for (CHmUIGroupImpl* group : ui->GroupList(true))
         if (!standard)
             standard = group->GetToolbars().FindByUid(QStringLiteral("ID_TbStandard"));
     ASSERT_NE(standard, nullptr);

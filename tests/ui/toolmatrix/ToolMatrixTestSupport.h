@@ -39,7 +39,7 @@ protected:
     void SetUp() override
     {
         MainWindowWithDrawing::SetUp();
-        auto made = ui.CreateTransientGroup(QStringLiteral("TESTS"));
+        auto made = ui.NewTransientGroup(QStringLiteral("TESTS"));
         made->SetId(QStringLiteral("{tests}"));
         group = made.get();
         ASSERT_TRUE(ui.AddGroup(made));
