@@ -9,6 +9,7 @@ bash "$root/scripts/setup.sh"
 ORLIX_BUILD_DIR="$build" bash "$root/scripts/build.sh"
 export QT_QPA_PLATFORM=offscreen
 cd "$build"
-# A scenario spends about half its time waiting for the program it drives,
-# so twice as many run as there are processors.
-ctest --output-on-failure --parallel "${ORLIX_TEST_PARALLEL:-$(( $(nproc) * 2 ))}" --timeout 300
+# A scenario file keeps a processor busy for about a fifth of its time (the
+# rest is the program's own timers and the waits for what it shows), so four
+# times as many run as there are processors.
+ctest --output-on-failure --parallel "${ORLIX_TEST_PARALLEL:-$(( $(nproc) * 4 ))}" --timeout 300

@@ -277,7 +277,7 @@ std::u16string U(const char* text)
     return QString::fromUtf8(text).toStdU16String();
 }
 
-const zeb_wchar* Z(const std::u16string& text)
+const zeb_wchar* ZebText(const std::u16string& text)
 {
     return reinterpret_cast<const zeb_wchar*>(text.c_str());
 }
@@ -286,8 +286,8 @@ TEST_F(AddOnInterface, CommandWRefusesBadArgumentListsAndRunsNothing)
 {
     const std::u16string line = U("_LINE");
     EXPECT_EQ(t.CommandW(api, 0), ZEB_RTNOTHING);
-    EXPECT_EQ(t.CommandW(api, ZEB_RTSTR, Z(line), ZEB_RTLB, 0), ZEB_RTERROR) << "a list begin without its end";
-    EXPECT_EQ(t.CommandW(api, ZEB_RTSTR, Z(line), 5011, 1, 0), ZEB_RTERROR);
+    EXPECT_EQ(t.CommandW(api, ZEB_RTSTR, ZebText(line), ZEB_RTLB, 0), ZEB_RTERROR) << "a list begin without its end";
+    EXPECT_EQ(t.CommandW(api, ZEB_RTSTR, ZebText(line), 5011, 1, 0), ZEB_RTERROR);
     EXPECT_EQ(Errno(), ZEB_ERRNO_BAD_TYPE);
     EXPECT_EQ(t.CommandA(api, 0), ZEB_RTNOTHING);
     EXPECT_EQ(t.CommandA(api, ZEB_RTSTR, "_LINE", ZEB_RTLE, 0), ZEB_RTERROR) << "a list end without its begin";
@@ -300,7 +300,7 @@ TEST_F(AddOnInterface, CmdWLeavesTheCallersRecordsAsTheyAre)
 {
     const std::u16string name = U("_NO-SUCH-COMMAND");
     const double xy[2] = {3, 4};
-    zeb_resbufW* request = t.BuildListW(api, ZEB_RTSTR, Z(name), ZEB_RTPOINT, xy, 0);
+    zeb_resbufW* request = t.BuildListW(api, ZEB_RTSTR, ZebText(name), ZEB_RTPOINT, xy, 0);
     ASSERT_NE(request, nullptr);
     t.CmdW(api, request);
     ASSERT_NE(request->rbnext, nullptr);
@@ -333,7 +333,7 @@ TEST_F(AddOnInterface, EvalLispWWithoutAnEngineIsAnError)
     for (int attempt = 0; attempt < 2; ++attempt) {
         zeb_resbufW* result = t.NewRbW(api, 1);
         zeb_resbufW* made = result;
-        EXPECT_EQ(t.EvalLispW(api, Z(sum), &result), ZEB_RTERROR);
+        EXPECT_EQ(t.EvalLispW(api, ZebText(sum), &result), ZEB_RTERROR);
         EXPECT_EQ(result, nullptr);
         t.RelRbW(api, made);
     }
@@ -355,11 +355,11 @@ TEST_F(AddOnInterface, XdSizeCountsTheRoomOfExtendedData)
         zeb_resbufW* list;
         int32_t expected;
     } cases[] = {
-        {"the application alone", t.BuildListW(api, 1001, Z(app), 0), 0},
-        {"one 1070", t.BuildListW(api, 1001, Z(app), 1070, 5, 0), 6},
-        {"-3 and three characters", t.BuildListW(api, -3, 1001, Z(app), 1000, Z(abc), 0), 12},
-        {"two more applications", t.BuildListW(api, 1001, Z(app), 1001, Z(other), 1001, Z(third), 0), 6},
-        {"the first name again", t.BuildListW(api, 1001, Z(app), 1001, U("app").c_str(), 1040, 1.0, 0), 12},
+        {"the application alone", t.BuildListW(api, 1001, ZebText(app), 0), 0},
+        {"one 1070", t.BuildListW(api, 1001, ZebText(app), 1070, 5, 0), 6},
+        {"-3 and three characters", t.BuildListW(api, -3, 1001, ZebText(app), 1000, ZebText(abc), 0), 12},
+        {"two more applications", t.BuildListW(api, 1001, ZebText(app), 1001, ZebText(other), 1001, ZebText(third), 0), 6},
+        {"the first name again", t.BuildListW(api, 1001, ZebText(app), 1001, U("app").c_str(), 1040, 1.0, 0), 12},
     };
     for (Case& c : cases) {
         ASSERT_NE(c.list, nullptr) << c.what;
@@ -439,7 +439,7 @@ TEST_F(AddOnInterface, TranslateCutsToTheBufferAndAlwaysEndsIt)
     EXPECT_STREQ(narrow, "Hel") << "a size of 0 copies nothing";
     const std::u16string context = U("CZEBWrapper"), source = U("Hello");
     zeb_wchar wide[3];
-    EXPECT_EQ(t.TranslateW(api, Z(context), Z(source), wide, 3), ZEB_RTNORM);
+    EXPECT_EQ(t.TranslateW(api, ZebText(context), ZebText(source), wide, 3), ZEB_RTNORM);
     EXPECT_EQ(QString::fromUtf16(reinterpret_cast<const char16_t*>(wide)), QStringLiteral("He"));
 }
 

@@ -41,7 +41,7 @@ public:
     mutable CHmCommandToken token;
 };
 
-class FakeDocument : public CHmDocument
+class FakeDatabaseDocument : public CHmDocument
 {
 public:
     OdRxObject* database = nullptr;
@@ -128,7 +128,7 @@ protected:
         return layer->isFrozen();
     }
 
-    OdStaticRxObject<FakeDocument> document;
+    OdStaticRxObject<FakeDatabaseDocument> document;
     DocumentServices services;
 };
 

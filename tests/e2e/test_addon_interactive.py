@@ -13,6 +13,8 @@ hides, shows, highlights and unhighlights one entity, the others staying
 as they were. Judged by the saved drawings, what the program printed and
 the screen."""
 
+# CTest COST 155
+
 import ezdxf
 
 from test_addon import module_folder, run_module_script

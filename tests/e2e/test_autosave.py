@@ -3,6 +3,8 @@ is written into the automatic-save folder (SAVEFILEPATH) and the user's own
 file is left as it was; a drawing with no change since is not written again.
 A folder that cannot be made is reported once."""
 
+# CTest COST 260
+
 import time
 
 import ezdxf

@@ -4,6 +4,8 @@ Nothing of the drawing may go with them: opened on every core or held to
 one, a drawing many times larger than what is read between two givings back
 is saved again with every entity as it was."""
 
+# CTest COST 130
+
 from test_large_save import make_large, saved_on_every_core_and_on_one
 
 # Entities enough for a file of several times the bytes read between two

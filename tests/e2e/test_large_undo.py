@@ -3,6 +3,8 @@ done again whole by REDO: the drawing saved after U is the one saved before
 the step, byte for byte past its header, and the one saved after REDO is the
 one saved after the step."""
 
+# CTest COST 170
+
 from test_large_save import after_header, make_large, summary
 
 ENTITIES = 50000

@@ -3,6 +3,8 @@ whole by REDO: the drawing saved after U is the one saved before the ERASE,
 byte for byte past its header, and the one saved after REDO is the one saved
 after the ERASE."""
 
+# CTest COST 155
+
 from test_large_save import after_header, summary
 from test_large_undo import close, open_large, save_as, undo_redo_and_save, undo_redo_undo_and_save
 

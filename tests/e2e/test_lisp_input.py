@@ -7,6 +7,8 @@ initget come back as strings, a refused value is asked again with the
 program's message and Enter gives nil. Judged by the saved drawing (ezdxf)
 and the command line's text."""
 
+# CTest COST 80
+
 import math
 
 import ezdxf

@@ -9,6 +9,8 @@ keeps the current one under a new name and deletes one; the start-up picture sho
 starts, and not with -nologo. Drawings are written by ezdxf and what was
 saved is read back with it."""
 
+# CTest COST 330
+
 import re
 import time
 import xml.etree.ElementTree as ElementTree

@@ -5,6 +5,8 @@ deletes it; PDFFRAME hides the frames or keeps them off paper, and the
 drawing keeps it; PDFATTACH on a sheet places the page on the sheet. The
 saved files are read with ezdxf; the views are judged by their pixels."""
 
+# CTest COST 85
+
 import ezdxf
 
 from test_drawing_look import Scale, box_of, pixels_of, settle

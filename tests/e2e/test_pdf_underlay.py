@@ -3,6 +3,8 @@ the page, the corner, the scale factor and the rotation; the drawing keeps the
 PDFDEFINITION and PDFUNDERLAY that other programs read, and the view shows
 the page's ink beneath the drawing where the page was placed."""
 
+# CTest COST 80
+
 import ezdxf
 import pytest
 

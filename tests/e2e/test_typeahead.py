@@ -3,6 +3,8 @@ types a line of several answers while the program is busy (opening a large
 drawing, regenerating it) gets what was typed, as if each answer had waited
 for its prompt. The drawings are judged as saved, read with ezdxf."""
 
+# CTest COST 150
+
 import atexit
 import os
 import shutil

@@ -38,7 +38,7 @@
 
 namespace {
 
-OdDbObjectId addLine(OdDbDatabase* db, const OdGePoint3d& a, const OdGePoint3d& b)
+OdDbObjectId lineBetween(OdDbDatabase* db, const OdGePoint3d& a, const OdGePoint3d& b)
 {
     OdDbBlockTableRecordPtr ms = db->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
     OdDbLinePtr line = OdDbLine::createObject();
@@ -59,7 +59,7 @@ OdGePoint3d endOf(const OdDbObjectId& id)
     return line->endPoint();
 }
 
-OdResult codeOf(const std::function<void()>& call)
+OdResult errorCodeOf(const std::function<void()>& call)
 {
     try {
         call();
@@ -123,8 +123,8 @@ protected:
     void SetUp() override
     {
         db = oddbCreateDatabase();
-        lineA = addLine(db, OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0));
-        lineB = addLine(db, OdGePoint3d(0, 0, 0), OdGePoint3d(0, 1, 0));
+        lineA = lineBetween(db, OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0));
+        lineB = lineBetween(db, OdGePoint3d(0, 0, 0), OdGePoint3d(0, 1, 0));
     }
 
     OdDbDatabasePtr db;
@@ -148,7 +148,7 @@ TEST_F(UndoTest, UndoAndRedoRestoreObjectsAndVariablesExactly)
     const OdDbObjectId layerId = layers->add(layer);
     layer.release();
     layers.release();
-    const OdDbObjectId lineC = addLine(db, OdGePoint3d(2, 2, 0), OdGePoint3d(3, 3, 0));
+    const OdDbObjectId lineC = lineBetween(db, OdGePoint3d(2, 2, 0), OdGePoint3d(3, 3, 0));
     {
         OdDbLinePtr c = lineC.safeOpenObject(OdDb::kForWrite);
         c->setLayer(layerId);
@@ -156,7 +156,7 @@ TEST_F(UndoTest, UndoAndRedoRestoreObjectsAndVariablesExactly)
     db->setCLAYER(layerId);
     db->setTEXTSIZE(7.25);
     // Made and erased in the same group: a redo brings it back erased.
-    const OdDbObjectId lineD = addLine(db, OdGePoint3d(4, 4, 0), OdGePoint3d(5, 5, 0));
+    const OdDbObjectId lineD = lineBetween(db, OdGePoint3d(4, 4, 0), OdGePoint3d(5, 5, 0));
     EXPECT_EQ(lineD.safeOpenObject(OdDb::kForWrite)->erase(), eOk);
     const DrawingState changed = stateOf(db);
     ASSERT_FALSE(changed.dxf == original.dxf);
@@ -298,14 +298,14 @@ TEST_F(UndoTest, GroupsAreUndoneAndRedoneInOrder)
         expectSameDrawing(states[size_t(i)], stateOf(db));
     }
     EXPECT_FALSE(db->hasUndo());
-    EXPECT_EQ(codeOf([&] { db->undo(); }), eUndoOperationIsNotAvailable);
+    EXPECT_EQ(errorCodeOf([&] { db->undo(); }), eUndoOperationIsNotAvailable);
 
     for (int i = 1; i <= 3; ++i) {
         db->redo();
         expectSameDrawing(states[size_t(i)], stateOf(db));
     }
     EXPECT_FALSE(db->hasRedo());
-    EXPECT_EQ(codeOf([&] { db->redo(); }), eUndoOperationIsNotAvailable);
+    EXPECT_EQ(errorCodeOf([&] { db->redo(); }), eUndoOperationIsNotAvailable);
 }
 
 TEST_F(UndoTest, RedoSurvivesEmptyGroupsButNotANewChange)
@@ -406,7 +406,7 @@ TEST_F(UndoTest, ARolledBackGroupTakesItsChangesBackAndLeavesNoStep)
     const DrawingState before = stateOf(db);
     setEnd(lineA, OdGePoint3d(7, 7, 0));
     db->setTEXTSIZE(6.0);
-    const OdDbObjectId added = addLine(db, OdGePoint3d(0, 0, 0), OdGePoint3d(3, 3, 0));
+    const OdDbObjectId added = lineBetween(db, OdGePoint3d(0, 0, 0), OdGePoint3d(3, 3, 0));
     EXPECT_TRUE(db->rollbackUndoRecord());
     expectSameDrawing(before, stateOf(db));
     EXPECT_TRUE(added.isErased());
@@ -457,7 +457,7 @@ TEST_F(UndoTest, NothingIsRecordedBeforeTheFirstGroupOrWhileRecordingIsOff)
     EXPECT_EQ(db->undoFiler(), nullptr);
     setEnd(lineA, OdGePoint3d(4, 0, 0));
     db->setTEXTSIZE(1.5);
-    addLine(db, OdGePoint3d(), OdGePoint3d(1, 1, 1));
+    lineBetween(db, OdGePoint3d(), OdGePoint3d(1, 1, 1));
     EXPECT_FALSE(db->hasUndo());
     db->disableUndoRecording(false);
     db->startUndoRecord();
@@ -524,7 +524,7 @@ TEST_F(UndoTest, ReactorsHearUnappendAndReappend)
 {
     OdStaticRxObject<ReactorLog> log;
     db->startUndoRecord();
-    const OdDbObjectId lineC = addLine(db, OdGePoint3d(), OdGePoint3d(1, 1, 0));
+    const OdDbObjectId lineC = lineBetween(db, OdGePoint3d(), OdGePoint3d(1, 1, 0));
     db->addReactor(&log);
     const std::string c = QString::number(lineC.getHandle().value(), 16).toStdString();
 

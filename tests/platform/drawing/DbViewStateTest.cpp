@@ -21,7 +21,7 @@
 
 namespace {
 
-class Heard : public OdDbDatabaseReactor
+class ViewStateReactor : public OdDbDatabaseReactor
 {
 public:
     int opened = 0;
@@ -85,7 +85,7 @@ TEST_F(ViewState, TheRecordKeepsTheViewRelativeToItsTargetAndTheVariablesSeeIt)
 
 TEST_F(ViewState, KeepingAViewIsNoEditOfTheDrawing)
 {
-    OdStaticRxObject<Heard> heard;
+    OdStaticRxObject<ViewStateReactor> heard;
     db->addReactor(&heard);
     db->startUndoRecord();
     {

@@ -34,7 +34,7 @@ const Case kCases[] = {
     {"lower^a, ^~", QStringLiteral("lower^a, ^~")},
 };
 
-const char* const kScript = R"PY(
+const char* const kCaretTextScript = R"PY(
 import sys, ezdxf
 doc = ezdxf.new("R2018")
 doc.layers.add("L^J")
@@ -79,7 +79,7 @@ std::map<std::string, QStringList> textsOf(OdDbDatabase* db, QStringList* layers
 TEST(DxfCaretText, CaretPairsOfShownTextReadAsCharactersAndSaveBackTheSame)
 {
     std::string why;
-    const QByteArray dxf = DbTest::ezdxfDrawing(kScript, QStringLiteral("caret-text"), why);
+    const QByteArray dxf = DbTest::ezdxfDrawing(kCaretTextScript, QStringLiteral("caret-text"), why);
     ASSERT_FALSE(dxf.isEmpty()) << why;
     QStringList expected;
     for (const Case& c : kCases)
