@@ -84,7 +84,10 @@ def test_pdfattach_takes_its_file_from_the_file_dialog(orlix):
     orlix.type(str(pdf))
     orlix.key("Return")
     orlix.wait_no_window(r"^Select PDF File$")
+    # The main window has the keyboard again once the program has taken it
+    # back (there is no window manager to give it at once).
     orlix.focus(orlix.main_window)
+    orlix.wait_idle()
     orlix.key("Return")                       # page 1
     orlix.command("10,20")
     orlix.command("2")

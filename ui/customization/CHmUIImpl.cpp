@@ -205,7 +205,8 @@ bool CHmUIImpl::LoadPartialFile(const QString& fileName, CHmUIGroupImpl** out)
     const QString path = ResolvePartialFile(fileName);
     if (path.isEmpty() || !QFileInfo::exists(path) || !QFileInfo(path).isFile())
         return false;
-    std::unique_ptr<CHmUIGroupImpl> group = NewGroup(QString(), fileName);
+    // Made as any group is through the manager's interface; it is ours.
+    std::unique_ptr<CHmUIGroupImpl> group(static_cast<CHmUIGroupImpl*>(CreateGroup(QString(), fileName).release()));
     const bool loaded = group->LoadFile(QDir::toNativeSeparators(path));
     if (m_mainGroup && (group->GetName() == m_mainGroup->GetName() || group->GetId() == m_mainGroup->GetId())) {
         CHmUIReport(Tr("Loading customization file"),

@@ -938,15 +938,15 @@ void RefreshToolbars(CHmUIImpl& ui, CHmMainWindowImpl& window)
 {
     // Every tool bar has its widget, so it can be shown from its menu; only
     // those on screen are filled now.
-    std::vector<const CHmUIToolbarItemImpl*> listed;
-    if (auto* roots = ui.GetRootToolbarItems())
-        for (const auto& weak : *roots)
-            if (const auto toolbar = weak.lock())
-                listed.push_back(toolbar.get());
+    std::vector<const CHmUIToolbarItem*> listed;
+    const CHmUI& manager = ui;
+    for (const std::shared_ptr<CHmUIToolbarItem>& toolbar : manager.GetRootToolbarItems())
+        listed.push_back(toolbar.get());
     for (CHmUIGroupImpl* group : ui.GroupList(true))
         for (const auto& toolbar : group->GetToolbars().Items())
             if (toolbar && !toolbar->IsObsolete()
-                && std::find(listed.begin(), listed.end(), toolbar.get()) == listed.end())
+                && std::find(listed.begin(), listed.end(), static_cast<const CHmUIToolbarItem*>(toolbar.get()))
+                       == listed.end())
                 PlaceToolbarWidget(ui, window, group, toolbar, false);
     std::vector<CHmToolBarImpl*> shown;
     if (auto* roots = ui.GetRootToolbarItems()) {

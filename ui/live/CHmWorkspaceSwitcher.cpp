@@ -32,7 +32,7 @@ void FillMenu(QMenu* menu)
         return;
     const CHmUI& manager = *ui;
     const CHmUIWorkspace* current = manager.GetCurrentWorkspace();
-    const std::unique_ptr<CHmUIIterator<CHmUIWorkspace>> workspaces = manager.GetWorkspaceIterator(false);
+    const std::unique_ptr<CHmUIIterator<CHmUIWorkspace>> workspaces = manager.GetWorkspaces();
     for (workspaces->Reset(); !workspaces->IsDone(); workspaces->Next()) {
         const CHmUIWorkspace* workspace = workspaces->Current();
         QAction* action = menu->addAction(workspace->GetName());
