@@ -537,7 +537,11 @@ OdResBufPtr CHmUserIOImpl::AcquireInput(const QString& prompt, bool acceptPress,
         }
         const bool noSuspend = !result.isNull();
         WaitForInput(prompt, acceptPress, acceptRelease, ignoreWhiteSpace, tracker, result, further, noSuspend);
-        if (IsNoValue(result.get()) && !CanWait())
+        // The request that resumed this one may have answered first with
+        // what gives no value (a LISP expression that failed or only
+        // printed, a transparent command): the prompt asks again and what
+        // that request still holds answers, as queued input does above.
+        if (IsNoValue(result.get()) && !CanWait() && !HmHasQueuedInput(m_document))
             result = OdResBuf::newRb(OdResBuf::kRtCancel);
     }
     ++m_answers;

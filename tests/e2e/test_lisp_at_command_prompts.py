@@ -54,3 +54,18 @@ def test_recursion_without_end_at_such_a_prompt_is_stopped_and_the_command_goes_
     ])
     assert out.count("error: too deep recursion") == 1, out[-3000:]
     assert lines_of(saved) == [((0.0, 0.0), (7.0, 7.0))], out[-3000:]
+
+
+def test_an_expression_that_only_prints_at_such_a_prompt_leaves_it_asking(orlix):
+    # (princ) gives no answer: the prompt asks again and the script's next
+    # line answers it, the command is not cancelled.
+    saved = orlix.work / "quiet.dxf"
+    out = run(orlix, [
+        '(command "_LINE" "0,0")',
+        "(princ)",
+        "7,7",
+        "",
+        "_SAVEAS", str(saved),
+    ])
+    assert "*Cancel*" not in out, out[-3000:]
+    assert lines_of(saved) == [((0.0, 0.0), (7.0, 7.0))], out[-3000:]
