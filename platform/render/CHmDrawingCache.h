@@ -92,7 +92,11 @@ struct CHmBox
 class CHmDrawingCache
 {
 public:
-    enum PrimitiveKind : uint8_t { kPolyline, kClosedPolyline, kPoint, kText, kCurve, kFill };
+    // A gradient is a fill whose outline's points are followed by those
+    // that place and colour its blend (CHmGradientFill::Keep()).
+    enum PrimitiveKind : uint8_t { kPolyline, kClosedPolyline, kPoint, kText, kCurve, kFill, kGradient };
+    static bool IsFill(PrimitiveKind kind) { return kind == kFill || kind == kGradient; }
+    static constexpr uint32_t kBlendPoints = 5;
 
     // The colour of a fill that masks what lies beneath it (a wipeout): the
     // view's background, whatever it is.
@@ -277,7 +281,7 @@ private:
         PackedPrimitive() : kind(kPolyline), field(0), mask(0), style(0) {}
     };
     static_assert(sizeof(PackedPrimitive) == 12, "a primitive takes three words");
-    static_assert(kFill < 8, "a primitive's kind takes three bits");
+    static_assert(kGradient < 8, "a primitive's kind takes three bits");
 
     // The styles of the primitives, each once. One thread at a time adds
     // to it: the runs of a fill on other threads keep styles of their own
@@ -453,6 +457,12 @@ public:
     // Where the primitive lies in memory, to read it ahead.
     const void* PrimitiveAddress(uint32_t index) const { return &m_primitives[index]; }
     const OdGePoint2d* Points(const Primitive& primitive) const { return m_points.data() + primitive.first; }
+    // The points of the primitive's own outline (a gradient's, without its
+    // blend's).
+    static uint32_t OutlineCount(const Primitive& primitive)
+    {
+        return primitive.kind == kGradient ? primitive.count - kBlendPoints : primitive.count;
+    }
     // The text line as its entity places it (made from what the cache keeps
     // of it, which is less).
     TextLine Text(const Primitive& primitive) const;

@@ -1111,18 +1111,19 @@ void CHmDrawingCache::Builder::AddHatch(const OdDbHatch& hatch, const Context& c
         rings.swap(kept);
     }
     const double elevation = hatch.elevation();
-    const auto world = [&](const OdGePoint2d& p) {
+    const auto place = [&](const OdGePoint2d& p) {
         const OdGePoint3d w = OdDbEntityUtil::ocsToWcs(OdGePoint3d(p.x, p.y, elevation), normal);
-        const OdGePoint2d placed = flat(context.identity ? w : context.transform * w);
+        return flat(context.identity ? w : context.transform * w);
+    };
+    const auto world = [&](const OdGePoint2d& p) {
+        const OdGePoint2d placed = place(p);
         bounds.addPoint(placed);
         return placed;
     };
     // One polygon: each further ring reached from the first ring's start
     // and left back to it along the same bridge, which the even-odd fill
     // crosses twice and so never shows.
-    const auto fill = [&](const std::vector<Ring>& parts, uint32_t look) {
-        if (parts.empty())
-            return;
+    const auto outline = [&](const std::vector<Ring>& parts) {
         const uint32_t first = BeginPolyline();
         const OdGePoint2d anchor = world(parts[0][0]);
         for (size_t r = 0; r < parts.size(); ++r) {
@@ -1132,13 +1133,22 @@ void CHmDrawingCache::Builder::AddHatch(const OdDbHatch& hatch, const Context& c
             if (r > 0)
                 m_points.push_back(anchor);
         }
+        return first;
+    };
+    const auto fill = [&](const std::vector<Ring>& parts, uint32_t look) {
+        const uint32_t first = outline(parts);
         AddPrimitive(kFill, first, uint32_t(m_points.size()) - first, look, layer, 0);
     };
-    // A gradient is a solid fill that names its colours.
+    static_assert(CHmGradientFill::kKeptPoints == kBlendPoints, "a gradient keeps its blend after its outline");
+    // A gradient is a solid fill that names its colours: its outline, then
+    // its blend placed as the outline is.
     OdDbHatch::Gradient gradient;
-    if (hatch.isSolidFill() && hatch.getGradient(gradient)) {
-        for (const CHmGradientFill::Band& band : CHmGradientFill::Bands(rings, gradient, colour))
-            fill(band.first, band.second);
+    CHmGradientFill::Blend blend;
+    if (hatch.isSolidFill() && hatch.getGradient(gradient) && CHmGradientFill::BlendOf(rings, gradient, blend)) {
+        const uint32_t first = outline(rings);
+        CHmGradientFill::Keep(blend, place, m_points);
+        AddPrimitive(kGradient, first, uint32_t(m_points.size()) - first, OdCmEntityColor(
+            OdUInt8(blend.first >> 16), OdUInt8(blend.first >> 8), OdUInt8(blend.first)).color(), layer, 0);
         return;
     }
     if (hatch.isSolidFill()) {

@@ -1,6 +1,7 @@
 #include "render/CHmView.h"
 
 #include "render/CHmFramePrefetch.h"
+#include "render/CHmGradientFill.h"
 #include "render/CHmPrimitiveTests.h"
 #include "render/CHmRaster.h"
 #include "render/CHmTextShape.h"
@@ -663,6 +664,39 @@ __attribute__((noinline)) bool drawSmallTurn(CHmRaster& raster, const Mapping& m
         return false;
     return raster.SmallPixelChain(pixels, samples, false, colour);
 #endif
+}
+
+// A gradient's fill: its outline filled with each pixel in the colour its
+// blend gives the pixel's centre, the blend's axes mapped to the device as
+// the outline is.
+void drawGradient(CHmRaster& raster, const Mapping& mapping, const OdGePoint2d* points, uint32_t count,
+                  std::vector<QPointF>& polygon, std::vector<double>& crossings)
+{
+    const uint32_t outline = count - CHmDrawingCache::kBlendPoints;
+    const CHmGradientFill::Blend blend = CHmGradientFill::Kept(points + outline);
+    const QPointF origin = mapping.Device(blend.origin);
+    const QPointF a = mapping.Device(blend.along) - origin;
+    const QPointF b = mapping.Device(blend.across) - origin;
+    const double det = a.x() * b.y() - a.y() * b.x();
+    if (!(std::abs(det) > 0.0) || !std::isfinite(det))
+        return;
+    // The colours by their share, finer than a channel's steps.
+    constexpr int kSteps = 1024;
+    std::vector<QRgb> colours(kSteps + 1);
+    for (int k = 0; k <= kSteps; ++k)
+        colours[size_t(k)] = 0xFF000000u | blend.ColourOf(double(k) / kSteps);
+    polygon.clear();
+    for (uint32_t i = 0; i < outline; ++i)
+        polygon.emplace_back(snapped(mapping.X(points[i].x)), snapped(mapping.Y(points[i].y)));
+    raster.FillShaded(
+        polygon,
+        [&](double x, double y) {
+            const double dx = x - origin.x();
+            const double dy = y - origin.y();
+            const double share = blend.ShareAt((dx * b.y() - dy * b.x()) / det, (a.x() * dy - a.y() * dx) / det);
+            return colours[size_t(std::lround(std::clamp(share, 0.0, 1.0) * kSteps))];
+        },
+        crossings);
 }
 
 // Texts less high than this are drawn as a line.
@@ -1608,7 +1642,7 @@ void CHmView::Draw(const QRect& region)
     const bool weights = m_weightsAlways || (cache.Database() && cache.Database()->getLWDISPLAY());
     const double weightScale = m_weightScale;
     const auto weightPixels = [&](const CHmDrawingCache::Primitive& primitive) {
-        if (!weights || primitive.kind == CHmDrawingCache::kFill || primitive.kind == CHmDrawingCache::kPoint
+        if (!weights || CHmDrawingCache::IsFill(primitive.kind) || primitive.kind == CHmDrawingCache::kPoint
             || primitive.kind == CHmDrawingCache::kText)
             return 0.0f;
         const double pixels = std::round(cache.WeightOf(primitive) / 100.0 * weightScale);
@@ -1829,6 +1863,10 @@ void CHmView::Draw(const QRect& region)
                 }
                 const OdGePoint2d* points = cache.Points(primitive);
                 uint32_t count = primitive.count;
+                if (primitive.kind == CHmDrawingCache::kGradient) {
+                    drawGradient(raster, mapping, points, count, polygon, crossings);
+                    continue;
+                }
                 if (primitive.kind == CHmDrawingCache::kFill) {
                     polygon.clear();
                     // Device points to a millionth of a pixel: a picture moved by
@@ -2038,7 +2076,7 @@ void CHmView::Draw(const QRect& region)
         }
         painter.setPen(pen);
         const OdGePoint2d* points = cache.Points(primitive);
-        uint32_t count = primitive.count;
+        uint32_t count = CHmDrawingCache::OutlineCount(primitive);
         if (primitive.kind == CHmDrawingCache::kCurve) {
             const CHmDrawingCache::Curve& curve = cache.CurveOf(primitive);
             samples.clear();
@@ -2050,7 +2088,7 @@ void CHmView::Draw(const QRect& region)
         polygon.reserve(int(count) + 1);
         for (uint32_t i = 0; i < count; ++i)
             polygon << mapping.Device(points[i]);
-        if (primitive.kind == CHmDrawingCache::kFill) {
+        if (CHmDrawingCache::IsFill(primitive.kind)) {
             // A highlighted fill: screened in the highlight's colour.
             painter.setPen(Qt::NoPen);
             painter.setBrush(QBrush(QColor::fromRgba(entry.colour), Qt::Dense4Pattern));
