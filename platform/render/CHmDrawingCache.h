@@ -170,6 +170,8 @@ public:
         bool byAdvance = false;
         // Drawn heavier (a bold font of a paragraph text).
         bool bold = false;
+        // The face its characters are shaped in (CHmTextShape's number).
+        uint16_t face = 0;
         // The corners of the text's box (of the whole paragraph for a
         // multi-line text), for picking and selection.
         OdGePoint2d quad[4];
@@ -320,7 +322,7 @@ private:
     class TextRecord
     {
     public:
-        TextRecord() : m_inline{}, byAdvance(false), bold(false), cornersGiven(false) {}
+        TextRecord() : m_inline{}, byAdvance(false), bold(false), cornersGiven(false), face(0) {}
         TextRecord(const TextRecord& other);
         TextRecord(TextRecord&& other) noexcept;
         TextRecord& operator=(const TextRecord& other);
@@ -361,6 +363,7 @@ private:
         bool byAdvance : 1;
         bool bold : 1;
         bool cornersGiven : 1;
+        uint16_t face : 13;
     };
 
 public:

@@ -4,6 +4,7 @@
 #include "render/CHmMTextLayout.h"
 #include "render/CHmPatternFile.h"
 #include "render/CHmPrimitiveTests.h"
+#include "render/CHmTextShape.h"
 
 #include "drawing/OdDb2dPolyline.h"
 #include "drawing/OdDbArc.h"
@@ -35,6 +36,8 @@
 #include "drawing/OdGeCircArc3d.h"
 #include "drawing/OdGeEllipArc3d.h"
 #include "drawing/OdGeMatrix3d.h"
+#include "drawing/OdDbHostAppServices.h"
+#include "drawing/OdResBuf.h"
 
 #include <QStringList>
 
@@ -47,9 +50,6 @@ namespace {
 // Block references inside block references: deeper than this is a cycle or
 // not worth drawing.
 constexpr int kMaxDepth = 16;
-
-// How far italics lean: the tangent of 15 degrees.
-constexpr double kItalicSlant = 0.26795;
 
 OdGePoint2d flat(const OdGePoint3d& p)
 {
@@ -969,13 +969,54 @@ void CHmDrawingCache::Builder::AddTextEntity(const OdDbText& text, const Context
     // A definition drawn as itself shows its tag, where its value goes.
     const OdDbAttributeDefinition* definition = dynamic_cast<const OdDbAttributeDefinition*>(&text);
     const QString shown = definition ? QString(definition->tag()) : QString(look.textString);
-    AddText(shown, origin, end, x, y, h, v, nullptr, context, colour, layer, bounds);
+    AddText(shown, origin, end, x, y, h, v, nullptr, context, colour, layer, bounds, StyleFace(text.textStyle()));
+}
+
+uint16_t CHmDrawingCache::Builder::StyleFace(const OdDbObjectId& styleId)
+{
+    if (styleId.isNull())
+        return 0;
+    const auto found = m_styleFaces.find(styleId.stub());
+    if (found != m_styleFaces.end())
+        return found->second;
+    uint16_t face = 0;
+    OdSmartPtr<OdDbTextStyleTableRecord> record = OdDbTextStyleTableRecord::cast(styleId.openObject().get());
+    if (!record.isNull()) {
+        QString family;
+        bool bold = false;
+        bool italic = false;
+        for (OdResBufPtr rb = record->xData(OdString("ACAD")); !rb.isNull(); rb = rb->next()) {
+            if (rb->restype() == 1000 && family.isEmpty()) {
+                family = QString(rb->getString()).trimmed();
+            } else if (rb->restype() == 1071) {
+                const OdUInt32 flags = OdUInt32(rb->getInt32());
+                bold = (flags & (1u << 25)) != 0;
+                italic = (flags & (1u << 24)) != 0;
+            }
+        }
+        if (!family.isEmpty()) {
+            face = CHmTextShape::FaceOfFamily(family, bold, italic);
+        } else {
+            QString file = QString(record->fileName()).trimmed();
+            OdDbHostAppServices* services = oddbCurrentHostAppServices();
+            if (services && !file.isEmpty()) {
+                const QString path = QString(
+                    services->findFileQuietly(OdString(file), m_cache.m_db, OdDbBaseHostAppServices::kTrueTypeFontFile));
+                if (!path.isEmpty())
+                    file = path;
+            }
+            face = CHmTextShape::FaceOfFile(file, bold, italic);
+        }
+    }
+    m_styleFaces.emplace(styleId.stub(), face);
+    return face;
 }
 
 void CHmDrawingCache::Builder::AddText(const QString& text, const OdGePoint3d& origin, const OdGePoint3d& end,
                                        const OdGeVector3d& x, const OdGeVector3d& y, TextLine::Horizontal horizontal,
                                        TextLine::Vertical vertical, const OdGePoint3dArray* corners,
-                                       const Context& context, uint32_t colour, uint16_t layer, OdGeExtents2d& bounds)
+                                       const Context& context, uint32_t colour, uint16_t layer, OdGeExtents2d& bounds,
+                                       uint16_t face)
 {
     if (text.isEmpty())
         return;
@@ -1022,7 +1063,7 @@ void CHmDrawingCache::Builder::AddText(const QString& text, const OdGePoint3d& o
         double advance = 0.0;
         double low = 0.0;
         double high = 1.0;
-        CHmTextShape::Measure(line.text, advance, low, high);
+        CHmTextShape::Measure(line.text, advance, low, high, face);
         const CHmTextShape::Frame frame = line.Place(0.0, advance);
         high = std::max(high, 1.0);
         line.quad[0] = frame.At(0.0, low);
@@ -1044,6 +1085,7 @@ void CHmDrawingCache::Builder::AddText(const QString& text, const OdGePoint3d& o
     record.yAxis = line.yAxis;
     record.horizontal = horizontal;
     record.vertical = vertical;
+    record.face = face;
     Style style;
     style.colour = colour;
     style.layer = layer;
@@ -1555,7 +1597,7 @@ void CHmDrawingCache::Builder::AddParagraphText(const OdDbMText& text, const Con
     }
     const std::vector<CHmMTextLayout::Run> runs
         = CHmMTextLayout::Layout(QString(text.contents()), height, text.width(), int(text.attachment()),
-                                 text.lineSpacingFactor(), &box, &columns, &columnBoxes);
+                                 text.lineSpacingFactor(), &box, &columns, &columnBoxes, StyleFace(text.textStyle()));
     const OdGePoint3d location = text.location();
     const auto at = [&](double x, double y) { return location + along * x + up * y; };
     // Every line is picked by the box of the whole paragraph, grown by the
@@ -1618,11 +1660,9 @@ void CHmDrawingCache::Builder::AddParagraphText(const OdDbMText& text, const Con
         const OdGePoint3d origin = at(run.x, run.y);
         if (!run.text.isEmpty()) {
             const size_t before = m_texts.size();
-            // Italics lean forwards by a fixed slant.
-            const OdGeVector3d lean = run.italic ? along * (run.height * kItalicSlant) : OdGeVector3d(0.0, 0.0, 0.0);
-            const OdGeVector3d upright = up * run.height + lean;
-            AddText(run.text, origin, origin, along * run.height, upright, TextLine::kLeft, TextLine::kBaseline,
-                    &corners, context, look, layer, bounds);
+            // Bold and italic are the face's own.
+            AddText(run.text, origin, origin, along * run.height, up * run.height, TextLine::kLeft,
+                    TextLine::kBaseline, &corners, context, look, layer, bounds, run.face);
             if (m_texts.size() > before) {
                 m_texts.back().byAdvance = true;
                 m_texts.back().bold = run.bold;

@@ -721,7 +721,7 @@ void DrawText(QPainter& painter, const CHmDrawingCache::TextLine& text, const QC
     const double pixels = text.height * mapping.scale;
     if (pixels < kReadablePixels) {
         // Too small to read: a line along where the text stands.
-        const double advance = CHmTextShape::Advance(text.text);
+        const double advance = CHmTextShape::Advance(text.text, text.face);
         const CHmTextShape::Frame frame = text.Place(0.0, advance);
         const OdGePoint2d from = frame.At(0.0, 0.5);
         const OdGePoint2d to = frame.At(advance, 0.5);
@@ -729,10 +729,13 @@ void DrawText(QPainter& painter, const CHmDrawingCache::TextLine& text, const QC
         painter.drawLine(QPointF(mapping.X(from.x), mapping.Y(from.y)), QPointF(mapping.X(to.x), mapping.Y(to.y)));
         return;
     }
-    const QPainterPath& outline = CHmTextShape::Outline(text.text);
+    const QPainterPath& outline = CHmTextShape::Outline(text.text, text.face);
     const QRectF ink = outline.boundingRect();
-    const bool byInk = !outline.isEmpty() && !text.byAdvance;
-    const double advance = byInk ? ink.width() : CHmTextShape::Advance(text.text);
+    // A TrueType face sets its letters by their advances, side bearings
+    // and all; the program's own face, which stands in for shape fonts,
+    // puts its ink where the text stands.
+    const bool byInk = !outline.isEmpty() && !text.byAdvance && text.face == 0;
+    const double advance = byInk ? ink.width() : CHmTextShape::Advance(text.text, text.face);
     const CHmTextShape::Frame frame = text.Place(byInk ? ink.left() : 0.0, advance);
     const double s = mapping.scale;
     // Text heights onto the device: the frame's axes scaled, y flipped.
@@ -747,9 +750,9 @@ void DrawText(QPainter& painter, const CHmDrawingCache::TextLine& text, const QC
     // Hard edges, as everything the view draws: a picture moved by whole
     // pixels and drawn afresh then agree to the pixel.
     painter.save();
-    if (text.bold) {
-        // Heavier strokes: the outline traced round by a pen a tenth of a
-        // text height wide.
+    if (text.bold && !CHmTextShape::IsBold(text.face)) {
+        // Bold without a bold face to draw it in: heavier strokes, the
+        // outline traced round by a pen a tenth of a text height wide.
         QPen pen(colour, 0.1);
         pen.setJoinStyle(Qt::RoundJoin);
         painter.setPen(pen);
