@@ -139,7 +139,8 @@ CHmTextShape::Frame CHmDrawingCache::TextLine::Place(double inkLeft, double inkW
     return frame;
 }
 
-CHmDrawingCache::TextRecord::TextRecord(const TextRecord& other) : m_inline{}, byAdvance(false), bold(false), cornersGiven(false), face(0)
+CHmDrawingCache::TextRecord::TextRecord(const TextRecord& other)
+    : m_inline{}, byAdvance(false), bold(false), cornersGiven(false), face(0)
 {
     *this = other;
 }

@@ -1000,8 +1000,8 @@ uint16_t CHmDrawingCache::Builder::StyleFace(const OdDbObjectId& styleId)
             QString file = QString(record->fileName()).trimmed();
             OdDbHostAppServices* services = oddbCurrentHostAppServices();
             if (services && !file.isEmpty()) {
-                const QString path = QString(
-                    services->findFileQuietly(OdString(file), m_cache.m_db, OdDbBaseHostAppServices::kTrueTypeFontFile));
+                const QString path = QString(services->findFileQuietly(OdString(file), m_cache.m_db,
+                                                                       OdDbBaseHostAppServices::kTrueTypeFontFile));
                 if (!path.isEmpty())
                     file = path;
             }

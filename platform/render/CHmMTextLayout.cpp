@@ -461,7 +461,8 @@ double wordWidth(const std::vector<Atom>& atoms, size_t i, size_t& next)
         if (atom.kind == kWord)
             width += CHmTextShape::Advance(atom.text, atom.style.face) * atom.style.height;
         else if (atom.stacking == QLatin1Char('#'))
-            width += (CHmTextShape::Advance(atom.text, atom.style.face) + CHmTextShape::Advance(atom.lower, atom.style.face))
+            width += (CHmTextShape::Advance(atom.text, atom.style.face)
+                      + CHmTextShape::Advance(atom.lower, atom.style.face))
                    * atom.style.height;
         else
             width += std::max(CHmTextShape::Advance(atom.text, atom.style.face),

@@ -238,7 +238,8 @@ uint16_t CHmTextShape::FaceOfFile(const QString& file, bool bold, bool italic)
         return 0;
     const QFileInfo info(name);
     const QString suffix = info.suffix().toLower();
-    const bool trueType = suffix == QLatin1String("ttf") || suffix == QLatin1String("ttc") || suffix == QLatin1String("otf");
+    const bool trueType
+        = suffix == QLatin1String("ttf") || suffix == QLatin1String("ttc") || suffix == QLatin1String("otf");
     if (!trueType)
         return FaceOfFamily(QString(), bold, italic);
     return numbered(QStringLiteral("file:") + name.toLower() + styleKey(bold, italic), [&]() {
@@ -255,7 +256,8 @@ uint16_t CHmTextShape::FaceOfFile(const QString& file, bool bold, bool italic)
                 fileBold = raw.weight() >= QFont::DemiBold;
                 fileItalic = raw.style() != QFont::StyleNormal;
                 if (!QFontDatabase::families().contains(family)) {
-                    const QStringList added = QFontDatabase::applicationFontFamilies(QFontDatabase::addApplicationFont(path));
+                    const QStringList added
+                        = QFontDatabase::applicationFontFamilies(QFontDatabase::addApplicationFont(path));
                     if (!added.isEmpty())
                         family = added.first();
                 }
