@@ -119,7 +119,7 @@ CHmTextShape::Frame CHmDrawingCache::TextLine::Place(double inkLeft, double inkW
     double v = 0.0;
     switch (horizontal == kMiddle ? kMiddleOfCapitals : vertical) {
     case kBottom:
-        v = CHmTextShape::Descent();
+        v = CHmTextShape::Descent(face);
         break;
     case kMiddleOfCapitals:
         v = -0.5;
@@ -139,13 +139,14 @@ CHmTextShape::Frame CHmDrawingCache::TextLine::Place(double inkLeft, double inkW
     return frame;
 }
 
-CHmDrawingCache::TextRecord::TextRecord(const TextRecord& other) : m_inline{}, byAdvance(false), bold(false), cornersGiven(false)
+CHmDrawingCache::TextRecord::TextRecord(const TextRecord& other)
+    : m_inline{}, byAdvance(false), bold(false), cornersGiven(false), face(0)
 {
     *this = other;
 }
 
 CHmDrawingCache::TextRecord::TextRecord(TextRecord&& other) noexcept
-    : m_inline{}, byAdvance(false), bold(false), cornersGiven(false)
+    : m_inline{}, byAdvance(false), bold(false), cornersGiven(false), face(0)
 {
     *this = std::move(other);
 }
@@ -173,6 +174,7 @@ void CHmDrawingCache::TextRecord::CopyPlacement(const TextRecord& other)
     vertical = other.vertical;
     byAdvance = other.byAdvance;
     bold = other.bold;
+    face = other.face;
     cornersGiven = other.cornersGiven;
 }
 
@@ -244,6 +246,7 @@ CHmDrawingCache::TextLine CHmDrawingCache::Text(const Primitive& primitive) cons
     line.vertical = record.vertical;
     line.byAdvance = record.byAdvance;
     line.bold = record.bold;
+    line.face = record.face;
     // As the builder measured it.
     const double along = line.xAxis.length();
     line.height = std::abs(line.xAxis.crossProduct(line.yAxis)) / (along > 0.0 ? along : 1.0);

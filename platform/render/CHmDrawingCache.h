@@ -92,7 +92,11 @@ struct CHmBox
 class CHmDrawingCache
 {
 public:
-    enum PrimitiveKind : uint8_t { kPolyline, kClosedPolyline, kPoint, kText, kCurve, kFill };
+    // A gradient is a fill whose outline's points are followed by those
+    // that place and colour its blend (CHmGradientFill::Keep()).
+    enum PrimitiveKind : uint8_t { kPolyline, kClosedPolyline, kPoint, kText, kCurve, kFill, kGradient };
+    static bool IsFill(PrimitiveKind kind) { return kind == kFill || kind == kGradient; }
+    static constexpr uint32_t kBlendPoints = 5;
 
     // The colour of a fill that masks what lies beneath it (a wipeout): the
     // view's background, whatever it is.
@@ -163,6 +167,8 @@ public:
         bool byAdvance = false;
         // Drawn heavier (a bold font of a paragraph text).
         bool bold = false;
+        // The face its characters are shaped in (CHmTextShape's number).
+        uint16_t face = 0;
         // The corners of the text's box (of the whole paragraph for a
         // multi-line text), for picking and selection.
         OdGePoint2d quad[4];
@@ -274,7 +280,7 @@ private:
         PackedPrimitive() : kind(kPolyline), field(0), mask(0), style(0) {}
     };
     static_assert(sizeof(PackedPrimitive) == 12, "a primitive takes three words");
-    static_assert(kFill < 8, "a primitive's kind takes three bits");
+    static_assert(kGradient < 8, "a primitive's kind takes three bits");
 
     // The styles of the primitives, each once. One thread at a time adds
     // to it: the runs of a fill on other threads keep styles of their own
@@ -313,7 +319,7 @@ private:
     class TextRecord
     {
     public:
-        TextRecord() : m_inline{}, byAdvance(false), bold(false), cornersGiven(false) {}
+        TextRecord() : m_inline{}, byAdvance(false), bold(false), cornersGiven(false), face(0) {}
         TextRecord(const TextRecord& other);
         TextRecord(TextRecord&& other) noexcept;
         TextRecord& operator=(const TextRecord& other);
@@ -354,6 +360,7 @@ private:
         bool byAdvance : 1;
         bool bold : 1;
         bool cornersGiven : 1;
+        uint16_t face : 13;
     };
 
 public:
@@ -458,6 +465,12 @@ public:
     // Where the primitive lies in memory, to read it ahead.
     const void* PrimitiveAddress(uint32_t index) const { return &m_primitives[index]; }
     const OdGePoint2d* Points(const Primitive& primitive) const { return m_points.data() + primitive.first; }
+    // The points of the primitive's own outline (a gradient's, without its
+    // blend's).
+    static uint32_t OutlineCount(const Primitive& primitive)
+    {
+        return primitive.kind == kGradient ? primitive.count - kBlendPoints : primitive.count;
+    }
     // The text line as its entity places it (made from what the cache keeps
     // of it, which is less).
     TextLine Text(const Primitive& primitive) const;

@@ -4,6 +4,7 @@
 #include "render/CHmMTextLayout.h"
 #include "render/CHmPatternFile.h"
 #include "render/CHmPrimitiveTests.h"
+#include "render/CHmTextShape.h"
 
 #include "drawing/OdDb2dPolyline.h"
 #include "drawing/OdDbArc.h"
@@ -35,6 +36,8 @@
 #include "drawing/OdGeCircArc3d.h"
 #include "drawing/OdGeEllipArc3d.h"
 #include "drawing/OdGeMatrix3d.h"
+#include "drawing/OdDbHostAppServices.h"
+#include "drawing/OdResBuf.h"
 
 #include <QStringList>
 
@@ -47,9 +50,6 @@ namespace {
 // Block references inside block references: deeper than this is a cycle or
 // not worth drawing.
 constexpr int kMaxDepth = 16;
-
-// How far italics lean: the tangent of 15 degrees.
-constexpr double kItalicSlant = 0.26795;
 
 OdGePoint2d flat(const OdGePoint3d& p)
 {
@@ -969,13 +969,54 @@ void CHmDrawingCache::Builder::AddTextEntity(const OdDbText& text, const Context
     // A definition drawn as itself shows its tag, where its value goes.
     const OdDbAttributeDefinition* definition = dynamic_cast<const OdDbAttributeDefinition*>(&text);
     const QString shown = definition ? QString(definition->tag()) : QString(look.textString);
-    AddText(shown, origin, end, x, y, h, v, nullptr, context, colour, layer, bounds);
+    AddText(shown, origin, end, x, y, h, v, nullptr, context, colour, layer, bounds, StyleFace(text.textStyle()));
+}
+
+uint16_t CHmDrawingCache::Builder::StyleFace(const OdDbObjectId& styleId)
+{
+    if (styleId.isNull())
+        return 0;
+    const auto found = m_styleFaces.find(styleId.stub());
+    if (found != m_styleFaces.end())
+        return found->second;
+    uint16_t face = 0;
+    OdSmartPtr<OdDbTextStyleTableRecord> record = OdDbTextStyleTableRecord::cast(styleId.openObject().get());
+    if (!record.isNull()) {
+        QString family;
+        bool bold = false;
+        bool italic = false;
+        for (OdResBufPtr rb = record->xData(OdString("ACAD")); !rb.isNull(); rb = rb->next()) {
+            if (rb->restype() == 1000 && family.isEmpty()) {
+                family = QString(rb->getString()).trimmed();
+            } else if (rb->restype() == 1071) {
+                const OdUInt32 flags = OdUInt32(rb->getInt32());
+                bold = (flags & (1u << 25)) != 0;
+                italic = (flags & (1u << 24)) != 0;
+            }
+        }
+        if (!family.isEmpty()) {
+            face = CHmTextShape::FaceOfFamily(family, bold, italic);
+        } else {
+            QString file = QString(record->fileName()).trimmed();
+            OdDbHostAppServices* services = oddbCurrentHostAppServices();
+            if (services && !file.isEmpty()) {
+                const QString path = QString(services->findFileQuietly(OdString(file), m_cache.m_db,
+                                                                       OdDbBaseHostAppServices::kTrueTypeFontFile));
+                if (!path.isEmpty())
+                    file = path;
+            }
+            face = CHmTextShape::FaceOfFile(file, bold, italic);
+        }
+    }
+    m_styleFaces.emplace(styleId.stub(), face);
+    return face;
 }
 
 void CHmDrawingCache::Builder::AddText(const QString& text, const OdGePoint3d& origin, const OdGePoint3d& end,
                                        const OdGeVector3d& x, const OdGeVector3d& y, TextLine::Horizontal horizontal,
                                        TextLine::Vertical vertical, const OdGePoint3dArray* corners,
-                                       const Context& context, uint32_t colour, uint16_t layer, OdGeExtents2d& bounds)
+                                       const Context& context, uint32_t colour, uint16_t layer, OdGeExtents2d& bounds,
+                                       uint16_t face)
 {
     if (text.isEmpty())
         return;
@@ -1022,7 +1063,7 @@ void CHmDrawingCache::Builder::AddText(const QString& text, const OdGePoint3d& o
         double advance = 0.0;
         double low = 0.0;
         double high = 1.0;
-        CHmTextShape::Measure(line.text, advance, low, high);
+        CHmTextShape::Measure(line.text, advance, low, high, face);
         const CHmTextShape::Frame frame = line.Place(0.0, advance);
         high = std::max(high, 1.0);
         line.quad[0] = frame.At(0.0, low);
@@ -1044,6 +1085,7 @@ void CHmDrawingCache::Builder::AddText(const QString& text, const OdGePoint3d& o
     record.yAxis = line.yAxis;
     record.horizontal = horizontal;
     record.vertical = vertical;
+    record.face = face;
     Style style;
     style.colour = colour;
     style.layer = layer;
@@ -1111,18 +1153,19 @@ void CHmDrawingCache::Builder::AddHatch(const OdDbHatch& hatch, const Context& c
         rings.swap(kept);
     }
     const double elevation = hatch.elevation();
-    const auto world = [&](const OdGePoint2d& p) {
+    const auto place = [&](const OdGePoint2d& p) {
         const OdGePoint3d w = OdDbEntityUtil::ocsToWcs(OdGePoint3d(p.x, p.y, elevation), normal);
-        const OdGePoint2d placed = flat(context.identity ? w : context.transform * w);
+        return flat(context.identity ? w : context.transform * w);
+    };
+    const auto world = [&](const OdGePoint2d& p) {
+        const OdGePoint2d placed = place(p);
         bounds.addPoint(placed);
         return placed;
     };
     // One polygon: each further ring reached from the first ring's start
     // and left back to it along the same bridge, which the even-odd fill
     // crosses twice and so never shows.
-    const auto fill = [&](const std::vector<Ring>& parts, uint32_t look) {
-        if (parts.empty())
-            return;
+    const auto outline = [&](const std::vector<Ring>& parts) {
         const uint32_t first = BeginPolyline();
         const OdGePoint2d anchor = world(parts[0][0]);
         for (size_t r = 0; r < parts.size(); ++r) {
@@ -1132,13 +1175,22 @@ void CHmDrawingCache::Builder::AddHatch(const OdDbHatch& hatch, const Context& c
             if (r > 0)
                 m_points.push_back(anchor);
         }
+        return first;
+    };
+    const auto fill = [&](const std::vector<Ring>& parts, uint32_t look) {
+        const uint32_t first = outline(parts);
         AddPrimitive(kFill, first, uint32_t(m_points.size()) - first, look, layer, 0);
     };
-    // A gradient is a solid fill that names its colours.
+    static_assert(CHmGradientFill::kKeptPoints == kBlendPoints, "a gradient keeps its blend after its outline");
+    // A gradient is a solid fill that names its colours: its outline, then
+    // its blend placed as the outline is.
     OdDbHatch::Gradient gradient;
-    if (hatch.isSolidFill() && hatch.getGradient(gradient)) {
-        for (const CHmGradientFill::Band& band : CHmGradientFill::Bands(rings, gradient, colour))
-            fill(band.first, band.second);
+    CHmGradientFill::Blend blend;
+    if (hatch.isSolidFill() && hatch.getGradient(gradient) && CHmGradientFill::BlendOf(rings, gradient, blend)) {
+        const uint32_t first = outline(rings);
+        CHmGradientFill::Keep(blend, place, m_points);
+        AddPrimitive(kGradient, first, uint32_t(m_points.size()) - first, OdCmEntityColor(
+            OdUInt8(blend.first >> 16), OdUInt8(blend.first >> 8), OdUInt8(blend.first)).color(), layer, 0);
         return;
     }
     if (hatch.isSolidFill()) {
@@ -1545,7 +1597,7 @@ void CHmDrawingCache::Builder::AddParagraphText(const OdDbMText& text, const Con
     }
     const std::vector<CHmMTextLayout::Run> runs
         = CHmMTextLayout::Layout(QString(text.contents()), height, text.width(), int(text.attachment()),
-                                 text.lineSpacingFactor(), &box, &columns, &columnBoxes);
+                                 text.lineSpacingFactor(), &box, &columns, &columnBoxes, StyleFace(text.textStyle()));
     const OdGePoint3d location = text.location();
     const auto at = [&](double x, double y) { return location + along * x + up * y; };
     // Every line is picked by the box of the whole paragraph, grown by the
@@ -1608,11 +1660,9 @@ void CHmDrawingCache::Builder::AddParagraphText(const OdDbMText& text, const Con
         const OdGePoint3d origin = at(run.x, run.y);
         if (!run.text.isEmpty()) {
             const size_t before = m_texts.size();
-            // Italics lean forwards by a fixed slant.
-            const OdGeVector3d lean = run.italic ? along * (run.height * kItalicSlant) : OdGeVector3d(0.0, 0.0, 0.0);
-            const OdGeVector3d upright = up * run.height + lean;
-            AddText(run.text, origin, origin, along * run.height, upright, TextLine::kLeft, TextLine::kBaseline,
-                    &corners, context, look, layer, bounds);
+            // Bold and italic are the face's own.
+            AddText(run.text, origin, origin, along * run.height, up * run.height, TextLine::kLeft,
+                    TextLine::kBaseline, &corners, context, look, layer, bounds, run.face);
             if (m_texts.size() > before) {
                 m_texts.back().byAdvance = true;
                 m_texts.back().bold = run.bold;

@@ -168,10 +168,15 @@ private:
     // up the characters (see TextLine). corners, when given, are the box to
     // pick it by (lower left, lower right, upper left, upper right), else
     // the box of its characters.
+    // face: the face its characters are shaped in (CHmTextShape's number).
     void AddText(const QString& text, const OdGePoint3d& origin, const OdGePoint3d& end, const OdGeVector3d& x,
                  const OdGeVector3d& y, TextLine::Horizontal horizontal, TextLine::Vertical vertical,
                  const OdGePoint3dArray* corners, const Context& context, uint32_t colour, uint16_t layer,
-                 OdGeExtents2d& bounds);
+                 OdGeExtents2d& bounds, uint16_t face = 0);
+    // The face a text style names: the family of its extended data, bold
+    // and italic as its flags say, else its font file (found on the
+    // support path, else among the machine's fonts).
+    uint16_t StyleFace(const OdDbObjectId& styleId);
     void AddBlock(const OdDbObjectId& blockId, const Context& context, Item& item, OdGeExtents2d& bounds);
     void AddBlockEntities(const OdDbBlockTableRecord& block, const Context& context, Item& item,
                           OdGeExtents2d& bounds);
@@ -219,4 +224,5 @@ private:
     CHmLargeVector<OdGePoint2d>& m_points;
     CHmLargeVector<TextRecord>& m_texts;
     CHmLargeVector<double>& m_curves;
+    std::unordered_map<OdDbStub*, uint16_t> m_styleFaces;
 };

@@ -19,6 +19,11 @@ struct Style
     bool overline = false;
     bool bold = false;
     bool italic = false;
+    // The face the characters are shaped in, and the family or the file
+    // (fromFile) a font code named it by (empty: the text's own face).
+    uint16_t face = 0;
+    QString font;
+    bool fromFile = false;
 };
 
 // kBreak ends a paragraph, kColumn a paragraph and its column (in a text
@@ -64,9 +69,10 @@ constexpr double kDiagonalTop = 2.0;
 class Parser
 {
 public:
-    Parser(const QString& contents, double height) : m_s(contents)
+    Parser(const QString& contents, double height, uint16_t face) : m_s(contents), m_face(face)
     {
         m_style.height = height;
+        m_style.face = face;
     }
 
     std::vector<Atom> Atoms()
@@ -264,9 +270,13 @@ private:
             }
             return next;
         case 'f': {
-            // A font by name with its bold (b1) and italic (i1) settings;
-            // the one face draws it, made heavier or slanted as they ask.
+            // A TrueType family by name with its bold (b1) and italic (i1)
+            // settings: the face of that family, bold and italic as asked.
             const QStringList parts = Argument(i + 2, next).split(QLatin1Char('|'));
+            m_style.font = parts.value(0).trimmed();
+            m_style.fromFile = false;
+            m_style.bold = false;
+            m_style.italic = false;
             for (int k = 1; k < int(parts.size()); ++k) {
                 const QString part = parts.at(k).trimmed();
                 if (part.size() < 2)
@@ -277,19 +287,29 @@ private:
                 else if (part.at(0) == QLatin1Char('i'))
                     m_style.italic = on;
             }
+            Reface();
+            return next;
+        }
+        case 'F': {
+            // A font by its file (a shape font, or a TrueType file).
+            const QStringList parts = Argument(i + 2, next).split(QLatin1Char('|'));
+            m_style.font = parts.value(0).trimmed();
+            m_style.fromFile = true;
+            m_style.bold = false;
+            m_style.italic = false;
+            Reface();
             return next;
         }
         case 'p':
             ParagraphCode(Argument(i + 2, next));
             return next;
-        case 'F':
         case 'A':
         case 'T':
         case 'Q':
         case 'W':
         case 'X':
-            // Font, alignment, tracking, slant, width and paragraph settings:
-            // their arguments are read and left, the one face draws it all.
+            // Alignment, tracking, slant, width and paragraph settings: their
+            // arguments are read and left.
             Argument(i + 2, next);
             return next;
         default:
@@ -367,14 +387,30 @@ private:
         m_word = false;
     }
 
+    // The face of the font the style names; a font code without a name
+    // keeps the text's own face, made bold or italic as asked.
+    void Reface()
+    {
+        if (m_style.font.isEmpty())
+            m_style.face = m_style.bold || m_style.italic
+                ? CHmTextShape::FaceOfFamily(CHmTextShape::FamilyOf(m_face), m_style.bold, m_style.italic)
+                : m_face;
+        else if (m_style.fromFile)
+            m_style.face = CHmTextShape::FaceOfFile(m_style.font, m_style.bold, m_style.italic);
+        else
+            m_style.face = CHmTextShape::FaceOfFamily(m_style.font, m_style.bold, m_style.italic);
+    }
+
     bool Same(const Style& other) const
     {
         return other.height == m_style.height && other.colour == m_style.colour
             && other.trueColour == m_style.trueColour && other.underline == m_style.underline
-            && other.overline == m_style.overline && other.bold == m_style.bold && other.italic == m_style.italic;
+            && other.overline == m_style.overline && other.bold == m_style.bold && other.italic == m_style.italic
+            && other.face == m_style.face;
     }
 
     const QString& m_s;
+    const uint16_t m_face;
     Style m_style;
     std::vector<Style> m_saved;
     std::vector<Atom> m_atoms;
@@ -397,7 +433,8 @@ CHmMTextLayout::Run runOf(const QString& text, const Style& style, double x, dou
     run.overline = style.overline;
     run.bold = style.bold;
     run.italic = style.italic;
-    run.width = CHmTextShape::Advance(text) * height;
+    run.face = style.face;
+    run.width = CHmTextShape::Advance(text, style.face) * height;
     return run;
 }
 
@@ -422,11 +459,15 @@ double wordWidth(const std::vector<Atom>& atoms, size_t i, size_t& next)
     for (next = i; next < atoms.size() && (atoms[next].kind == kWord || atoms[next].kind == kStack); ++next) {
         const Atom& atom = atoms[next];
         if (atom.kind == kWord)
-            width += CHmTextShape::Advance(atom.text) * atom.style.height;
+            width += CHmTextShape::Advance(atom.text, atom.style.face) * atom.style.height;
         else if (atom.stacking == QLatin1Char('#'))
-            width += (CHmTextShape::Advance(atom.text) + CHmTextShape::Advance(atom.lower)) * atom.style.height;
+            width += (CHmTextShape::Advance(atom.text, atom.style.face)
+                      + CHmTextShape::Advance(atom.lower, atom.style.face))
+                   * atom.style.height;
         else
-            width += std::max(CHmTextShape::Advance(atom.text), CHmTextShape::Advance(atom.lower)) * atom.style.height;
+            width += std::max(CHmTextShape::Advance(atom.text, atom.style.face),
+                              CHmTextShape::Advance(atom.lower, atom.style.face))
+                   * atom.style.height;
     }
     return width;
 }
@@ -435,9 +476,10 @@ double wordWidth(const std::vector<Atom>& atoms, size_t i, size_t& next)
 
 std::vector<CHmMTextLayout::Run> CHmMTextLayout::Layout(const QString& contents, double height, double boxWidth,
                                                          int attachment, double spacing, Box* box,
-                                                         const Columns* columns, std::vector<Box>* columnBoxes)
+                                                         const Columns* columns, std::vector<Box>* columnBoxes,
+                                                         uint16_t face)
 {
-    const std::vector<Atom> atoms = Parser(contents, height).Atoms();
+    const std::vector<Atom> atoms = Parser(contents, height, face).Atoms();
     const bool columned = columns && (columns->count > 1 || (columns->count == 0 && !columns->heights.empty()))
                         && columns->width > 0.0 && std::isfinite(columns->width);
     // The width lines wrap to: a column's, else the text's.
@@ -484,7 +526,7 @@ std::vector<CHmMTextLayout::Run> CHmMTextLayout::Layout(const QString& contents,
             continue;
         }
         if (atom.kind == kSpace) {
-            pendingSpace += CHmTextShape::Advance(QStringLiteral(" ")) * atom.style.height;
+            pendingSpace += CHmTextShape::Advance(QStringLiteral(" "), atom.style.face) * atom.style.height;
             ++i;
             continue;
         }

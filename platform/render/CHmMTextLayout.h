@@ -7,7 +7,8 @@
 // its lines flowed into its columns and placed by the attachment point. The
 // result is runs of characters of one look each, placed in the text's own
 // frame: x along the lines, y up, the attachment point at the origin,
-// lengths in drawing units. Advances come from CHmTextShape.
+// lengths in drawing units. Advances come from CHmTextShape, in the face
+// given (the text style's) and those the text's font codes name.
 
 #include <QString>
 
@@ -27,8 +28,9 @@ public:
         uint32_t trueColour = 0; // 0xRRGGBB with the top bit set when the text asks for one
         bool underline = false;
         bool overline = false;
-        bool bold = false;     // drawn heavier
-        bool italic = false;   // drawn slanted
+        bool bold = false;     // of a bold face
+        bool italic = false;   // of an italic face
+        uint16_t face = 0;     // the face it is shaped in (CHmTextShape's number)
         double width = 0.0;    // the run's advance
         // A rule from the run's start on its baseline to its end at its
         // height: the slash of a diagonal fraction.
@@ -63,5 +65,5 @@ public:
     // has none) and as deep as its height or its lines.
     static std::vector<Run> Layout(const QString& contents, double height, double boxWidth, int attachment,
                                    double spacing, Box* box = nullptr, const Columns* columns = nullptr,
-                                   std::vector<Box>* columnBoxes = nullptr);
+                                   std::vector<Box>* columnBoxes = nullptr, uint16_t face = 0);
 };

@@ -23,9 +23,9 @@ void Outline(const CHmDrawingCache& cache, const CHmDrawingCache::Primitive& pri
         return;
     }
     const OdGePoint2d* first = cache.Points(primitive);
-    points.assign(first, first + primitive.count);
-    if ((primitive.kind == CHmDrawingCache::kClosedPolyline || primitive.kind == CHmDrawingCache::kFill)
-        && primitive.count > 2)
+    const uint32_t count = CHmDrawingCache::OutlineCount(primitive);
+    points.assign(first, first + count);
+    if ((primitive.kind == CHmDrawingCache::kClosedPolyline || CHmDrawingCache::IsFill(primitive.kind)) && count > 2)
         points.push_back(first[0]);
 }
 
@@ -88,7 +88,7 @@ double Distance(const CHmDrawingCache& cache, const CHmDrawingCache::Primitive& 
     if (outline.empty())
         return std::numeric_limits<double>::infinity();
     // Texts and fills are picked anywhere inside.
-    if ((primitive.kind == CHmDrawingCache::kText || primitive.kind == CHmDrawingCache::kFill)
+    if ((primitive.kind == CHmDrawingCache::kText || CHmDrawingCache::IsFill(primitive.kind))
         && InsidePolygon(p, outline))
         return 0.0;
     if (outline.size() == 1)

@@ -237,6 +237,29 @@ public:
     // inside.
     void Fill(const std::vector<QPointF>& polygon, QRgb colour, std::vector<double>& crossings)
     {
+        Spans(polygon, crossings, [&](uint32_t* line, int, int from, int to) {
+            for (int x = from; x <= to; ++x)
+                Put(line[x], colour);
+        });
+    }
+
+    // Fills the polygon as Fill() does, each pixel in the colour shade(x, y)
+    // gives its centre.
+    template <class Shade>
+    void FillShaded(const std::vector<QPointF>& polygon, const Shade& shade, std::vector<double>& crossings)
+    {
+        Spans(polygon, crossings, [&](uint32_t* line, int row, int from, int to) {
+            for (int x = from; x <= to; ++x)
+                Put(line[x], shade(x + 0.5, row + 0.5));
+        });
+    }
+
+private:
+    // The runs of pixels whose centres are inside the polygon (even-odd),
+    // row by row within the clip: take(line, row, first, last).
+    template <class Take>
+    void Spans(const std::vector<QPointF>& polygon, std::vector<double>& crossings, const Take& take)
+    {
         if (polygon.size() < 3)
             return;
         double low = polygon[0].y();
@@ -264,13 +287,11 @@ public:
                 const double to = std::min(crossings[c + 1] - 0.5, double(m_right));
                 if (!(from <= to))
                     continue;
-                for (int x = int(std::ceil(from)), end = int(std::floor(to)); x <= end; ++x)
-                    Put(line[x], colour);
+                take(line, row, int(std::ceil(from)), int(std::floor(to)));
             }
         }
     }
 
-private:
     // A solid chain whose pixels all lie within kSmallChainWidth columns and
     // kSmallChainRows rows: its lines' pixels are marked in a mask, a row of
     // the chain's box to a word, and each pixel marked is put once. A solid

@@ -1,11 +1,16 @@
 #include "render/CHmTextShape.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDirIterator>
+#include <QtCore/QFileInfo>
 #include <QtCore/QHash>
+#include <QtCore/QStandardPaths>
 #include <QtGui/QFont>
 #include <QtGui/QFontDatabase>
+#include <QtGui/QFontInfo>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QRawFont>
 #include <QtGui/QTransform>
 
 #include <algorithm>
@@ -33,6 +38,7 @@ constexpr int kOutlineStore = 16384;
 struct Face
 {
     bool real = false;
+    bool bold = false;
     QFont font;
     double unit = 1.0; // text heights per pixel of the reference size
     double descent = kEstimatedDescent;
@@ -47,43 +53,60 @@ struct Face
     QHash<uint, QPainterPath> glyphs;
 };
 
-Face& face()
+// The faces by number; each made once and kept while the program runs.
+std::unique_ptr<Face> g_faces[CHmTextShape::kMostFaces];
+std::mutex g_facesMutex;
+uint16_t g_faceCount = 0;
+QHash<QString, uint16_t> g_faceOf;
+// The machine's font files by their names in lower case.
+QHash<QString, QString> g_fontFiles;
+bool g_fontFilesRead = false;
+
+Face& face(uint16_t number = 0)
 {
-    static Face instance;
-    return instance;
+    Face* found = number < CHmTextShape::kMostFaces ? g_faces[number].get() : nullptr;
+    return found ? *found : *g_faces[0];
 }
 
 std::once_flag prepared;
 
-QFont chooseFont()
+// The program's own family: sans faces with wide coverage first; the same
+// choice on every start.
+QString ownFamily()
 {
-    // Sans faces with wide coverage first; the same choice on every start.
     static const char* const kFaces[] = {"DejaVu Sans", "Liberation Sans", "Noto Sans", "FreeSans"};
     const QStringList families = QFontDatabase::families();
+    for (const char* name : kFaces)
+        if (families.contains(QLatin1String(name)))
+            return QLatin1String(name);
+    return QString();
+}
+
+QFont chooseFont(const QString& family, bool bold, bool italic)
+{
     QFont font;
-    for (const char* name : kFaces) {
-        if (families.contains(QLatin1String(name))) {
-            font = QFont(QLatin1String(name));
-            break;
-        }
-    }
+    if (!family.isEmpty())
+        font = QFont(family);
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(kReferencePixels);
     font.setKerning(false);
     font.setHintingPreference(QFont::PreferNoHinting);
     font.setStyleStrategy(QFont::PreferOutline);
+    font.setBold(bold);
+    font.setItalic(italic);
     return font;
 }
 
-void prepare()
+// Reads the face's metrics: its advances and ink, by its capital height.
+void prepareFace(Face& f, const QFont& font)
 {
-    Face& f = face();
     f.table.fill(kEstimatedAdvance);
     f.above.fill(kEstimatedAbove);
     f.below.fill(kEstimatedDescent);
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return;
-    f.font = chooseFont();
+    f.font = font;
+    f.bold = font.bold();
     const QFontMetricsF metrics(f.font);
     double cap = metrics.capHeight();
     if (!(cap > 0.0))
@@ -97,6 +120,63 @@ void prepare()
         f.below[size_t(c)] = std::max(0.0, ink.bottom() * f.unit);
     }
     f.real = true;
+}
+
+void prepare()
+{
+    g_faces[0] = std::make_unique<Face>();
+    g_faceCount = 1;
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        prepareFace(*g_faces[0], chooseFont(ownFamily(), false, false));
+    else
+        prepareFace(*g_faces[0], QFont());
+}
+
+// The path of a font file of the machine's by its name (any case); empty
+// where there is none. Under g_facesMutex.
+QString fontFile(const QString& name)
+{
+    if (!g_fontFilesRead) {
+        g_fontFilesRead = true;
+        QStringList folders = QStandardPaths::standardLocations(QStandardPaths::FontsLocation);
+        folders << QStringLiteral("/usr/share/fonts") << QStringLiteral("/usr/local/share/fonts");
+        for (const QString& folder : folders) {
+            QDirIterator files(folder, {QStringLiteral("*.ttf"), QStringLiteral("*.ttc"), QStringLiteral("*.otf"),
+                                        QStringLiteral("*.TTF"), QStringLiteral("*.TTC"), QStringLiteral("*.OTF")},
+                               QDir::Files, QDirIterator::Subdirectories | QDirIterator::FollowSymlinks);
+            while (files.hasNext()) {
+                const QString path = files.next();
+                const QString key = QFileInfo(path).fileName().toLower();
+                if (!g_fontFiles.contains(key))
+                    g_fontFiles.insert(key, path);
+            }
+        }
+    }
+    return g_fontFiles.value(name.toLower());
+}
+
+// The face numbered for a key, made by make() the first time.
+template <class Make>
+uint16_t numbered(const QString& key, const Make& make)
+{
+    CHmTextShape::Prepare();
+    std::lock_guard<std::mutex> lock(g_facesMutex);
+    const auto found = g_faceOf.constFind(key);
+    if (found != g_faceOf.constEnd())
+        return found.value();
+    if (g_faceCount >= CHmTextShape::kMostFaces)
+        return 0;
+    auto made = std::make_unique<Face>();
+    prepareFace(*made, make());
+    const uint16_t number = g_faceCount++;
+    g_faces[number] = std::move(made);
+    g_faceOf.insert(key, number);
+    return number;
+}
+
+QString styleKey(bool bold, bool italic)
+{
+    return QLatin1String(bold ? "|b1" : "|b0") + QLatin1String(italic ? "|i1" : "|i0");
 }
 
 // Calls back with each character of the text (a surrogate pair as one):
@@ -151,28 +231,90 @@ void CHmTextShape::Prepare()
     std::call_once(prepared, prepare);
 }
 
-double CHmTextShape::Advance(const QString& text)
+uint16_t CHmTextShape::FaceOfFile(const QString& file, bool bold, bool italic)
+{
+    const QString name = file.trimmed();
+    if (name.isEmpty() && !bold && !italic)
+        return 0;
+    const QFileInfo info(name);
+    const QString suffix = info.suffix().toLower();
+    const bool trueType
+        = suffix == QLatin1String("ttf") || suffix == QLatin1String("ttc") || suffix == QLatin1String("otf");
+    if (!trueType)
+        return FaceOfFamily(QString(), bold, italic);
+    return numbered(QStringLiteral("file:") + name.toLower() + styleKey(bold, italic), [&]() {
+        QString path = info.isAbsolute() && info.isFile() ? name : fontFile(info.fileName());
+        QString family;
+        bool fileBold = false;
+        bool fileItalic = false;
+        if (!path.isEmpty() && qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+            // The family and style the file itself holds; a file the
+            // machine's fonts do not list is added to them.
+            const QRawFont raw(path, kReferencePixels);
+            if (raw.isValid()) {
+                family = raw.familyName();
+                fileBold = raw.weight() >= QFont::DemiBold;
+                fileItalic = raw.style() != QFont::StyleNormal;
+                if (!QFontDatabase::families().contains(family)) {
+                    const QStringList added
+                        = QFontDatabase::applicationFontFamilies(QFontDatabase::addApplicationFont(path));
+                    if (!added.isEmpty())
+                        family = added.first();
+                }
+            }
+        }
+        // Not on the machine: the family the file is named after, or the
+        // one the font configuration puts in its place.
+        if (family.isEmpty())
+            family = info.completeBaseName();
+        return chooseFont(family, bold || fileBold, italic || fileItalic);
+    });
+}
+
+uint16_t CHmTextShape::FaceOfFamily(const QString& family, bool bold, bool italic)
+{
+    const QString name = family.trimmed();
+    if (name.isEmpty() && !bold && !italic)
+        return 0;
+    return numbered(QStringLiteral("family:") + name.toLower() + styleKey(bold, italic), [&]() {
+        return chooseFont(name.isEmpty() ? ownFamily() : name, bold, italic);
+    });
+}
+
+QString CHmTextShape::FamilyOf(uint16_t number)
 {
     Prepare();
-    Face& f = face();
+    return QFontInfo(face(number).font).family();
+}
+
+bool CHmTextShape::IsBold(uint16_t number)
+{
+    Prepare();
+    return face(number).bold;
+}
+
+double CHmTextShape::Advance(const QString& text, uint16_t number)
+{
+    Prepare();
+    Face& f = face(number);
     double total = 0.0;
     eachCharacter(text, [&](uint code, qsizetype at, qsizetype length) { total += advanceOf(f, code, text, at, length); });
     return total;
 }
 
-void CHmTextShape::InkHeight(const QString& text, double& low, double& high)
+void CHmTextShape::InkHeight(const QString& text, double& low, double& high, uint16_t number)
 {
     Prepare();
-    const Face& f = face();
+    const Face& f = face(number);
     low = 0.0;
     high = 0.0;
     eachCharacter(text, [&](uint code, qsizetype, qsizetype) { reachOf(f, code, low, high); });
 }
 
-void CHmTextShape::Measure(const QString& text, double& advance, double& low, double& high)
+void CHmTextShape::Measure(const QString& text, double& advance, double& low, double& high, uint16_t number)
 {
     Prepare();
-    Face& f = face();
+    Face& f = face(number);
     advance = 0.0;
     low = 0.0;
     high = 0.0;
@@ -182,16 +324,16 @@ void CHmTextShape::Measure(const QString& text, double& advance, double& low, do
     });
 }
 
-double CHmTextShape::Descent()
+double CHmTextShape::Descent(uint16_t number)
 {
     Prepare();
-    return face().descent;
+    return face(number).descent;
 }
 
-const QPainterPath& CHmTextShape::Outline(const QString& text)
+const QPainterPath& CHmTextShape::Outline(const QString& text, uint16_t number)
 {
     Prepare();
-    Face& f = face();
+    Face& f = face(number);
     const auto found = f.outlines.constFind(text);
     if (found != f.outlines.constEnd())
         return found.value();

@@ -1,9 +1,13 @@
 #pragma once
 
-// How the view shapes single-line texts: every text in one face (the first
-// of a fixed list of faces that the machine has, else Qt's default face, so
-// a drawing looks the same every time it is opened), scaled so that its
-// capital letters are one unit high: the height a drawing gives a text.
+// How the view shapes single-line texts: each text in its face, scaled so
+// that its capital letters are one unit high, the height a drawing gives a
+// text. Face 0 is the program's own (the first of a fixed list of faces
+// that the machine has, else Qt's default face, so a drawing looks the same
+// every time it is opened); others are the TrueType faces text styles and
+// paragraph texts name, by file or by family, bold and italic as named,
+// each numbered the first time it is asked for. A face the machine lacks is
+// the one the font configuration puts in its place.
 // Characters stand side by side at their own advances, without kerning, so
 // that the width a text is measured at and the width it is drawn at agree
 // to the pixel wherever the measuring happens.
@@ -12,6 +16,8 @@
 
 #include <QtGui/QPainterPath>
 #include <QString>
+
+#include <cstdint>
 
 class CHmTextShape
 {
@@ -22,20 +28,36 @@ public:
     // advances are estimates and outlines are empty.
     static void Prepare();
 
+    // The most faces numbered; those asked for after them are face 0.
+    static constexpr uint16_t kMostFaces = 4096;
+    // The number of the face a font file names: a TrueType file (.ttf,
+    // .ttc, .otf; a path, or a name found among the machine's fonts, or
+    // else "arial.ttf" stands for the family Arial), or a shape font (any
+    // other name), drawn in face 0's family. Bold and italic as asked, or
+    // as the file is. An empty name is face 0. Safe on any thread after
+    // Prepare.
+    static uint16_t FaceOfFile(const QString& file, bool bold = false, bool italic = false);
+    // The number of the face of a family; an empty family is face 0's.
+    static uint16_t FaceOfFamily(const QString& family, bool bold = false, bool italic = false);
+    // The family a face is drawn in (the machine's, after substitution).
+    static QString FamilyOf(uint16_t face);
+    // Whether the face itself is bold: its strokes need no thickening.
+    static bool IsBold(uint16_t face);
+
     // Advance of the text along its baseline, in text heights. Safe on any
     // thread after Prepare.
-    static double Advance(const QString& text);
+    static double Advance(const QString& text, uint16_t face = 0);
     // How far the text's ink reaches below (low, not above 0) and above
     // (high) its baseline, in text heights. Safe on any thread after Prepare.
-    static void InkHeight(const QString& text, double& low, double& high);
+    static void InkHeight(const QString& text, double& low, double& high, uint16_t face = 0);
     // Advance and InkHeight at once, in one walk of the text.
-    static void Measure(const QString& text, double& advance, double& low, double& high);
+    static void Measure(const QString& text, double& advance, double& low, double& high, uint16_t face = 0);
     // How far the face reaches below the baseline, in text heights.
-    static double Descent();
+    static double Descent(uint16_t face = 0);
     // The outline of the text from (0, 0) on its baseline, x along it, y up,
     // in text heights. Only on the application's thread; the reference
     // stays valid until the next call.
-    static const QPainterPath& Outline(const QString& text);
+    static const QPainterPath& Outline(const QString& text, uint16_t face = 0);
 
     // Where a text's characters go. A character point (u, v) of the outline
     // lands on origin + u * x + v * y in the drawing.

@@ -1,6 +1,7 @@
 #include "render/CHmView.h"
 
 #include "render/CHmFramePrefetch.h"
+#include "render/CHmGradientFill.h"
 #include "render/CHmPrimitivePainter.h"
 #include "render/CHmPrimitiveTests.h"
 #include "render/CHmRaster.h"
@@ -657,6 +658,39 @@ __attribute__((noinline)) bool drawSmallTurn(CHmRaster& raster, const Mapping& m
 #endif
 }
 
+// A gradient's fill: its outline filled with each pixel in the colour its
+// blend gives the pixel's centre, the blend's axes mapped to the device as
+// the outline is.
+void drawGradient(CHmRaster& raster, const Mapping& mapping, const OdGePoint2d* points, uint32_t count,
+                  std::vector<QPointF>& polygon, std::vector<double>& crossings)
+{
+    const uint32_t outline = count - CHmDrawingCache::kBlendPoints;
+    const CHmGradientFill::Blend blend = CHmGradientFill::Kept(points + outline);
+    const QPointF origin = mapping.Device(blend.origin);
+    const QPointF a = mapping.Device(blend.along) - origin;
+    const QPointF b = mapping.Device(blend.across) - origin;
+    const double det = a.x() * b.y() - a.y() * b.x();
+    if (!(std::abs(det) > 0.0) || !std::isfinite(det))
+        return;
+    // The colours by their share, finer than a channel's steps.
+    constexpr int kSteps = 1024;
+    std::vector<QRgb> colours(kSteps + 1);
+    for (int k = 0; k <= kSteps; ++k)
+        colours[size_t(k)] = 0xFF000000u | blend.ColourOf(double(k) / kSteps);
+    polygon.clear();
+    for (uint32_t i = 0; i < outline; ++i)
+        polygon.emplace_back(snapped(mapping.X(points[i].x)), snapped(mapping.Y(points[i].y)));
+    raster.FillShaded(
+        polygon,
+        [&](double x, double y) {
+            const double dx = x - origin.x();
+            const double dy = y - origin.y();
+            const double share = blend.ShareAt((dx * b.y() - dy * b.x()) / det, (a.x() * dy - a.y() * dx) / det);
+            return colours[size_t(std::lround(std::clamp(share, 0.0, 1.0) * kSteps))];
+        },
+        crossings);
+}
+
 // Texts less high than this are drawn as a line.
 constexpr double kReadablePixels = 3.0;
 // Texts lower than this many pixels have strokes thinner than a pixel.
@@ -679,7 +713,7 @@ void DrawText(QPainter& painter, const CHmDrawingCache::TextLine& text, const QC
     const double pixels = text.height * mapping.scale;
     if (pixels < kReadablePixels) {
         // Too small to read: a line along where the text stands.
-        const double advance = CHmTextShape::Advance(text.text);
+        const double advance = CHmTextShape::Advance(text.text, text.face);
         const CHmTextShape::Frame frame = text.Place(0.0, advance);
         const OdGePoint2d from = frame.At(0.0, 0.5);
         const OdGePoint2d to = frame.At(advance, 0.5);
@@ -687,10 +721,13 @@ void DrawText(QPainter& painter, const CHmDrawingCache::TextLine& text, const QC
         painter.drawLine(QPointF(mapping.X(from.x), mapping.Y(from.y)), QPointF(mapping.X(to.x), mapping.Y(to.y)));
         return;
     }
-    const QPainterPath& outline = CHmTextShape::Outline(text.text);
+    const QPainterPath& outline = CHmTextShape::Outline(text.text, text.face);
     const QRectF ink = outline.boundingRect();
-    const bool byInk = !outline.isEmpty() && !text.byAdvance;
-    const double advance = byInk ? ink.width() : CHmTextShape::Advance(text.text);
+    // A TrueType face sets its letters by their advances, side bearings
+    // and all; the program's own face, which stands in for shape fonts,
+    // puts its ink where the text stands.
+    const bool byInk = !outline.isEmpty() && !text.byAdvance && text.face == 0;
+    const double advance = byInk ? ink.width() : CHmTextShape::Advance(text.text, text.face);
     const CHmTextShape::Frame frame = text.Place(byInk ? ink.left() : 0.0, advance);
     const double s = mapping.scale;
     // Text heights onto the device: the frame's axes scaled, y flipped.
@@ -705,9 +742,9 @@ void DrawText(QPainter& painter, const CHmDrawingCache::TextLine& text, const QC
     // Hard edges, as everything the view draws: a picture moved by whole
     // pixels and drawn afresh then agree to the pixel.
     painter.save();
-    if (text.bold) {
-        // Heavier strokes: the outline traced round by a pen a tenth of a
-        // text height wide.
+    if (text.bold && !CHmTextShape::IsBold(text.face)) {
+        // Bold without a bold face to draw it in: heavier strokes, the
+        // outline traced round by a pen a tenth of a text height wide.
         QPen pen(colour, 0.1);
         pen.setJoinStyle(Qt::RoundJoin);
         painter.setPen(pen);
@@ -752,7 +789,7 @@ void HmPaintPrimitive(QPainter& painter, const CHmDrawingCache& cache, const CHm
     }
     painter.setPen(pen);
     const OdGePoint2d* points = cache.Points(primitive);
-    uint32_t count = primitive.count;
+    uint32_t count = CHmDrawingCache::OutlineCount(primitive);
     if (primitive.kind == CHmDrawingCache::kCurve) {
         const CHmDrawingCache::Curve& curve = cache.CurveOf(primitive);
         samples.clear();
@@ -766,7 +803,7 @@ void HmPaintPrimitive(QPainter& painter, const CHmDrawingCache& cache, const CHm
     polygon.reserve(int(count) + 1);
     for (uint32_t i = 0; i < count; ++i)
         polygon << mapping.Device(points[i]);
-    if (primitive.kind == CHmDrawingCache::kFill) {
+    if (CHmDrawingCache::IsFill(primitive.kind)) {
         // A highlighted fill is screened in the highlight's colour.
         painter.setPen(Qt::NoPen);
         painter.setBrush(QBrush(look.colour, look.highlighted ? Qt::Dense4Pattern : Qt::SolidPattern));
@@ -1586,7 +1623,7 @@ void CHmView::Draw(const QRect& region)
     const bool weights = m_weightsAlways || (cache.Database() && cache.Database()->getLWDISPLAY());
     const double weightScale = m_weightScale;
     const auto weightPixels = [&](const CHmDrawingCache::Primitive& primitive) {
-        if (!weights || primitive.kind == CHmDrawingCache::kFill || primitive.kind == CHmDrawingCache::kPoint
+        if (!weights || CHmDrawingCache::IsFill(primitive.kind) || primitive.kind == CHmDrawingCache::kPoint
             || primitive.kind == CHmDrawingCache::kText)
             return 0.0f;
         const double pixels = std::round(cache.WeightOf(primitive) / 100.0 * weightScale);
@@ -1807,6 +1844,10 @@ void CHmView::Draw(const QRect& region)
                 }
                 const OdGePoint2d* points = cache.Points(primitive);
                 uint32_t count = primitive.count;
+                if (primitive.kind == CHmDrawingCache::kGradient) {
+                    drawGradient(raster, mapping, points, count, polygon, crossings);
+                    continue;
+                }
                 if (primitive.kind == CHmDrawingCache::kFill) {
                     polygon.clear();
                     // Device points to a millionth of a pixel: a picture moved by

@@ -70,22 +70,6 @@ TEST(GradientFill, TheSecondColoursShareFollowsTheKind)
             << int(c.kind) << (c.inverse ? " inverse at " : " at ") << c.u;
 }
 
-// The colour the bands give a point (even-odd over each band's rings);
-// false where no band covers it.
-bool colourAt(const std::vector<CHmGradientFill::Band>& bands, const OdGePoint2d& p, OdCmEntityColor& colour)
-{
-    for (const CHmGradientFill::Band& band : bands) {
-        int inside = 0;
-        for (const Ring& ring : band.first)
-            inside += CHmPrimitiveTests::InsidePolygon(p, ring) ? 1 : 0;
-        if (inside % 2 == 1) {
-            colour.setColor(band.second);
-            return true;
-        }
-    }
-    return false;
-}
-
 // Blue to yellow over a square 40 across with a square hole in its middle:
 // the red channel is the second colour's share.
 TEST(GradientFill, RoundAndShiftedKindsColourEachPlaceAsTheirKindSays)
@@ -115,14 +99,18 @@ TEST(GradientFill, RoundAndShiftedKindsColourEachPlaceAsTheirKindSays)
         gradient.name = OdString(c.name);
         gradient.shift = c.shift;
         gradient.colours = {OdCmEntityColor(0, 0, 255), OdCmEntityColor(255, 255, 0)};
-        const auto bands = CHmGradientFill::Bands(square, gradient, 0);
-        OdCmEntityColor colour;
-        ASSERT_TRUE(colourAt(bands, c.at, colour));
-        EXPECT_GE(colour.red() / 255.0, c.low);
-        EXPECT_LE(colour.red() / 255.0, c.high);
-        EXPECT_EQ(colour.red(), colour.green());
-        EXPECT_FALSE(colourAt(bands, OdGePoint2d(20, 32), colour)) << "the hole is filled";
-        EXPECT_FALSE(colourAt(bands, OdGePoint2d(41, 20), colour)) << "filled beyond the boundary";
+        CHmGradientFill::Blend blend;
+        ASSERT_TRUE(CHmGradientFill::BlendOf(square, gradient, blend));
+        const uint32_t colour = blend.ColourAt(c.at);
+        const uint32_t red = (colour >> 16) & 0xFF;
+        EXPECT_GE(red / 255.0, c.low);
+        EXPECT_LE(red / 255.0, c.high);
+        EXPECT_EQ(red, (colour >> 8) & 0xFF);
+        // Kept in a cache's points and read back, it blends alike.
+        std::vector<OdGePoint2d> kept;
+        CHmGradientFill::Keep(blend, [](const OdGePoint2d& p) { return p; }, kept);
+        ASSERT_EQ(kept.size(), CHmGradientFill::kKeptPoints);
+        EXPECT_EQ(CHmGradientFill::Kept(kept.data()).ColourAt(c.at), colour);
     }
 }
 
@@ -131,9 +119,8 @@ TEST(GradientFill, AGradientWithoutColoursFillsInTheHatchsColour)
     const std::vector<Ring> square = {{OdGePoint2d(0, 0), OdGePoint2d(4, 0), OdGePoint2d(4, 4), OdGePoint2d(0, 4)}};
     OdDbHatch::Gradient gradient;
     gradient.name = OdString("SPHERICAL");
-    const auto bands = CHmGradientFill::Bands(square, gradient, 42);
-    ASSERT_EQ(bands.size(), 1u);
-    EXPECT_EQ(bands[0].second, 42u);
+    CHmGradientFill::Blend blend;
+    EXPECT_FALSE(CHmGradientFill::BlendOf(square, gradient, blend));
 }
 
 // Vertices 5 apart under a line type of 6 and a gap of 4: the runs the

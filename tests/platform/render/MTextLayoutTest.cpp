@@ -104,6 +104,30 @@ TEST(MTextLayout, FontCodesMakeRunsBoldOrItalicUntilTheirGroupEnds)
     }
 }
 
+// A font code's family and its bold and italic make the run's face, which
+// the run is measured in; a code without a family keeps the text's own
+// face made bold; a group's end goes back to the face before it.
+TEST(MTextLayout, FontCodesSetTheirRunsInTheFacesTheyName)
+{
+    const uint16_t styleFace = CHmTextShape::FaceOfFile(QStringLiteral("DejaVuSerif.ttf"));
+    const auto runs = CHmMTextLayout::Layout(
+        QStringLiteral("a{\\fDejaVu Sans Mono|b0|i0;mono}{\\f|b1;bold}{\\fDejaVu Sans|b0|i1;slant}c"), 2.0, 0.0, 1,
+        1.0, nullptr, nullptr, nullptr, styleFace);
+    ASSERT_EQ(shown(runs), QStringLiteral("amonoboldslantc"));
+    for (const CHmMTextLayout::Run& run : runs) {
+        SCOPED_TRACE(run.text.toStdString());
+        if (run.text == QStringLiteral("mono"))
+            EXPECT_EQ(CHmTextShape::FamilyOf(run.face), QStringLiteral("DejaVu Sans Mono"));
+        else if (run.text == QStringLiteral("bold"))
+            EXPECT_TRUE(CHmTextShape::IsBold(run.face) && CHmTextShape::FamilyOf(run.face) == QStringLiteral("DejaVu Serif"));
+        else if (run.text == QStringLiteral("slant"))
+            EXPECT_EQ(run.face, CHmTextShape::FaceOfFamily(QStringLiteral("DejaVu Sans"), false, true));
+        else
+            EXPECT_EQ(run.face, styleFace);
+        EXPECT_DOUBLE_EQ(run.width, CHmTextShape::Advance(run.text, run.face) * 2.0);
+    }
+}
+
 TEST(MTextLayout, WordsWrapToTheBoxAndParagraphsBreak)
 {
     const double word = CHmTextShape::Advance(QStringLiteral("HHHH")) * 5.0;

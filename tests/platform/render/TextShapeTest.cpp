@@ -162,3 +162,47 @@ TEST(TextShape, AViewDrawsTextsFromAPixelHighOnAndNoneBelow)
                 EXPECT_GT(inked, 0);
         }
 }
+
+// Faces named by file and by family: each the face named, bold and italic
+// the face's own, one number for one name; a shape font and an empty name
+// are the program's own face, a file the machine lacks its family's
+// substitute. Texts are measured in the face they are drawn in.
+TEST(TextShape, FacesAreTheOnesTheirFilesAndFamiliesName)
+{
+    const uint16_t serif = CHmTextShape::FaceOfFile(QStringLiteral("DejaVuSerif.ttf"));
+    const uint16_t mono = CHmTextShape::FaceOfFamily(QStringLiteral("DejaVu Sans Mono"));
+    const uint16_t boldFile = CHmTextShape::FaceOfFile(QStringLiteral("DEJAVUSANS-BOLD.TTF"));
+    const uint16_t boldFamily = CHmTextShape::FaceOfFamily(QStringLiteral("DejaVu Sans"), true, false);
+    const uint16_t italic = CHmTextShape::FaceOfFamily(QStringLiteral("DejaVu Serif"), false, true);
+    EXPECT_NE(serif, 0);
+    EXPECT_EQ(CHmTextShape::FaceOfFile(QStringLiteral("dejavuserif.ttf")), serif) << "one name, one face";
+    EXPECT_EQ(CHmTextShape::FamilyOf(serif), QStringLiteral("DejaVu Serif"));
+    EXPECT_EQ(CHmTextShape::FamilyOf(mono), QStringLiteral("DejaVu Sans Mono"));
+    EXPECT_TRUE(CHmTextShape::IsBold(boldFile)) << "a bold file is a bold face";
+    EXPECT_EQ(CHmTextShape::FamilyOf(boldFile), QStringLiteral("DejaVu Sans"));
+    EXPECT_TRUE(CHmTextShape::IsBold(boldFamily));
+    EXPECT_FALSE(CHmTextShape::IsBold(serif));
+    EXPECT_FALSE(CHmTextShape::IsBold(0));
+    for (const char* shape : {"txt", "romans.shx", ""})
+        EXPECT_EQ(CHmTextShape::FaceOfFile(QString::fromLatin1(shape)), 0) << shape;
+    EXPECT_FALSE(CHmTextShape::FamilyOf(CHmTextShape::FaceOfFile(QStringLiteral("nosuchface.ttf"))).isEmpty());
+
+    // Monospaced: every character as wide; the others are not, and each
+    // face sets a text to a width of its own.
+    EXPECT_DOUBLE_EQ(CHmTextShape::Advance(QStringLiteral("iiii"), mono),
+                     CHmTextShape::Advance(QStringLiteral("WWWW"), mono));
+    EXPECT_LT(CHmTextShape::Advance(QStringLiteral("iiii"), 0), CHmTextShape::Advance(QStringLiteral("WWWW"), 0));
+    const QString word = QStringLiteral("Hamburgefonts");
+    const QPainterPath own = CHmTextShape::Outline(word, 0);
+    for (const uint16_t face : {serif, mono, boldFile, italic})
+        EXPECT_FALSE(CHmTextShape::Outline(word, face) == own) << "face " << face << " shapes as the own face";
+    // The outline is the face's: as wide as it measures the text.
+    for (const uint16_t face : {uint16_t(0), serif, mono, boldFile, italic}) {
+        const QRectF ink = CHmTextShape::Outline(word, face).boundingRect();
+        EXPECT_NEAR(ink.width(), CHmTextShape::Advance(word, face), 0.15 * CHmTextShape::Advance(word, face)) << face;
+        double low = 0.0, high = 0.0, advance = 0.0;
+        CHmTextShape::Measure(word, advance, low, high, face);
+        EXPECT_DOUBLE_EQ(advance, CHmTextShape::Advance(word, face));
+        EXPECT_NEAR(high, 1.0, 0.35) << "capitals one unit high in face " << face;
+    }
+}
