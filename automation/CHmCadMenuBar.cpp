@@ -17,7 +17,6 @@ namespace {
 using HmPreferencesStores::AddApplication;
 using HmPreferencesStores::Guarded;
 using MenuPtr = std::shared_ptr<CHmUIMenuItemImpl>;
-using WeakMenu = std::weak_ptr<CHmUIMenuItemImpl>;
 
 CHmUIImpl* Manager()
 {
@@ -29,11 +28,13 @@ CHmUIImpl* Manager()
 std::vector<MenuPtr> BarMenus()
 {
     std::vector<MenuPtr> menus;
-    CHmUIImpl* manager = Manager();
-    if (auto* roots = manager ? manager->GetRootMenuItems() : nullptr)
-        for (const WeakMenu& weak : *roots)
-            if (MenuPtr menu = weak.lock())
-                menus.push_back(menu);
+    const CHmUIImpl* manager = Manager();
+    if (!manager)
+        return menus;
+    // Every item on the bar is one the manager made.
+    const CHmUI& ui = *manager;
+    for (const std::shared_ptr<CHmUIMenuItem>& menu : ui.GetRootMenuItems())
+        menus.push_back(std::static_pointer_cast<CHmUIMenuItemImpl>(menu));
     return menus;
 }
 
