@@ -260,8 +260,11 @@ def test_paragraph_texts_show_bold_and_italic_fonts_and_their_background_masks(o
     bold = pixels_of(shot, at.box(5, 64, 100, 78), "red")
     assert plain and bold, "the texts are not drawn"
     assert len(bold) > 1.2 * len(plain), "a bold text has %d pixels, a plain one %d" % (len(bold), len(plain))
-    assert abs((box_of(bold)[2] - box_of(bold)[0]) - (box_of(plain)[2] - box_of(plain)[0])) < 3 * at.per_unit, \
-        "a bold text is not about as wide as a plain one"
+    # Drawn in the face's bold cut, which runs a little wider than its plain one.
+    plain_width = box_of(plain)[2] - box_of(plain)[0]
+    bold_width = box_of(bold)[2] - box_of(bold)[0]
+    assert plain_width - 3 * at.per_unit < bold_width < 1.3 * plain_width, \
+        "a bold text is %d pixels wide, a plain one %d" % (bold_width, plain_width)
 
     slanted = pixels_of(shot, at.box(105, 84, 130, 98), "cyan")
     assert slanted, "the italic text is not drawn"
