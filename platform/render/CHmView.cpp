@@ -763,6 +763,42 @@ void DrawText(QPainter& painter, const CHmDrawingCache::TextLine& text, const QC
 
 } // namespace
 
+namespace {
+
+// A gradient on a painter that keeps vectors (a PDF page, a printer): its
+// blend as a picture of at most a thousand pixels a side over the outline's
+// box, cut at the outline. The blend is smooth, so the picture's pixels may
+// be larger than the device's.
+void PaintGradient(QPainter& painter, const QPolygonF& outline, const CHmGradientFill::Blend& blend,
+                   const CHmDeviceMapping& mapping)
+{
+    const QRectF box = outline.boundingRect();
+    if (box.isEmpty() || !(mapping.scale > 0.0))
+        return;
+    constexpr double kLongest = 1024.0;
+    const double step = std::max(1.0, std::max(box.width(), box.height()) / kLongest);
+    const int width = std::max(1, int(std::ceil(box.width() / step)));
+    const int height = std::max(1, int(std::ceil(box.height() / step)));
+    QImage picture(width, height, QImage::Format_RGB32);
+    for (int row = 0; row < height; ++row) {
+        QRgb* line = reinterpret_cast<QRgb*>(picture.scanLine(row));
+        const double y = mapping.cy - (box.top() + (row + 0.5) * step - mapping.halfHeight) / mapping.scale;
+        for (int column = 0; column < width; ++column) {
+            const double x = mapping.cx + (box.left() + (column + 0.5) * step - mapping.halfWidth) / mapping.scale;
+            line[column] = 0xFF000000u | blend.ColourAt(OdGePoint2d(x, y));
+        }
+    }
+    QPainterPath path;
+    path.addPolygon(outline);
+    path.setFillRule(Qt::OddEvenFill);
+    painter.save();
+    painter.setClipPath(path, Qt::IntersectClip);
+    painter.drawImage(box, picture);
+    painter.restore();
+}
+
+} // namespace
+
 void HmPaintPrimitive(QPainter& painter, const CHmDrawingCache& cache, const CHmDrawingCache::Primitive& primitive,
                       const CHmPrimitiveLook& look, const CHmDeviceMapping& mapping,
                       std::vector<OdGePoint2d>& samples)
@@ -803,6 +839,10 @@ void HmPaintPrimitive(QPainter& painter, const CHmDrawingCache& cache, const CHm
     polygon.reserve(int(count) + 1);
     for (uint32_t i = 0; i < count; ++i)
         polygon << mapping.Device(points[i]);
+    if (primitive.kind == CHmDrawingCache::kGradient && !look.highlighted) {
+        PaintGradient(painter, polygon, CHmGradientFill::Kept(points + count), mapping);
+        return;
+    }
     if (CHmDrawingCache::IsFill(primitive.kind)) {
         // A highlighted fill is screened in the highlight's colour.
         painter.setPen(Qt::NoPen);

@@ -116,3 +116,27 @@ def test_texts_are_drawn_in_the_faces_their_styles_and_codes_name(orlix):
     # The shape font's line is set in the program's own face with its ink at
     # the text's point, where ezdxf sets a TrueType stand-in by its advance.
     assert value >= 0.9, "the texts score %.3f against ezdxf's picture" % value
+
+
+def test_a_gradient_on_a_sheet_blends_in_the_pdf_plot_as_on_the_screen(orlix):
+    """A red-to-blue gradient hatch on a sheet, plotted to PDF: along its
+    middle the page runs from red to blue a little at a time, neither one
+    colour nor bands."""
+    import ezdxf
+    from test_sheets_on_paper import plot_layout, rendered
+
+    doc = ezdxf.new("R2018")
+    hatch = doc.layout("Layout1").add_hatch()
+    hatch.set_gradient((255, 0, 0), (0, 0, 255), rotation=0, name="LINEAR")
+    hatch.paths.add_polyline_path([(20, 20), (180, 20), (180, 120), (20, 120)], is_closed=True)
+    page = rendered(orlix, plot_layout(orlix, doc, "gradient"), "gradient")
+
+    coloured = np.abs(page[:, :, 0] - page[:, :, 2]) > 60
+    middle = int(np.argmax(coloured.sum(axis=1)))
+    columns = np.nonzero(coloured[middle])[0]
+    assert len(columns) > 1000, "the gradient is not on the page"
+    run = page[middle, columns[0] + 5:columns[-1] - 5]
+    assert near_colour(run[0], (255, 0, 0)) and near_colour(run[-1], (0, 0, 255)), (run[0], run[-1])
+    steps = np.abs(np.diff(run, axis=0)).max()
+    assert steps <= 8, "the blend has steps of %d" % steps
+    assert len({tuple(colour) for colour in run}) > 100, "the blend has too few colours"
