@@ -75,14 +75,12 @@ float floatAbove(double value)
 
 } // namespace
 
-CHmTextShape::Frame CHmDrawingCache::TextLine::Place(double inkLeft, double inkWidth) const
+CHmTextShape::Frame CHmDrawingCache::TextLine::Place(double advance) const
 {
-    const double advance = inkWidth;
     CHmTextShape::Frame frame;
     frame.x = xAxis;
     frame.y = yAxis;
-    // The characters' ink, not their advances, is what stands at the point.
-    double u = -inkLeft;
+    double u = 0.0;
     switch (horizontal) {
     case kCenter:
     case kMiddle:
@@ -140,13 +138,13 @@ CHmTextShape::Frame CHmDrawingCache::TextLine::Place(double inkLeft, double inkW
 }
 
 CHmDrawingCache::TextRecord::TextRecord(const TextRecord& other)
-    : m_inline{}, byAdvance(false), bold(false), cornersGiven(false), face(0)
+    : m_inline{}, bold(false), cornersGiven(false), face(0)
 {
     *this = other;
 }
 
 CHmDrawingCache::TextRecord::TextRecord(TextRecord&& other) noexcept
-    : m_inline{}, byAdvance(false), bold(false), cornersGiven(false), face(0)
+    : m_inline{}, bold(false), cornersGiven(false), face(0)
 {
     *this = std::move(other);
 }
@@ -172,7 +170,6 @@ void CHmDrawingCache::TextRecord::CopyPlacement(const TextRecord& other)
     std::copy(other.box, other.box + 4, box);
     horizontal = other.horizontal;
     vertical = other.vertical;
-    byAdvance = other.byAdvance;
     bold = other.bold;
     face = other.face;
     cornersGiven = other.cornersGiven;
@@ -244,7 +241,6 @@ CHmDrawingCache::TextLine CHmDrawingCache::Text(const Primitive& primitive) cons
     line.yAxis = record.yAxis;
     line.horizontal = record.horizontal;
     line.vertical = record.vertical;
-    line.byAdvance = record.byAdvance;
     line.bold = record.bold;
     line.face = record.face;
     // As the builder measured it.
@@ -261,7 +257,7 @@ CHmDrawingCache::TextLine CHmDrawingCache::Text(const Primitive& primitive) cons
         const double advance = record.box[0];
         const double low = record.box[1];
         const double high = record.box[2];
-        const CHmTextShape::Frame frame = line.Place(0.0, advance);
+        const CHmTextShape::Frame frame = line.Place(advance);
         line.quad[0] = frame.At(0.0, low);
         line.quad[1] = frame.At(advance, low);
         line.quad[2] = frame.At(advance, high);

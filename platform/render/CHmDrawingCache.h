@@ -162,9 +162,6 @@ public:
         OdGeVector2d yAxis;
         Horizontal horizontal = kLeft;
         Vertical vertical = kBaseline;
-        // Placed by the characters' advances (a run of a paragraph text),
-        // not by their ink.
-        bool byAdvance = false;
         // Drawn heavier (a bold font of a paragraph text).
         bool bold = false;
         // The face its characters are shaped in (CHmTextShape's number).
@@ -176,9 +173,10 @@ public:
         // The unit vector along the baseline.
         OdGeVector2d Direction() const { return xAxis / xAxis.length(); }
 
-        // Where the characters go, for a text whose ink runs from inkLeft
-        // for inkWidth along its baseline (in text heights).
-        CHmTextShape::Frame Place(double inkLeft, double inkWidth) const;
+        // Where the characters go, for a text whose characters advance this
+        // far along its baseline (in text heights): their box, side
+        // bearings and all, stands at the alignment point.
+        CHmTextShape::Frame Place(double advance) const;
     };
 
     // A circle, an arc or an elliptical arc as seen from above: the point at
@@ -319,7 +317,7 @@ private:
     class TextRecord
     {
     public:
-        TextRecord() : m_inline{}, byAdvance(false), bold(false), cornersGiven(false), face(0) {}
+        TextRecord() : m_inline{}, bold(false), cornersGiven(false), face(0) {}
         TextRecord(const TextRecord& other);
         TextRecord(TextRecord&& other) noexcept;
         TextRecord& operator=(const TextRecord& other);
@@ -357,7 +355,6 @@ private:
     public:
         TextLine::Horizontal horizontal = TextLine::kLeft;
         TextLine::Vertical vertical = TextLine::kBaseline;
-        bool byAdvance : 1;
         bool bold : 1;
         bool cornersGiven : 1;
         uint16_t face : 13;

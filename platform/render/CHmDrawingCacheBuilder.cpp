@@ -1064,7 +1064,7 @@ void CHmDrawingCache::Builder::AddText(const QString& text, const OdGePoint3d& o
         double low = 0.0;
         double high = 1.0;
         CHmTextShape::Measure(line.text, advance, low, high, face);
-        const CHmTextShape::Frame frame = line.Place(0.0, advance);
+        const CHmTextShape::Frame frame = line.Place(advance);
         high = std::max(high, 1.0);
         line.quad[0] = frame.At(0.0, low);
         line.quad[1] = frame.At(advance, low);
@@ -1663,10 +1663,8 @@ void CHmDrawingCache::Builder::AddParagraphText(const OdDbMText& text, const Con
             // Bold and italic are the face's own.
             AddText(run.text, origin, origin, along * run.height, up * run.height, TextLine::kLeft,
                     TextLine::kBaseline, &corners, context, look, layer, bounds, run.face);
-            if (m_texts.size() > before) {
-                m_texts.back().byAdvance = true;
+            if (m_texts.size() > before)
                 m_texts.back().bold = run.bold;
-            }
         }
         // Under- and overlines, and the bars and slashes of fractions.
         const auto rule = [&](double y, double rise = 0.0) {

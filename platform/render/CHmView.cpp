@@ -714,7 +714,7 @@ void DrawText(QPainter& painter, const CHmDrawingCache::TextLine& text, const QC
     if (pixels < kReadablePixels) {
         // Too small to read: a line along where the text stands.
         const double advance = CHmTextShape::Advance(text.text, text.face);
-        const CHmTextShape::Frame frame = text.Place(0.0, advance);
+        const CHmTextShape::Frame frame = text.Place(advance);
         const OdGePoint2d from = frame.At(0.0, 0.5);
         const OdGePoint2d to = frame.At(advance, 0.5);
         painter.setPen(QPen(colour, 0));
@@ -722,13 +722,11 @@ void DrawText(QPainter& painter, const CHmDrawingCache::TextLine& text, const QC
         return;
     }
     const QPainterPath& outline = CHmTextShape::Outline(text.text, text.face);
-    const QRectF ink = outline.boundingRect();
-    // A TrueType face sets its letters by their advances, side bearings
-    // and all; the program's own face, which stands in for shape fonts,
-    // puts its ink where the text stands.
-    const bool byInk = !outline.isEmpty() && !text.byAdvance && text.face == 0;
-    const double advance = byInk ? ink.width() : CHmTextShape::Advance(text.text, text.face);
-    const CHmTextShape::Frame frame = text.Place(byInk ? ink.left() : 0.0, advance);
+    // Every face sets its letters by their advances, side bearings and
+    // all: the text's box, which picking and extents use too, is what
+    // stands at its alignment point.
+    const double advance = CHmTextShape::Advance(text.text, text.face);
+    const CHmTextShape::Frame frame = text.Place(advance);
     const double s = mapping.scale;
     // Text heights onto the device: the frame's axes scaled, y flipped.
     const QTransform toDevice(s * frame.x.x, -s * frame.x.y, s * frame.y.x, -s * frame.y.y,

@@ -179,20 +179,29 @@ def test_texts_stand_at_their_alignment_points(orlix):
         left, top, right, bottom = ink("green", x0, y0, x1, y1)
         return (left + right) / 2, (top + bottom) / 2
 
+    # The alignment point is on the characters' box: their ink starts or
+    # ends inside it by a side bearing, less than a fifth of the height.
+    bearing = 0.2 * 6.0 * at.per_unit
+
+    def inside(value, point, inwards):
+        """Whether the ink's edge lies at the point or up to a bearing
+        inwards (inwards: +1 for a box starting at the point, -1 ending)."""
+        return near(value, point) or 0 <= (value - point) * inwards <= bearing
+
     left = ink("red", 0, 139, 110, 148)
     centre = ink("yellow", 70, 139, 170, 148)
     right = ink("cyan", 130, 139, 239, 148)
     marks = [mark(x - 2, 131, x + 2, 138.5)[0] for x in (20, 120, 220)]
-    assert near(left[0], marks[0]), "left text starts at %s, its point is at %s" % (left[0], marks[0])
+    assert inside(left[0], marks[0], 1), "left text starts at %s, its point is at %s" % (left[0], marks[0])
     assert near((centre[0] + centre[2]) / 2, marks[1]), "centred text %s, its point at %s" % (centre, marks[1])
-    assert near(right[2], marks[2]), "right text ends at %s, its point is at %s" % (right[2], marks[2])
+    assert inside(right[2], marks[2], -1), "right text ends at %s, its point is at %s" % (right[2], marks[2])
     # Capitals are the text's height tall.
     tall = (left[3] - left[1] + 1) / at.per_unit
     assert abs(tall - 6.0) < 0.6, "a text 6 units high stands %.2f units" % tall
 
     top_right = ink("blue", 150, 100, 221, 118)
     _, mark_y = mark(221, 108, 230, 112)
-    assert near(top_right[2], marks[2]), "top right text ends at %s, not %s" % (top_right[2], marks[2])
+    assert inside(top_right[2], marks[2], -1), "top right text ends at %s, not %s" % (top_right[2], marks[2])
     assert near(top_right[1], mark_y), "top right text's top at %s, its point at %s" % (top_right[1], mark_y)
     middle = ink("magenta", 80, 100, 160, 120)
     _, mark_y = mark(94, 108, 103, 112)
@@ -202,20 +211,20 @@ def test_texts_stand_at_their_alignment_points(orlix):
     turned = ink("orange", 15, 60, 31.5, 105)
     _, mark_y = mark(31, 98, 40, 102)
     assert turned[3] - turned[1] > turned[2] - turned[0], "the turned text does not run upwards"
-    assert near(turned[1], mark_y), "the turned text ends at %s, its point is at %s" % (turned[1], mark_y)
+    assert inside(turned[1], mark_y, 1), "the turned text ends at %s, its point is at %s" % (turned[1], mark_y)
 
     wide = ink("red", 50, 58, 200, 68)
     ratio = (wide[2] - wide[0]) / (left[2] - left[0])
     assert abs(ratio - 2.0) < 0.1, "a text of width factor 2 is %.2f times as wide" % ratio
     mirrored = ink("yellow", 120, 58, 239, 68)
     start = mark(218, 52, 222, 58.5)[0]
-    assert near(mirrored[2], start), "a backwards text ends at %s, not at its start %s" % (mirrored[2], start)
+    assert inside(mirrored[2], start, -1), "a backwards text ends at %s, not at its start %s" % (mirrored[2], start)
     assert mirrored[0] < start - 40, "a backwards text does not run to the left"
 
     for name, y in (("blue", 20), ("magenta", 80)):
         tag = ink(name, 150, y - 1, 239, y + 8)
         point = mark(228, y - 8, 232, y - 1.5)[0]
-        assert near(tag[2], point), "a right-aligned attribute ends at %s, its point is at %s" % (tag[2], point)
+        assert inside(tag[2], point, -1), "a right-aligned attribute ends at %s, its point is at %s" % (tag[2], point)
 
     slanted = ink("cyan", 110, 15, 140, 30)
     found = pixels_of(shot, (slanted[0], slanted[1], slanted[2] + 1, slanted[3] + 1), "cyan")

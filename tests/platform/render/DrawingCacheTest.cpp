@@ -795,7 +795,7 @@ TEST(DrawingCache, ATextLineComesBackAsItsEntityPlacesIt)
         double high = 1.0;
         CHmTextShape::InkHeight(string, low, high);
         high = std::max(high, 1.0);
-        const CHmTextShape::Frame frame = line.Place(0.0, advance);
+        const CHmTextShape::Frame frame = line.Place(advance);
         const OdGePoint2d expected[4] = {frame.At(0.0, low), frame.At(advance, low), frame.At(advance, high),
                                          frame.At(0.0, high)};
         for (int i = 0; i < 4; ++i) {
@@ -838,7 +838,6 @@ TEST(DrawingCache, ParagraphTextLinesKeepThePicksBoxOfTheirParagraph)
         characters.remove(QLatin1Char(' '));
         EXPECT_EQ(characters, QStringLiteral("ShortAsecond,muchlongerlineoftheparagraphend"));
         for (const CHmDrawingCache::TextLine& line : lines) {
-            EXPECT_TRUE(line.byAdvance);
             for (int i = 0; i < 4; ++i) {
                 EXPECT_EQ(line.quad[i].x, lines[0].quad[i].x) << "corner " << i;
                 EXPECT_EQ(line.quad[i].y, lines[0].quad[i].y) << "corner " << i;

@@ -1,5 +1,5 @@
 // How the view draws texts and hatches: each alignment of a text puts the
-// text's ink at its alignment point, rotation, width factor and mirroring
+// text's box (its characters' advances) at its alignment point, rotation, width factor and mirroring
 // move it as the text says; solid hatches fill their loops (islands left
 // out as the hatch's style says), other hatches show lines; dimensions
 // without blocks show their lines, arrows and text.
@@ -12,6 +12,7 @@
 #include "drawing/OdDbSolid.h"
 #include "drawing/OdDbSymbolTableRecord.h"
 #include "render/CHmDrawingCache.h"
+#include "render/CHmTextShape.h"
 #include "render/CHmView.h"
 
 #include <QtGui/QImage>
@@ -71,6 +72,22 @@ OdDbTextPtr newText(OdDb::TextHorzMode horizontal, OdDb::TextVertMode vertical)
     return text;
 }
 
+// Where the ink of newText's characters lies along their baseline, from the
+// start of their box, and how far they advance, in device pixels.
+struct Along
+{
+    double inkLeft;
+    double inkRight;
+    double advance;
+};
+Along along()
+{
+    const QString text = QStringLiteral("HHHH");
+    const QRectF ink = CHmTextShape::Outline(text).boundingRect();
+    const double pixels = 10.0 * kScale;
+    return {ink.left() * pixels, ink.right() * pixels, CHmTextShape::Advance(text) * pixels};
+}
+
 int countColour(const QImage& image, const QRect& rect, QRgb colour)
 {
     int count = 0;
@@ -83,11 +100,13 @@ int countColour(const QImage& image, const QRect& rect, QRgb colour)
 
 } // namespace
 
-TEST(DrawingLook, EachAlignmentPutsTheTextsInkAtItsAlignmentPoint)
+TEST(DrawingLook, EachAlignmentPutsTheTextsBoxAtItsAlignmentPoint)
 {
-    // Where the alignment point (device 200, 200) lies on the ink's box:
-    // 0 its left or top, 1 its middle, 2 its right or bottom; -1 the
-    // baseline (the box's bottom, capitals having no descent).
+    // Where the alignment point (device 200, 200) lies: across, on the
+    // characters' box (0 its left, 1 its middle, 2 its right, the ink lying
+    // inside it by the side bearings); down, on the ink's box (0 its top,
+    // 1 its middle, 2 its bottom; -1 the baseline, the box's bottom,
+    // capitals having no descent).
     struct Case
     {
         OdDb::TextHorzMode horizontal;
@@ -101,15 +120,20 @@ TEST(DrawingLook, EachAlignmentPutsTheTextsInkAtItsAlignmentPoint)
         {OdDb::kTextRight, OdDb::kTextTop, 2, 0},  {OdDb::kTextCenter, OdDb::kTextVertMid, 1, 1},
         {OdDb::kTextMid, OdDb::kTextBase, 1, 1},   {OdDb::kTextRight, OdDb::kTextBottom, 2, -1},
     };
+    const Along a = along();
+    // The side bearings put the ink inside the box, not on its edges.
+    ASSERT_GT(a.inkLeft, 0.5);
+    ASSERT_LT(a.inkRight, a.advance - 0.5);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "horizontal " << c.horizontal << ", vertical " << c.vertical);
         Drawing d;
         d.Append(newText(c.horizontal, c.vertical).get(), 1);
         const QRect box = ink(draw(d));
         ASSERT_TRUE(box.isValid());
-        const double across[3] = {double(box.left()), (box.left() + box.right() + 1) / 2.0, box.right() + 1.0};
+        const double start = 200.0 - c.across * a.advance / 2.0;
+        EXPECT_NEAR(box.left(), start + a.inkLeft, 1.5);
+        EXPECT_NEAR(box.right() + 1.0, start + a.inkRight, 1.5);
         const double down[3] = {double(box.top()), (box.top() + box.bottom() + 1) / 2.0, box.bottom() + 1.0};
-        EXPECT_NEAR(across[c.across], 200.0, 1.5);
         if (c.down >= 0)
             EXPECT_NEAR(down[c.down], 200.0, 1.5);
         else
@@ -137,8 +161,9 @@ TEST(DrawingLook, RotationWidthFactorMirroringAndFitShapeTheText)
     upright->setRotation(M_PI / 2.0);
     turned.Append(upright.get(), 1);
     const QRect up = ink(draw(turned));
-    // Along the y axis, ending at the point; standing left of it.
-    EXPECT_NEAR(up.top(), 200.0, 1.5);
+    // Along the y axis, its box ending at the point; standing left of it.
+    const Along a = along();
+    EXPECT_NEAR(up.top(), 200.0 + (a.advance - a.inkRight), 1.5);
     EXPECT_NEAR(up.height(), normal.width(), 2.0);
     EXPECT_NEAR(up.right() + 1.0, 200.0, 1.5);
 
@@ -147,7 +172,7 @@ TEST(DrawingLook, RotationWidthFactorMirroringAndFitShapeTheText)
     mirrored->mirrorInX(true);
     backwards.Append(mirrored.get(), 1);
     const QRect back = ink(draw(backwards));
-    EXPECT_NEAR(back.right() + 1.0, 200.0, 1.5);
+    EXPECT_NEAR(back.right() + 1.0, 200.0 - a.inkLeft, 1.5);
     EXPECT_NEAR(back.width(), normal.width(), 1.5);
 
     Drawing upsideDown;
@@ -164,8 +189,9 @@ TEST(DrawingLook, RotationWidthFactorMirroringAndFitShapeTheText)
     fit->setAlignmentPoint(OdGePoint3d(50, 0, 0));
     fitted.Append(fit.get(), 1);
     const QRect across = ink(draw(fitted));
-    EXPECT_NEAR(across.left(), deviceX(-50), 1.5);
-    EXPECT_NEAR(across.right() + 1.0, deviceX(50), 1.5);
+    const double stretch = (deviceX(50) - deviceX(-50)) / a.advance;
+    EXPECT_NEAR(across.left(), deviceX(-50) + a.inkLeft * stretch, 1.5);
+    EXPECT_NEAR(across.right() + 1.0, deviceX(-50) + a.inkRight * stretch, 1.5);
     EXPECT_NEAR(across.height(), normal.height(), 1.5);
 }
 
