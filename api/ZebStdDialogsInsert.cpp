@@ -70,11 +70,6 @@ QString Tr(const char* text)
     return QCoreApplication::translate("CHmAPIImpl", text);
 }
 
-QString Tables(const char* text)
-{
-    return QCoreApplication::translate("ZebStdDialogs", text);
-}
-
 std::u16string U16(const QString& text)
 {
     return text.toStdU16String();

@@ -62,12 +62,6 @@ OdResBufPtr Variable(CHmDatabase& db, const char* name)
     }
 }
 
-QString TextVariable(CHmDatabase& db, const char* name)
-{
-    OdResBufPtr value = Variable(db, name);
-    return value.isNull() ? QString() : value->getString().qString();
-}
-
 double RealVariable(CHmDatabase& db, const char* name, double fallback)
 {
     OdResBufPtr value = Variable(db, name);

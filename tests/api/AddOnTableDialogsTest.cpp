@@ -67,8 +67,9 @@ TEST(TableDialogs, NumbersOutsideTheirRangeAreRefused)
         const QString refusal = CHmDlgNamedItems::CheckNumber(QStringLiteral("&Height:"), QString::fromLatin1(c.text),
                                                               c.low, c.high, c.whole);
         EXPECT_EQ(refusal.isEmpty(), c.fine) << c.text << " " << refusal.toStdString();
-        if (!c.fine)
+        if (!c.fine) {
             EXPECT_TRUE(refusal.startsWith(QStringLiteral("Height takes a number from"))) << refusal.toStdString();
+        }
     }
 }
 

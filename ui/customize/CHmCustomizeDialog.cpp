@@ -315,7 +315,7 @@ void CHmCustomizeDialog::Fill()
                 continue;
             QTreeWidgetItem* item =
                 AddNode(commands, definition->GetName().isEmpty() ? definition->GetId() : definition->GetName(),
-                        Node {Kind::Definition, group, definition, nullptr});
+                        Node {Kind::Definition, group, definition, nullptr, {}, {}});
             item->setToolTip(0, definition->GetId());
             item->setIcon(0, definition->GetSmallIcon());
         }
@@ -326,7 +326,7 @@ void CHmCustomizeDialog::Fill()
                  std::shared_ptr<CHmUIToolbarItemImpl>());
         QTreeWidgetItem* keys = AddNode(top, tr("Shortcut Keys"), groupNode);
         for (const auto& shortcut : group->GetAccelerators().Items())
-            AddNode(keys, ShortcutText(*shortcut), Node {Kind::Shortcut, group, nullptr, shortcut});
+            AddNode(keys, ShortcutText(*shortcut), Node {Kind::Shortcut, group, nullptr, shortcut, {}, {}});
         top->setExpanded(true);
     }
     const std::vector<CHmUIWorkspaceImpl*> workspaces = m_session.GetUI().WorkspaceList();

@@ -74,8 +74,9 @@ TEST(HmUserFile, WritesOnlyWhereARegularFileOrNothingIs)
     for (const Place& place : Places()) {
         const QString refusal = HmUserFile::WriteRefusal(place.path);
         EXPECT_EQ(refusal.isEmpty(), place.writable) << place.what << ": " << refusal.toStdString();
-        if (!place.writable)
+        if (!place.writable) {
             EXPECT_TRUE(refusal.contains(QDir::toNativeSeparators(place.path))) << place.what;
+        }
     }
 }
 

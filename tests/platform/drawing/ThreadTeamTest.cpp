@@ -47,8 +47,9 @@ void ExpectEachPartOnceOnThreadsOfItsOwn(const PassSeen& seen, unsigned parts)
 {
     for (unsigned part = 0; part < parts; ++part)
         EXPECT_EQ(seen.runs[part], 1) << "part " << part << " of " << parts;
-    if (parts > 0)
+    if (parts > 0) {
         EXPECT_EQ(seen.threads[0], std::this_thread::get_id()) << parts << " parts";
+    }
     const std::set<std::thread::id> distinct(seen.threads.begin(), seen.threads.end());
     EXPECT_EQ(distinct.size(), size_t(parts)) << parts << " parts";
 }

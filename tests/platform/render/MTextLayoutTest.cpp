@@ -185,10 +185,12 @@ TEST(MTextLayout, StacksStandAsTallAsTheirTextAndTheLineMakesRoomForThem)
         if (run.text.isEmpty())
             continue;
         EXPECT_DOUBLE_EQ(run.height, 2.0) << run.text.toStdString();
-        if (run.text == QStringLiteral("2"))
+        if (run.text == QStringLiteral("2")) {
             EXPECT_DOUBLE_EQ(run.y, baseline);
-        if (run.text == QStringLiteral("1"))
+        }
+        if (run.text == QStringLiteral("1")) {
             EXPECT_GT(run.y, baseline + 2.0);
+        }
     }
     // Side by side: the upper part raised, the lower on the baseline to its
     // right, and a slash from one to the other.
@@ -255,10 +257,12 @@ TEST(MTextLayout, ParagraphCodesAlignAndIndentTheirParagraphs)
         SCOPED_TRACE(c.contents);
         const auto runs = CHmMTextLayout::Layout(QString::fromLatin1(c.contents), 1.0, box, 1, 1.0);
         const auto [left, right] = lineEnds(runs, -1.0);
-        if (c.left >= 0.0)
+        if (c.left >= 0.0) {
             EXPECT_NEAR(left, c.left, 1e-9);
-        if (c.right >= 0.0)
+        }
+        if (c.right >= 0.0) {
             EXPECT_NEAR(right, c.right, 1e-9);
+        }
     }
     // Settings hold for the paragraphs after, until others replace them.
     const auto runs = CHmMTextLayout::Layout(QStringLiteral("\\pxqr;a\\Pword\\P\\pxql;word"), 1.0, box, 1, 1.0);
