@@ -11,6 +11,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 namespace HmUserFile {
 
 namespace {
@@ -152,7 +154,15 @@ bool Read(const QString& path, qint64 limit, QByteArray& content, QString* why, 
         return refuse(Tr("%1 is larger than %2, more than a file of its kind holds, and is not read.")
                           .arg(Shown(path), SizeText(limit)));
     // The file may grow while it is read: no more than the limit is taken.
-    content = file.read(limit + 1);
+    // What is asked for at once is kept to the file's size, as the read
+    // holds room for all it asks.
+    content = file.read(std::min(limit, file.size()) + 1);
+    while (content.size() <= limit && !file.atEnd()) {
+        const QByteArray more = file.read(std::min<qint64>(limit + 1 - content.size(), qint64(1) << 20));
+        if (more.isEmpty())
+            break;
+        content += more;
+    }
     if (content.size() > limit) {
         content.clear();
         return refuse(Tr("%1 is larger than %2, more than a file of its kind holds, and is not read.")

@@ -154,6 +154,35 @@ TEST(HmUserFile, ReadsRegularFilesWithinTheLimitWithoutWaiting)
     }
 }
 
+namespace {
+
+// The most address space the process has held, in kB.
+long PeakKilobytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmPeak:"))
+            return line.mid(7).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+} // namespace
+
+TEST(HmUserFile, ASmallFileUnderALargeLimitTakesRoomForItselfOnly)
+{
+    const QString folder = OrlixTest::MakeFolder(QStringLiteral("user-file-room"));
+    const QString small = WriteFile(folder + QStringLiteral("/small.xml"), "12345");
+    const long before = PeakKilobytes();
+    ASSERT_GT(before, 0);
+    QByteArray content;
+    ASSERT_TRUE(HmUserFile::Read(small, qint64(1) << 31, content));
+    EXPECT_EQ(content, QByteArray("12345"));
+    // Asking for the whole limit at once held 2 GiB of address space.
+    EXPECT_LT(PeakKilobytes() - before, 64 * 1024);
+}
+
 TEST(HmUserFile, NestingIsBoundedInOnePassAndNamesTheFile)
 {
     const auto nested = [](int depth) {
