@@ -39,6 +39,7 @@
 #include "drawing/OdDbHostAppServices.h"
 #include "drawing/OdResBuf.h"
 
+#include <QFileInfo>
 #include <QStringList>
 
 #include <algorithm>
@@ -997,11 +998,17 @@ uint16_t CHmDrawingCache::Builder::StyleFace(const OdDbObjectId& styleId)
         if (!family.isEmpty()) {
             face = CHmTextShape::FaceOfFamily(family, bold, italic);
         } else {
+            // Searched beside the drawing too; a shape font found nowhere
+            // is left to the text shapes' own search and stand-in.
             QString file = QString(record->fileName()).trimmed();
+            const QString suffix = QFileInfo(file).suffix().toLower();
+            const bool trueType
+                = suffix == QLatin1String("ttf") || suffix == QLatin1String("ttc") || suffix == QLatin1String("otf");
             OdDbHostAppServices* services = oddbCurrentHostAppServices();
             if (services && !file.isEmpty()) {
-                const QString path = QString(services->findFileQuietly(OdString(file), m_cache.m_db,
-                                                                       OdDbBaseHostAppServices::kTrueTypeFontFile));
+                const QString path = QString(services->findFileQuietly(
+                    OdString(file), m_cache.m_db,
+                    trueType ? OdDbBaseHostAppServices::kTrueTypeFontFile : OdDbBaseHostAppServices::kFontFile));
                 if (!path.isEmpty())
                     file = path;
             }

@@ -1,5 +1,8 @@
 #include "render/CHmTextShape.h"
 
+#include "drawing/OdDbHostAppServices.h"
+#include "render/CHmShapeFont.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDirIterator>
 #include <QtCore/QFileInfo>
@@ -51,6 +54,8 @@ struct Face
     QHash<QString, QPainterPath> outlines;
     // Each character's outline in text heights, y up, from its own origin.
     QHash<uint, QPainterPath> glyphs;
+    // A shape font's face: its characters are the font's strokes.
+    std::shared_ptr<const CHmShapeFont> shapes;
 };
 
 // The faces by number; each made once and kept while the program runs.
@@ -155,7 +160,8 @@ QString fontFile(const QString& name)
     return g_fontFiles.value(name.toLower());
 }
 
-// The face numbered for a key, made by make() the first time.
+// The face numbered for a key, made by make() the first time; a key whose
+// face make() refuses (returns false for) is face 0.
 template <class Make>
 uint16_t numbered(const QString& key, const Make& make)
 {
@@ -167,11 +173,123 @@ uint16_t numbered(const QString& key, const Make& make)
     if (g_faceCount >= CHmTextShape::kMostFaces)
         return 0;
     auto made = std::make_unique<Face>();
-    prepareFace(*made, make());
+    if (!make(*made)) {
+        g_faceOf.insert(key, 0);
+        return 0;
+    }
     const uint16_t number = g_faceCount++;
     g_faces[number] = std::move(made);
     g_faceOf.insert(key, number);
     return number;
+}
+
+bool isTrueTypeName(const QString& name)
+{
+    const QString suffix = QFileInfo(name).suffix().toLower();
+    return suffix == QLatin1String("ttf") || suffix == QLatin1String("ttc") || suffix == QLatin1String("otf");
+}
+
+// The file of a shape font: the name itself when it is a file, else where
+// the program looks for fonts (".shx" understood); when it is nowhere, the
+// file of the font that stands in for missing ones (FONTALT). Empty when
+// neither is found. Each name is searched once for each stand-in.
+QString shapeFontFile(const QString& name)
+{
+    static std::mutex searching;
+    static QHash<QString, QString> searched;
+    OdDbHostAppServices* services = oddbCurrentHostAppServices();
+    const QString alternate = services ? services->getAlternateFontName().qString().trimmed() : QString();
+    const QString key = name.toLower() + QLatin1Char('|') + alternate.toLower();
+    std::lock_guard<std::mutex> lock(searching);
+    const auto found = searched.constFind(key);
+    if (found != searched.constEnd())
+        return found.value();
+    QString path;
+    const QFileInfo info(name);
+    if (info.isAbsolute() && info.isFile()) {
+        path = name;
+    } else if (services) {
+        path = services->findFileQuietly(OdString(name), nullptr, OdDbBaseHostAppServices::kFontFile).qString();
+        if (path.isEmpty() && !alternate.isEmpty() && !isTrueTypeName(alternate))
+            path = services->findFileQuietly(OdString(alternate), nullptr, OdDbBaseHostAppServices::kFontFile)
+                       .qString();
+    }
+    searched.insert(key, path);
+    return path;
+}
+
+// Shape fonts draw a few symbols at codes of their own.
+uint32_t symbolCode(uint code)
+{
+    switch (code) {
+    case 0xB0: // degree
+        return 127;
+    case 0xB1: // plus-minus
+        return 128;
+    case 0x2300: // diameter
+        return 129;
+    default:
+        return 0;
+    }
+}
+
+// A space a font lacks is this wide, in text heights.
+constexpr double kShapeSpace = 0.6;
+
+// A character of a shape font: the font's shape for it, else a question
+// mark, else nothing; with the advance and ink that go with it, in text
+// heights.
+struct ShapeGlyph
+{
+    QPainterPath strokes;
+    double advance = 0.0;
+    double above = 0.0;
+    double below = 0.0;
+};
+
+ShapeGlyph shapeGlyph(const CHmShapeFont& font, double unit, uint code)
+{
+    ShapeGlyph glyph;
+    uint32_t shape = code;
+    if (!font.Has(shape))
+        shape = font.Has(symbolCode(code)) ? symbolCode(code) : 0;
+    if (shape == 0 && code == uint(' ')) {
+        glyph.advance = kShapeSpace;
+        return glyph;
+    }
+    if (shape == 0 && code > uint(' ') && font.Has(uint('?')))
+        shape = uint('?');
+    const CHmShapeFont::Shape drawn = font.Draw(shape);
+    if (!drawn.found)
+        return glyph;
+    glyph.strokes = QTransform::fromScale(unit, unit).map(drawn.strokes);
+    glyph.advance = drawn.end.x() * unit;
+    if (!glyph.strokes.isEmpty()) {
+        const QRectF ink = glyph.strokes.boundingRect();
+        glyph.above = std::max(0.0, ink.bottom());
+        glyph.below = std::max(0.0, -ink.top());
+    }
+    return glyph;
+}
+
+// A shape font's face: the advances and ink of the table's characters read
+// from their shapes, capitals as high as the font says they reach.
+bool prepareShapeFace(Face& f, std::shared_ptr<const CHmShapeFont> font)
+{
+    if (!font || font->Above() <= 0 || font->kind() == CHmShapeFont::Kind::kBig)
+        return false;
+    f.shapes = std::move(font);
+    f.unit = 1.0 / f.shapes->Above();
+    f.descent = f.shapes->Below() * f.unit;
+    for (int c = 0; c < kTableSize; ++c) {
+        const ShapeGlyph glyph = shapeGlyph(*f.shapes, f.unit, uint(c));
+        f.table[size_t(c)] = glyph.advance;
+        f.above[size_t(c)] = glyph.above;
+        f.below[size_t(c)] = glyph.below;
+        f.glyphs.insert(uint(c), glyph.strokes);
+    }
+    f.real = true;
+    return true;
 }
 
 QString styleKey(bool bold, bool italic)
@@ -211,7 +329,8 @@ double advanceOf(Face& f, uint code, const QString& text, qsizetype at, qsizetyp
     const auto found = f.others.constFind(code);
     if (found != f.others.constEnd())
         return found.value();
-    const double advance = QFontMetricsF(f.font).horizontalAdvance(text.mid(at, length)) * f.unit;
+    const double advance = f.shapes ? shapeGlyph(*f.shapes, f.unit, code).advance
+                                    : QFontMetricsF(f.font).horizontalAdvance(text.mid(at, length)) * f.unit;
     f.others.insert(code, advance);
     return advance;
 }
@@ -237,12 +356,16 @@ uint16_t CHmTextShape::FaceOfFile(const QString& file, bool bold, bool italic)
     if (name.isEmpty() && !bold && !italic)
         return 0;
     const QFileInfo info(name);
-    const QString suffix = info.suffix().toLower();
-    const bool trueType
-        = suffix == QLatin1String("ttf") || suffix == QLatin1String("ttc") || suffix == QLatin1String("otf");
-    if (!trueType)
-        return FaceOfFamily(QString(), bold, italic);
-    return numbered(QStringLiteral("file:") + name.toLower() + styleKey(bold, italic), [&]() {
+    if (!isTrueTypeName(name)) {
+        // A shape font drawn from its file where that is found and read,
+        // else in face 0's family.
+        const QString path = name.isEmpty() ? QString() : shapeFontFile(name);
+        const uint16_t shapes = path.isEmpty() ? 0 : numbered(QStringLiteral("shapes:") + path.toLower(), [&](Face& f) {
+            return prepareShapeFace(f, CHmShapeFont::ReadFile(path));
+        });
+        return shapes ? shapes : FaceOfFamily(QString(), bold, italic);
+    }
+    return numbered(QStringLiteral("file:") + name.toLower() + styleKey(bold, italic), [&](Face& f) {
         QString path = info.isAbsolute() && info.isFile() ? name : fontFile(info.fileName());
         QString family;
         bool fileBold = false;
@@ -267,7 +390,8 @@ uint16_t CHmTextShape::FaceOfFile(const QString& file, bool bold, bool italic)
         // one the font configuration puts in its place.
         if (family.isEmpty())
             family = info.completeBaseName();
-        return chooseFont(family, bold || fileBold, italic || fileItalic);
+        prepareFace(f, chooseFont(family, bold || fileBold, italic || fileItalic));
+        return true;
     });
 }
 
@@ -276,8 +400,9 @@ uint16_t CHmTextShape::FaceOfFamily(const QString& family, bool bold, bool itali
     const QString name = family.trimmed();
     if (name.isEmpty() && !bold && !italic)
         return 0;
-    return numbered(QStringLiteral("family:") + name.toLower() + styleKey(bold, italic), [&]() {
-        return chooseFont(name.isEmpty() ? ownFamily() : name, bold, italic);
+    return numbered(QStringLiteral("family:") + name.toLower() + styleKey(bold, italic), [&](Face& f) {
+        prepareFace(f, chooseFont(name.isEmpty() ? ownFamily() : name, bold, italic));
+        return true;
     });
 }
 
@@ -291,6 +416,12 @@ bool CHmTextShape::IsBold(uint16_t number)
 {
     Prepare();
     return face(number).bold;
+}
+
+bool CHmTextShape::IsStroked(uint16_t number)
+{
+    Prepare();
+    return face(number).shapes != nullptr;
 }
 
 double CHmTextShape::Advance(const QString& text, uint16_t number)
@@ -350,7 +481,9 @@ const QPainterPath& CHmTextShape::Outline(const QString& text, uint16_t number)
         double x = 0.0;
         eachCharacter(text, [&](uint code, qsizetype at, qsizetype length) {
             auto glyph = f.glyphs.constFind(code);
-            if (glyph == f.glyphs.constEnd()) {
+            if (glyph == f.glyphs.constEnd() && f.shapes) {
+                glyph = f.glyphs.insert(code, shapeGlyph(*f.shapes, f.unit, code).strokes);
+            } else if (glyph == f.glyphs.constEnd()) {
                 QPainterPath shape;
                 shape.addText(QPointF(0.0, 0.0), f.font, text.mid(at, length));
                 // Pixels of the reference size, y down, into text heights, y up.
