@@ -39,7 +39,6 @@
 #include "drawing/OdDbHostAppServices.h"
 #include "drawing/OdResBuf.h"
 
-#include <QFileInfo>
 #include <QStringList>
 
 #include <algorithm>
@@ -1000,19 +999,9 @@ uint16_t CHmDrawingCache::Builder::StyleFace(const OdDbObjectId& styleId)
         } else {
             // Searched beside the drawing too; a shape font found nowhere
             // is left to the text shapes' own search and stand-in.
-            QString file = QString(record->fileName()).trimmed();
-            const QString suffix = QFileInfo(file).suffix().toLower();
-            const bool trueType
-                = suffix == QLatin1String("ttf") || suffix == QLatin1String("ttc") || suffix == QLatin1String("otf");
-            OdDbHostAppServices* services = oddbCurrentHostAppServices();
-            if (services && !file.isEmpty()) {
-                const QString path = QString(services->findFileQuietly(
-                    OdString(file), m_cache.m_db,
-                    trueType ? OdDbBaseHostAppServices::kTrueTypeFontFile : OdDbBaseHostAppServices::kFontFile));
-                if (!path.isEmpty())
-                    file = path;
-            }
-            face = CHmTextShape::FaceOfFile(file, bold, italic);
+            const QString file = QString(record->fileName()).trimmed();
+            const QString path = CHmTextShape::FindFontFile(file, m_cache.m_db);
+            face = CHmTextShape::FaceOfFile(path.isEmpty() ? file : path, bold, italic);
         }
     }
     m_styleFaces.emplace(styleId.stub(), face);

@@ -204,16 +204,10 @@ QString shapeFontFile(const QString& name)
     const auto found = searched.constFind(key);
     if (found != searched.constEnd())
         return found.value();
-    QString path;
     const QFileInfo info(name);
-    if (info.isAbsolute() && info.isFile()) {
-        path = name;
-    } else if (services) {
-        path = services->findFileQuietly(OdString(name), nullptr, OdDbBaseHostAppServices::kFontFile).qString();
-        if (path.isEmpty() && !alternate.isEmpty() && !isTrueTypeName(alternate))
-            path = services->findFileQuietly(OdString(alternate), nullptr, OdDbBaseHostAppServices::kFontFile)
-                       .qString();
-    }
+    QString path = info.isAbsolute() && info.isFile() ? name : CHmTextShape::FindFontFile(name);
+    if (path.isEmpty() && !alternate.isEmpty() && !isTrueTypeName(alternate))
+        path = CHmTextShape::FindFontFile(alternate);
     searched.insert(key, path);
     return path;
 }
@@ -348,6 +342,20 @@ void reachOf(const Face& f, uint code, double& low, double& high)
 void CHmTextShape::Prepare()
 {
     std::call_once(prepared, prepare);
+}
+
+QString CHmTextShape::FindFontFile(const QString& name, OdRxObject* database)
+{
+    static std::mutex searching;
+    OdDbHostAppServices* services = oddbCurrentHostAppServices();
+    if (!services || name.isEmpty())
+        return QString();
+    std::lock_guard<std::mutex> lock(searching);
+    return services
+        ->findFileQuietly(OdString(name), database,
+                          isTrueTypeName(name) ? OdDbBaseHostAppServices::kTrueTypeFontFile
+                                               : OdDbBaseHostAppServices::kFontFile)
+        .qString();
 }
 
 uint16_t CHmTextShape::FaceOfFile(const QString& file, bool bold, bool italic)

@@ -22,6 +22,8 @@
 
 #include <cstdint>
 
+class OdRxObject;
+
 class CHmTextShape
 {
 public:
@@ -42,6 +44,11 @@ public:
     // as the file is (a shape font has no bold or italic of its own). An
     // empty name is face 0. Safe on any thread after Prepare.
     static uint16_t FaceOfFile(const QString& file, bool bold = false, bool italic = false);
+    // The path of a font file a drawing names, where the program looks for
+    // fonts (and beside the drawing, when one is given): a TrueType file
+    // by its name, any other as a shape font (".shx" understood). Empty
+    // where it is nowhere. One search at a time, whatever thread asks.
+    static QString FindFontFile(const QString& name, OdRxObject* database = nullptr);
     // The number of the face of a family; an empty family is face 0's.
     static uint16_t FaceOfFamily(const QString& family, bool bold = false, bool italic = false);
     // The family a face is drawn in (the machine's, after substitution).
