@@ -8,6 +8,7 @@
 
 #include "drawing/OdDb2dPolyline.h"
 #include "drawing/OdDbArc.h"
+#include "drawing/OdCharMapper.h"
 #include "drawing/CHmGsModel.h"
 #include "drawing/OdDbAttribute.h"
 #include "drawing/OdDbAttributeDefinition.h"
@@ -1002,6 +1003,18 @@ uint16_t CHmDrawingCache::Builder::StyleFace(const OdDbObjectId& styleId)
             const QString file = QString(record->fileName()).trimmed();
             const QString path = CHmTextShape::FindFontFile(file, m_cache.m_db);
             face = CHmTextShape::FaceOfFile(path.isEmpty() ? file : path, bold, italic);
+            // A big font's characters are numbered in its code page: the
+            // one it is known by, else the drawing's.
+            const OdString bigFont = record->bigFontFileName();
+            const QString bigPath = CHmTextShape::IsStroked(face) && !bigFont.isEmpty()
+                ? CHmTextShape::FindFontFile(QString(bigFont).trimmed(), m_cache.m_db)
+                : QString();
+            if (!bigPath.isEmpty()) {
+                OdCodePageId codePage = CP_UNDEFINED;
+                if (OdCharMapper::getCpByBigFont(bigFont, codePage) != eOk && m_cache.m_db)
+                    codePage = OdCodePageId(m_cache.m_db->getDWGCODEPAGE());
+                face = CHmTextShape::FaceWithBigFont(face, bigPath, int(codePage));
+            }
         }
     }
     m_styleFaces.emplace(styleId.stub(), face);

@@ -1,5 +1,6 @@
 #include "render/CHmTextShape.h"
 
+#include "drawing/OdCharMapper.h"
 #include "drawing/OdDbHostAppServices.h"
 #include "render/CHmShapeFont.h"
 
@@ -56,6 +57,10 @@ struct Face
     QHash<uint, QPainterPath> glyphs;
     // A shape font's face: its characters are the font's strokes.
     std::shared_ptr<const CHmShapeFont> shapes;
+    // And a big font's, for the characters the code page writes with two
+    // bytes that the big font has.
+    std::shared_ptr<const CHmShapeFont> big;
+    OdCodePageId codePage = CP_UNDEFINED;
 };
 
 // The faces by number; each made once and kept while the program runs.
@@ -241,18 +246,10 @@ struct ShapeGlyph
     double below = 0.0;
 };
 
-ShapeGlyph shapeGlyph(const CHmShapeFont& font, double unit, uint code)
+// A shape drawn into text heights.
+ShapeGlyph drawnGlyph(const CHmShapeFont& font, double unit, uint32_t shape)
 {
     ShapeGlyph glyph;
-    uint32_t shape = code;
-    if (!font.Has(shape))
-        shape = font.Has(symbolCode(code)) ? symbolCode(code) : 0;
-    if (shape == 0 && code == uint(' ')) {
-        glyph.advance = kShapeSpace;
-        return glyph;
-    }
-    if (shape == 0 && code > uint(' ') && font.Has(uint('?')))
-        shape = uint('?');
     const CHmShapeFont::Shape drawn = font.Draw(shape);
     if (!drawn.found)
         return glyph;
@@ -266,17 +263,59 @@ ShapeGlyph shapeGlyph(const CHmShapeFont& font, double unit, uint code)
     return glyph;
 }
 
-// A shape font's face: the advances and ink of the table's characters read
-// from their shapes, capitals as high as the font says they reach.
-bool prepareShapeFace(Face& f, std::shared_ptr<const CHmShapeFont> font)
+// The big font's shape of a character, its own height one text height;
+// none where the code page writes it in one byte or the big font lacks it.
+bool bigGlyph(const Face& f, uint code, ShapeGlyph& glyph)
+{
+    if (!f.big || code < 0x80)
+        return false;
+    uint32_t twoBytes = 0;
+    if (OdCharMapper::unicodeToCodepage(char32_t(code), f.codePage, twoBytes) != eOk || twoBytes < 0x100)
+        return false;
+    bool escaped = false;
+    for (const auto& [first, last] : f.big->EscapeRanges())
+        escaped = escaped || ((twoBytes >> 8) >= first && (twoBytes >> 8) <= last);
+    if (!escaped || !f.big->Has(twoBytes))
+        return false;
+    glyph = drawnGlyph(*f.big, f.big->Above() > 0 ? 1.0 / f.big->Above() : f.unit, twoBytes);
+    return true;
+}
+
+ShapeGlyph shapeGlyph(const Face& f, uint code)
+{
+    ShapeGlyph glyph;
+    if (bigGlyph(f, code, glyph))
+        return glyph;
+    const CHmShapeFont& font = *f.shapes;
+    uint32_t shape = code;
+    if (!font.Has(shape))
+        shape = font.Has(symbolCode(code)) ? symbolCode(code) : 0;
+    if (shape == 0 && code == uint(' ')) {
+        glyph.advance = kShapeSpace;
+        return glyph;
+    }
+    if (shape == 0 && code > uint(' ') && font.Has(uint('?')))
+        shape = uint('?');
+    return drawnGlyph(font, f.unit, shape);
+}
+
+// A shape font's face (with a big font's, when given): the advances and
+// ink of the table's characters read from their shapes, capitals as high as
+// the font says they reach.
+bool prepareShapeFace(Face& f, std::shared_ptr<const CHmShapeFont> font,
+                      std::shared_ptr<const CHmShapeFont> big = nullptr, OdCodePageId codePage = CP_UNDEFINED)
 {
     if (!font || font->Above() <= 0 || font->kind() == CHmShapeFont::Kind::kBig)
         return false;
     f.shapes = std::move(font);
+    if (big && big->kind() == CHmShapeFont::Kind::kBig && OdCharMapper::isDoubleByte(codePage)) {
+        f.big = std::move(big);
+        f.codePage = codePage;
+    }
     f.unit = 1.0 / f.shapes->Above();
     f.descent = f.shapes->Below() * f.unit;
     for (int c = 0; c < kTableSize; ++c) {
-        const ShapeGlyph glyph = shapeGlyph(*f.shapes, f.unit, uint(c));
+        const ShapeGlyph glyph = shapeGlyph(f, uint(c));
         f.table[size_t(c)] = glyph.advance;
         f.above[size_t(c)] = glyph.above;
         f.below[size_t(c)] = glyph.below;
@@ -323,7 +362,7 @@ double advanceOf(Face& f, uint code, const QString& text, qsizetype at, qsizetyp
     const auto found = f.others.constFind(code);
     if (found != f.others.constEnd())
         return found.value();
-    const double advance = f.shapes ? shapeGlyph(*f.shapes, f.unit, code).advance
+    const double advance = f.shapes ? shapeGlyph(f, code).advance
                                     : QFontMetricsF(f.font).horizontalAdvance(text.mid(at, length)) * f.unit;
     f.others.insert(code, advance);
     return advance;
@@ -426,6 +465,21 @@ bool CHmTextShape::IsBold(uint16_t number)
     return face(number).bold;
 }
 
+uint16_t CHmTextShape::FaceWithBigFont(uint16_t number, const QString& bigFont, int codePage)
+{
+    Prepare();
+    const OdCodePageId id = OdCodePageId(codePage);
+    if (!IsStroked(number) || bigFont.isEmpty() || !OdCharMapper::isDoubleByte(id))
+        return number;
+    const Face& base = face(number);
+    const uint16_t combined
+        = numbered(QStringLiteral("big:%1|%2|%3").arg(number).arg(bigFont.toLower()).arg(codePage), [&](Face& f) {
+              const auto big = CHmShapeFont::ReadFile(bigFont);
+              return big && big->kind() == CHmShapeFont::Kind::kBig && prepareShapeFace(f, base.shapes, big, id);
+          });
+    return combined ? combined : number;
+}
+
 bool CHmTextShape::IsStroked(uint16_t number)
 {
     Prepare();
@@ -490,7 +544,7 @@ const QPainterPath& CHmTextShape::Outline(const QString& text, uint16_t number)
         eachCharacter(text, [&](uint code, qsizetype at, qsizetype length) {
             auto glyph = f.glyphs.constFind(code);
             if (glyph == f.glyphs.constEnd() && f.shapes) {
-                glyph = f.glyphs.insert(code, shapeGlyph(*f.shapes, f.unit, code).strokes);
+                glyph = f.glyphs.insert(code, shapeGlyph(f, code).strokes);
             } else if (glyph == f.glyphs.constEnd()) {
                 QPainterPath shape;
                 shape.addText(QPointF(0.0, 0.0), f.font, text.mid(at, length));

@@ -55,6 +55,11 @@ public:
     static QString FamilyOf(uint16_t face);
     // Whether the face itself is bold: its strokes need no thickening.
     static bool IsBold(uint16_t face);
+    // A shape font's face with a big font's shapes for the characters the
+    // code page (an OdCodePageId) writes with two bytes that the big font
+    // has; the face itself where the big font (a path) cannot be read or
+    // the face is no shape font's. Safe on any thread after Prepare.
+    static uint16_t FaceWithBigFont(uint16_t face, const QString& bigFont, int codePage);
     // Whether the face's outlines are strokes to draw with a pen (a shape
     // font's), not areas to fill.
     static bool IsStroked(uint16_t face);

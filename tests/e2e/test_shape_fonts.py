@@ -21,11 +21,14 @@ HEIGHT = 10.0
 # centre, pushed and popped. C: a circle of radius 5 by an octant arc. Each
 # ends with the pen 12 units along.
 SHAPES = {
-    ord("A"): [1, 0xA0, 0xA4, 0xA8, 0xAC, 2, 0xC0, 0],
-    ord("B"): [2, 8, 5, 5, 1, 5, 0x54, 6, 5, 0x5C, 6, 5, 0x50, 6, 0x58, 2, 8, 12, -5, 0],
-    ord("C"): [2, 8, 10, 5, 1, 10, 5, 0x00, 2, 8, 2, -5, 0],
-    ord(" "): [2, 0x80, 0],
+    "A": [1, 0xA0, 0xA4, 0xA8, 0xAC, 2, 0xC0, 0],
+    "B": [2, 8, 5, 5, 1, 5, 0x54, 6, 5, 0x5C, 6, 5, 0x50, 6, 0x58, 2, 8, 12, -5, 0],
+    "C": [2, 8, 10, 5, 1, 10, 5, 0x00, 2, 8, 2, -5, 0],
+    " ": [2, 0x80, 0],
 }
+# A big font for code page 932: hiragana A (0x82A0 there) is an X, 10 units
+# high, the pen ending 12 along.
+BIG = {"\u3042": [1, 8, 10, 10, 2, 8, -10, 0, 1, 8, 10, -10, 2, 8, 2, 0, 0]}
 ABOVE = 10
 TEXT = "ABC"
 # Places inside the shapes that no stroke of theirs comes near, and the gap
@@ -42,9 +45,28 @@ def shape_font(path):
     number and count, the index of numbers and lengths, the definitions
     (each a name ended by a zero, then its codes)."""
     definitions = [(0, b"boxes\0" + bytes([ABOVE, 2, 0, 0]))]
-    definitions += [(number, b"\0" + bytes(c & 0xFF for c in codes)) for number, codes in sorted(SHAPES.items())]
+    definitions += [(ord(character), b"\0" + bytes(c & 0xFF for c in codes))
+                    for character, codes in sorted(SHAPES.items())]
     data = b"TESTFONT shapes 1.0\r\n\x1a" + struct.pack("<3H", 0, 255, len(definitions))
     data += b"".join(struct.pack("<2H", number, len(body)) for number, body in definitions)
+    data += b"".join(body for _, body in definitions)
+    path.write_bytes(data)
+
+
+def big_font(path):
+    """Writes the big font: its header, the counts of its index and of its
+    escape ranges, the ranges, the index of codes, lengths and places in the
+    file, then the definitions."""
+    definitions = [(0, b"big\0" + bytes([ABOVE, 0, 0, 0]))]
+    definitions += [(int.from_bytes(character.encode("shift_jis"), "big"), b"\0" + bytes(c & 0xFF for c in codes))
+                    for character, codes in BIG.items()]
+    ranges = [(0x81, 0x9F)]
+    data = b"TESTFONT bigfont 1.0\r\n\x1a" + struct.pack("<3H", len(definitions), 0, len(ranges))
+    data += b"".join(struct.pack("<2H", *r) for r in ranges)
+    place = len(data) + 8 * len(definitions)
+    for code, body in definitions:
+        data += struct.pack("<2HI", code, len(body), place)
+        place += len(body)
     data += b"".join(body for _, body in definitions)
     path.write_bytes(data)
 
@@ -54,7 +76,7 @@ def strokes(text):
     units from the text's start (the few codes the font uses)."""
     lines, start = [], 0.0
     for character in text:
-        codes, i = SHAPES[ord(character)], 0
+        codes, i = SHAPES.get(character) or BIG[character], 0
         x, y, down, stack = start, 0.0, True, []
 
         def to(nx, ny):
@@ -102,11 +124,11 @@ def inked_near(mask, x, y, reach):
     return mask[top:int(round(y + reach)) + 1, left:int(round(x + reach)) + 1].any()
 
 
-def judge(mask, what):
+def judge(mask, what, text=TEXT, holes=HOLES):
     """The ink of a mask is the text's strokes: the box of the ink as wide
     as the shapes' advances make the text (not as the program's own face
     would set it), every stroke inked and no hole."""
-    lines = strokes(TEXT)
+    lines = strokes(text)
     width = max(max(a[0], b[0]) for a, b in lines)
     rows, columns = np.nonzero(mask)
     assert len(rows), "no %s ink" % what
@@ -122,7 +144,7 @@ def judge(mask, what):
     points = samples(lines)
     missed = [p for p in points if not inked_near(mask, *at(*p), 2)]
     assert len(missed) <= 0.02 * len(points), "%s strokes without ink at %s" % (what, missed[:8])
-    blotted = [h for h in HOLES if inked_near(mask, *at(*h), max(1.0, 0.3 * per_unit))]
+    blotted = [h for h in holes if inked_near(mask, *at(*h), max(1.0, 0.3 * per_unit))]
     assert not blotted, "%s ink inside the shapes at %s: not drawn in the shape font" % (what, blotted)
     return left, top, right, bottom, per_unit
 
@@ -217,3 +239,33 @@ def test_a_font_beside_the_drawing_is_not_reported_as_replaced(orlix):
     assert result.returncode == 0, out[-3000:]
     assert "Substituting [simplex.shx] for [nosuchfont.shx]" in out, out[-3000:]
     assert "for [boxes.shx]" not in out, out[-3000:]
+
+
+def test_a_styles_big_font_draws_the_characters_it_has(orlix):
+    """A style naming the shape font and a big font beside the drawing, in
+    a drawing of code page 932: a capital is the shape font's box, a
+    hiragana letter the big font's X, side by side by their advances."""
+    shape_font(orlix.work / "boxes.shx")
+    big_font(orlix.work / "testbig.shx")
+    # An R2000 file is written in its code page: ezdxf names it in the header.
+    doc = ezdxf.new("R2000")
+    doc.encoding = "cp932"
+    doc.styles.new("Big", dxfattribs={"font": "boxes.shx", "bigfont": "testbig.shx"})
+    text = "A\u3042"
+    doc.modelspace().add_text(text, dxfattribs={"style": "Big", "height": HEIGHT, "color": 1, "insert": (0, 0)})
+    path = orlix.work / "big.dxf"
+    doc.saveas(str(path))
+
+    orlix.start(path)
+    orlix.command("UCSICON 0")
+    rect, _ = orlix.view()
+    window = ((-10, -10), (35, 20))
+    before = settle(orlix, rect)
+    orlix.command("ZOOM W %g,%g %g,%g" % (window[0] + window[1]))
+    orlix.wait_change(before, rect)
+    shot = settle(orlix, rect)
+    orlix.save_screenshot("big-font.png")
+    at = Scale(rect, window)
+    box = (int(at.x(-5)), int(at.y(15)), int(at.x(30)), int(at.y(-5)) + 1)
+    holes = [(2.5, 2.5), (7.5, 7.5), (5, 5), (11, 5), (17, 2), (17, 8), (14, 5), (20, 5)]
+    judge(screen_mask(shot, box), "big font text's", text, holes)

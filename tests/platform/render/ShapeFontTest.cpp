@@ -326,3 +326,49 @@ TEST(ShapeFont, TextsInAShapeFontsFaceAreItsStrokes)
     EXPECT_DOUBLE_EQ(CHmTextShape::Advance(QStringLiteral("Z"), face), CHmTextShape::Advance(QStringLiteral("?"), face));
     EXPECT_FALSE(CHmTextShape::Outline(QStringLiteral("?"), face).isEmpty());
 }
+
+// A style's big font draws the characters its code page writes with two
+// bytes (a lead byte in the font's escape ranges), at its own height; the
+// others stay the shape font's. A code page without two-byte characters,
+// or a big font that cannot be read, leaves the face as it was.
+TEST(ShapeFont, ABigFontDrawsTheTwoByteCharactersItHas)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const auto write = [&](const char* name, const QByteArray& bytes) {
+        QFile file(folder.filePath(QString::fromLatin1(name)));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    };
+    const QString shapes = write("boxes2.shx", shapesFile(testShapes()));
+    // Hiragana A (0x82A0 in code page 932): a line up and across, 20 units
+    // high, ending 24 along: one text height, 1.2 along.
+    QByteArray big = QByteArray("TESTFONT bigfont 1.0\r\n\x1a");
+    const QByteArray bigInfo = info("big", 20, 0);
+    const QByteArray glyph = shape({1, 8, 20, 20, 2, 8, 4, -20, 0});
+    big += word(2) + word(0) + word(1) + word(0x81) + word(0x9F);
+    const int definitions = int(big.size()) + 2 * 8;
+    big += word(0) + word(int(bigInfo.size())) + longWord(uint32_t(definitions));
+    big += word(0x82A0) + word(int(glyph.size())) + longWord(uint32_t(definitions + bigInfo.size()));
+    big += bigInfo + glyph;
+    const QString bigFont = write("testbig.shx", big);
+
+    const uint16_t face = CHmTextShape::FaceOfFile(shapes);
+    ASSERT_NE(face, 0);
+    const uint16_t both = CHmTextShape::FaceWithBigFont(face, bigFont, int(CP_ANSI_932));
+    ASSERT_NE(both, face);
+    EXPECT_TRUE(CHmTextShape::IsStroked(both));
+    EXPECT_EQ(CHmTextShape::FaceWithBigFont(face, bigFont, int(CP_ANSI_1252)), face);
+    EXPECT_EQ(CHmTextShape::FaceWithBigFont(face, shapes, int(CP_ANSI_932)), face) << "no big font";
+    EXPECT_EQ(CHmTextShape::FaceWithBigFont(0, bigFont, int(CP_ANSI_932)), 0);
+
+    const QString hiragana = QString::fromUtf8("\xE3\x81\x82");
+    EXPECT_DOUBLE_EQ(CHmTextShape::Advance(QStringLiteral("A") + hiragana, both), 1.2 + 1.2);
+    const QPainterPath line = CHmTextShape::Outline(hiragana, both);
+    expectBox(line.boundingRect(), 0, 0, 1, 1);
+    EXPECT_TRUE(passesThrough(line, 0.5, 0.5));
+    EXPECT_EQ(CHmTextShape::Outline(QStringLiteral("AB"), both), CHmTextShape::Outline(QStringLiteral("AB"), face));
+    EXPECT_EQ(CHmTextShape::Outline(hiragana, face), CHmTextShape::Outline(QStringLiteral("?"), face))
+        << "without the big font, a question mark";
+}
