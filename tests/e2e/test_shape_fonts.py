@@ -162,6 +162,22 @@ def screen_mask(shot, box):
     return mask
 
 
+def open_zoomed(orlix, path, window, shot_name):
+    """Opens the drawing, zooms to the window (two corners in drawing units)
+    and returns the screenshot at rest and the window's place on it."""
+    orlix.start(path)
+    orlix.command("UCSICON 0")
+    rect, _ = orlix.view()
+    before = settle(orlix, rect)
+    orlix.command("ZOOM W %g,%g %g,%g" % (window[0] + window[1]))
+    orlix.wait_change(before, rect)
+    shot = settle(orlix, rect)
+    orlix.save_screenshot(shot_name)
+    at = Scale(rect, window)
+    assert at.per_unit > 4, "the texts are too small on screen to judge"
+    return shot, at
+
+
 def test_a_styles_shape_font_beside_the_drawing_draws_its_texts_strokes(orlix):
     """A style naming the font beside the drawing (a text and a paragraph
     text in it, the paragraph also by a font code) and one naming a font
@@ -180,17 +196,7 @@ def test_a_styles_shape_font_beside_the_drawing_draws_its_texts_strokes(orlix):
     path = orlix.work / "boxes.dxf"
     doc.saveas(str(path))
 
-    orlix.start(path)
-    orlix.command("UCSICON 0")
-    rect, _ = orlix.view()
-    window = ((-10, -75), (50, 20))
-    before = settle(orlix, rect)
-    orlix.command("ZOOM W %g,%g %g,%g" % (window[0] + window[1]))
-    orlix.wait_change(before, rect)
-    shot = settle(orlix, rect)
-    orlix.save_screenshot("shape-fonts.png")
-    at = Scale(rect, window)
-    assert at.per_unit > 4, "the texts are too small on screen to judge"
+    shot, at = open_zoomed(orlix, path, ((-10, -75), (50, 20)), "shape-fonts.png")
 
     def band(y0, y1):
         return (int(at.x(-5)), int(at.y(y1)), int(at.x(45)), int(at.y(y0)) + 1)
@@ -256,16 +262,28 @@ def test_a_styles_big_font_draws_the_characters_it_has(orlix):
     path = orlix.work / "big.dxf"
     doc.saveas(str(path))
 
-    orlix.start(path)
-    orlix.command("UCSICON 0")
-    rect, _ = orlix.view()
-    window = ((-10, -10), (35, 20))
-    before = settle(orlix, rect)
-    orlix.command("ZOOM W %g,%g %g,%g" % (window[0] + window[1]))
-    orlix.wait_change(before, rect)
-    shot = settle(orlix, rect)
-    orlix.save_screenshot("big-font.png")
-    at = Scale(rect, window)
+    shot, at = open_zoomed(orlix, path, ((-10, -10), (35, 20)), "big-font.png")
     box = (int(at.x(-5)), int(at.y(15)), int(at.x(30)), int(at.y(-5)) + 1)
     holes = [(2.5, 2.5), (7.5, 7.5), (5, 5), (11, 5), (17, 2), (17, 8), (14, 5), (20, 5)]
     judge(screen_mask(shot, box), "big font text's", text, holes)
+
+
+def test_a_shape_font_in_the_users_fonts_folder_serves_drawings_elsewhere(orlix):
+    """The user's fonts folder (made at the first start) is on the fonts
+    path: a font put there draws the texts of a drawing in a folder of its
+    own whose style names it."""
+    script = orlix.work / "first.scr"
+    script.write_text("_EXIT\n")
+    assert orlix.run_batch("-b", script).returncode == 0
+    folders = [f for f in orlix.home.rglob("Fonts") if f.is_dir()]
+    assert len(folders) == 1, "the user's fonts folder: %s" % folders
+    shape_font(folders[0] / "boxes.shx")
+    doc = ezdxf.new()
+    doc.styles.new("Boxes", dxfattribs={"font": "boxes"})
+    doc.modelspace().add_text(TEXT, dxfattribs={"style": "Boxes", "height": HEIGHT, "color": 1, "insert": (0, 0)})
+    (orlix.work / "plans").mkdir()
+    path = orlix.work / "plans" / "plan.dxf"
+    doc.saveas(str(path))
+
+    shot, at = open_zoomed(orlix, path, ((-10, -10), (45, 20)), "fonts-folder.png")
+    judge(screen_mask(shot, (int(at.x(-5)), int(at.y(15)), int(at.x(40)), int(at.y(-5)) + 1)), "text's")
