@@ -114,11 +114,12 @@ struct CHmShapeFont::Pen
             To(endX, endY);
     }
 
-    // An arc of octants: the byte's sign turns it clockwise, bits 4 to 6
-    // are the octant it starts in, bits 0 to 2 how many it spans (0 all
-    // eight). Offsets are 256ths of an octant from the start of the first
-    // and of the last octant.
-    void Octants(double r, int octants, int startOffset, int endOffset)
+    // An arc of whole octants (fractional: with offsets): the byte's sign
+    // turns it clockwise, bits 4 to 6 are the octant it starts in, bits 0
+    // to 2 how many it spans (0 all eight). A fractional arc's offsets are
+    // 256ths of an octant from the start of its first and of its last
+    // octant.
+    void Octants(double r, int octants, bool fractional, int startOffset, int endOffset)
     {
         const double turn = (octants & 0x80) ? -1.0 : 1.0;
         const int first = (octants >> 4) & 7;
@@ -126,10 +127,8 @@ struct CHmShapeFont::Pen
         if (count == 0)
             count = 8;
         const double from = first * kOctant + startOffset * kOctant / 256.0;
-        double sweep;
-        if (startOffset == 0 && endOffset == 0) {
-            sweep = turn * count * kOctant;
-        } else {
+        double sweep = turn * count * kOctant;
+        if (fractional) {
             const int last = ((first + int(turn) * (count - 1)) % 8 + 8) % 8;
             const double to = last * kOctant + endOffset * kOctant / 256.0;
             sweep = std::fmod(turn * (to - from) + 4.0 * M_PI, 2.0 * M_PI);
@@ -380,7 +379,7 @@ void CHmShapeFont::Step(const uint8_t* codes, int length, int& at, Pen& pen, int
         const int radius = next();
         const int octants = next();
         if (!skip && !pen.cut)
-            pen.Octants(radius * pen.scale, octants, 0, 0);
+            pen.Octants(radius * pen.scale, octants, false, 0, 0);
         break;
     }
     case 11: {
@@ -390,7 +389,7 @@ void CHmShapeFont::Step(const uint8_t* codes, int length, int& at, Pen& pen, int
         const int low = next();
         const int octants = next();
         if (!skip && !pen.cut)
-            pen.Octants(((high << 8) | low) * pen.scale, octants, startOffset, endOffset);
+            pen.Octants(((high << 8) | low) * pen.scale, octants, true, startOffset, endOffset);
         break;
     }
     case 12: {

@@ -72,6 +72,9 @@ QByteArray shapesFile(const Definitions& definitions, const char* header = "TEST
 //   D  A as a subshape;
 //   E  a half circle by a bulge arc, below its chord;
 //   F  a line up meant for vertical text only, then a line across;
+//   G  a quarter circle of radius 10 about the start, from 0 to 90 degrees,
+//      by a fractional arc on octant boundaries;
+//   H  a fractional arc of radius 3 from 55 to 95 degrees or so;
 //   ?  a short upright line.
 Definitions testShapes()
 {
@@ -83,6 +86,8 @@ Definitions testShapes()
         {'D', shape({7, 'A', 0})},
         {'E', shape({1, 12, 10, 0, 127, 2, 0x20, 0})},
         {'F', shape({14, 0x84, 1, 0xA0, 0})},
+        {'G', shape({2, 8, 10, 0, 1, 11, 0, 0, 0, 10, 0x03, 0})},
+        {'H', shape({1, 11, 56, 28, 0, 3, 0x12, 0})},
         {'?', shape({2, 0x20, 1, 0x84, 2, 0x8C, 0x40, 0})},
         {' ', shape({2, 0x80, 0})},
     };
@@ -166,6 +171,18 @@ TEST(ShapeFont, AShapeFontsCodesDrawItsShapes)
 
     const CHmShapeFont::Shape across = font->Draw('F');
     expectBox(across.strokes.boundingRect(), 0, 0, 10, 0);
+
+    // Fractional arcs: offsets in 256ths of an octant from the first and
+    // the last octant the arc touches.
+    const CHmShapeFont::Shape quarter = font->Draw('G');
+    expectBox(quarter.strokes.boundingRect(), 0, 0, 10, 10, 0.05);
+    EXPECT_NEAR(quarter.end.x(), 0, 1e-9);
+    EXPECT_NEAR(quarter.end.y(), 10, 1e-9);
+    const double from = (45.0 + 56.0 * 45.0 / 256.0) * M_PI / 180.0;
+    const double to = (90.0 + 28.0 * 45.0 / 256.0) * M_PI / 180.0;
+    const CHmShapeFont::Shape fraction = font->Draw('H');
+    EXPECT_NEAR(fraction.end.x(), 3 * (std::cos(to) - std::cos(from)), 1e-9);
+    EXPECT_NEAR(fraction.end.y(), 3 * (std::sin(to) - std::sin(from)), 1e-9);
 }
 
 TEST(ShapeFont, UnicodeAndBigFontsAreRead)
@@ -248,6 +265,10 @@ TEST(ShapeFont, MalformedFilesAreRefusedOrCutSafely)
          true},
         {"a scale without bound",
          shapesFile({{0, info("t", 10, 2)}, {'A', shape({4, 255, 4, 255, 4, 255, 4, 255, 0xF0, 0})}}), true},
+        {"an arc of a huge radius and a bulge past a half circle",
+         shapesFile(
+             {{0, info("t", 10, 2)}, {'A', shape({4, 255, 4, 255, 11, 9, 9, 255, 255, 0x80, 12, 1, 1, -128, 0})}}),
+         true},
         {"a divisor of zero", shapesFile({{0, info("t", 10, 2)}, {'A', shape({3, 0, 0x10, 0})}}), true},
         {"displacements without their end", shapesFile({{0, info("t", 10, 2)}, {'A', shape({9, 1, 1, 2, 2})}}),
          true},
@@ -323,7 +344,8 @@ TEST(ShapeFont, TextsInAShapeFontsFaceAreItsStrokes)
     expectBox(ab.boundingRect(), 0, 0, 2.2, 1);
     EXPECT_TRUE(passesThrough(ab, 1.2 + 0.5, 0.5)) << "B's centre, moved along by A's advance";
     EXPECT_EQ(CHmTextShape::Outline(QStringLiteral("Z"), face), CHmTextShape::Outline(QStringLiteral("?"), face));
-    EXPECT_DOUBLE_EQ(CHmTextShape::Advance(QStringLiteral("Z"), face), CHmTextShape::Advance(QStringLiteral("?"), face));
+    EXPECT_DOUBLE_EQ(CHmTextShape::Advance(QStringLiteral("Z"), face),
+                     CHmTextShape::Advance(QStringLiteral("?"), face));
     EXPECT_FALSE(CHmTextShape::Outline(QStringLiteral("?"), face).isEmpty());
 }
 
