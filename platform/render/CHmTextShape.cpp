@@ -235,9 +235,8 @@ uint32_t symbolCode(uint code)
 // A space a font lacks is this wide, in text heights.
 constexpr double kShapeSpace = 0.6;
 
-// A character of a shape font: the font's shape for it, else a question
-// mark, else nothing; with the advance and ink that go with it, in text
-// heights.
+// A character of a shape font with the advance and ink that go with it,
+// in text heights.
 struct ShapeGlyph
 {
     QPainterPath strokes;
@@ -281,6 +280,9 @@ bool bigGlyph(const Face& f, uint code, ShapeGlyph& glyph)
     return true;
 }
 
+// A character of a shape font's face: the big font's shape for it, else
+// the font's (or the font's own code for the symbol), else a question mark,
+// else nothing.
 ShapeGlyph shapeGlyph(const Face& f, uint code)
 {
     ShapeGlyph glyph;
