@@ -162,10 +162,27 @@ def screen_mask(shot, box):
     return mask
 
 
-def open_zoomed(orlix, path, window, shot_name):
-    """Opens the drawing, zooms to the window (two corners in drawing units)
-    and returns the screenshot at rest and the window's place on it."""
-    orlix.start(path)
+def users_fonts_folder(orlix):
+    """The user's fonts folder, which the first start makes."""
+    script = orlix.work / "first.scr"
+    script.write_text("_EXIT\n")
+    assert orlix.run_batch("-b", script).returncode == 0
+    folders = [f for f in orlix.home.rglob("Fonts") if f.is_dir()]
+    assert len(folders) == 1, "the user's fonts folder: %s" % folders
+    return folders[0]
+
+
+def open_zoomed(orlix, path, window, shot_name, started=False):
+    """Opens the drawing (by OPEN when orlix is running), zooms to the
+    window (two corners in drawing units) and returns the screenshot at rest
+    and the window's place on it."""
+    if started:
+        orlix.command("filedia 0")
+        orlix.command("open")
+        orlix.command(str(path))
+        orlix.wait_for(lambda: path.name in (orlix.title(orlix.main_window) or ""), "the drawing to open")
+    else:
+        orlix.start(path)
     orlix.command("UCSICON 0")
     rect, _ = orlix.view()
     before = settle(orlix, rect)
@@ -272,12 +289,7 @@ def test_a_shape_font_in_the_users_fonts_folder_serves_drawings_elsewhere(orlix)
     """The user's fonts folder (made at the first start) is on the fonts
     path: a font put there draws the texts of a drawing in a folder of its
     own whose style names it."""
-    script = orlix.work / "first.scr"
-    script.write_text("_EXIT\n")
-    assert orlix.run_batch("-b", script).returncode == 0
-    folders = [f for f in orlix.home.rglob("Fonts") if f.is_dir()]
-    assert len(folders) == 1, "the user's fonts folder: %s" % folders
-    shape_font(folders[0] / "boxes.shx")
+    shape_font(users_fonts_folder(orlix) / "boxes.shx")
     doc = ezdxf.new()
     doc.styles.new("Boxes", dxfattribs={"font": "boxes"})
     doc.modelspace().add_text(TEXT, dxfattribs={"style": "Boxes", "height": HEIGHT, "color": 1, "insert": (0, 0)})
@@ -286,4 +298,22 @@ def test_a_shape_font_in_the_users_fonts_folder_serves_drawings_elsewhere(orlix)
     doc.saveas(str(path))
 
     shot, at = open_zoomed(orlix, path, ((-10, -10), (45, 20)), "fonts-folder.png")
+    judge(screen_mask(shot, (int(at.x(-5)), int(at.y(15)), int(at.x(40)), int(at.y(-5)) + 1)), "text's")
+
+
+def test_fontalts_shape_font_stands_in_for_a_missing_one(orlix):
+    """FONTALT set to a shape font in the user's fonts folder: a drawing
+    opened then, whose style names a font that is nowhere, shows its text
+    in FONTALT's font."""
+    shape_font(users_fonts_folder(orlix) / "boxes.shx")
+    doc = ezdxf.new()
+    doc.styles.new("Lost", dxfattribs={"font": "nosuchfont.shx"})
+    doc.modelspace().add_text(TEXT, dxfattribs={"style": "Lost", "height": HEIGHT, "color": 1, "insert": (0, 0)})
+    path = orlix.work / "lost.dxf"
+    doc.saveas(str(path))
+
+    orlix.start()
+    orlix.command("fontalt")
+    orlix.command("boxes.shx")
+    shot, at = open_zoomed(orlix, path, ((-10, -10), (45, 20)), "fontalt.png", started=True)
     judge(screen_mask(shot, (int(at.x(-5)), int(at.y(15)), int(at.x(40)), int(at.y(-5)) + 1)), "text's")
