@@ -1003,17 +1003,17 @@ uint16_t CHmDrawingCache::Builder::StyleFace(const OdDbObjectId& styleId)
             const QString file = QString(record->fileName()).trimmed();
             const QString path = CHmTextShape::FindFontFile(file, m_cache.m_db);
             face = CHmTextShape::FaceOfFile(path.isEmpty() ? file : path, bold, italic);
-            // A big font's characters are numbered in its code page: the
-            // one it is known by, else the drawing's.
+            // A shape font's characters are numbered in a code page: its
+            // big font's, the one that is known by, else the drawing's.
             const OdString bigFont = record->bigFontFileName();
-            const QString bigPath = CHmTextShape::IsStroked(face) && !bigFont.isEmpty()
-                ? CHmTextShape::FindFontFile(QString(bigFont).trimmed(), m_cache.m_db)
-                : QString();
-            if (!bigPath.isEmpty()) {
+            if (CHmTextShape::IsStroked(face)) {
+                const QString bigPath = bigFont.isEmpty()
+                    ? QString()
+                    : CHmTextShape::FindFontFile(QString(bigFont).trimmed(), m_cache.m_db);
                 OdCodePageId codePage = CP_UNDEFINED;
-                if (OdCharMapper::getCpByBigFont(bigFont, codePage) != eOk && m_cache.m_db)
+                if ((bigPath.isEmpty() || OdCharMapper::getCpByBigFont(bigFont, codePage) != eOk) && m_cache.m_db)
                     codePage = OdCodePageId(m_cache.m_db->getDWGCODEPAGE());
-                face = CHmTextShape::FaceWithBigFont(face, bigPath, int(codePage));
+                face = CHmTextShape::FaceInCodePage(face, int(codePage), bigPath);
             }
         }
     }

@@ -58,7 +58,8 @@ struct Face
     // A shape font's face: its characters are the font's strokes.
     std::shared_ptr<const CHmShapeFont> shapes;
     // And a big font's, for the characters the code page writes with two
-    // bytes that the big font has.
+    // bytes that the big font has. A font of one-byte codes numbers its
+    // other characters by their bytes in the code page.
     std::shared_ptr<const CHmShapeFont> big;
     OdCodePageId codePage = CP_UNDEFINED;
 };
@@ -290,6 +291,11 @@ ShapeGlyph shapeGlyph(const Face& f, uint code)
         return glyph;
     const CHmShapeFont& font = *f.shapes;
     uint32_t shape = code;
+    uint32_t byte = 0;
+    if (code >= 0x80 && font.kind() == CHmShapeFont::Kind::kShapes && f.codePage != CP_UNDEFINED
+        && OdCharMapper::unicodeToCodepage(char32_t(code), f.codePage, byte) == eOk && byte < 0x100
+        && font.Has(byte))
+        shape = byte;
     if (!font.Has(shape))
         shape = font.Has(symbolCode(code)) ? symbolCode(code) : 0;
     if (shape == 0 && code == uint(' ')) {
@@ -310,10 +316,9 @@ bool prepareShapeFace(Face& f, std::shared_ptr<const CHmShapeFont> font,
     if (!font || font->Above() <= 0 || font->kind() == CHmShapeFont::Kind::kBig)
         return false;
     f.shapes = std::move(font);
-    if (big && big->kind() == CHmShapeFont::Kind::kBig && OdCharMapper::isDoubleByte(codePage)) {
+    f.codePage = codePage;
+    if (big && big->kind() == CHmShapeFont::Kind::kBig && OdCharMapper::isDoubleByte(codePage))
         f.big = std::move(big);
-        f.codePage = codePage;
-    }
     f.unit = 1.0 / f.shapes->Above();
     f.descent = f.shapes->Below() * f.unit;
     for (int c = 0; c < kTableSize; ++c) {
@@ -467,18 +472,22 @@ bool CHmTextShape::IsBold(uint16_t number)
     return face(number).bold;
 }
 
-uint16_t CHmTextShape::FaceWithBigFont(uint16_t number, const QString& bigFont, int codePage)
+uint16_t CHmTextShape::FaceInCodePage(uint16_t number, int codePage, const QString& bigFont)
 {
     Prepare();
     const OdCodePageId id = OdCodePageId(codePage);
-    if (!IsStroked(number) || bigFont.isEmpty() || !OdCharMapper::isDoubleByte(id))
+    if (!IsStroked(number) || id == CP_UNDEFINED || !OdCharMapper::isSupported(id))
         return number;
     const Face& base = face(number);
-    const uint16_t combined
-        = numbered(QStringLiteral("big:%1|%2|%3").arg(number).arg(bigFont.toLower()).arg(codePage), [&](Face& f) {
-              const auto big = CHmShapeFont::ReadFile(bigFont);
-              return big && big->kind() == CHmShapeFont::Kind::kBig && prepareShapeFace(f, base.shapes, big, id);
-          });
+    const bool withBig = !bigFont.isEmpty() && OdCharMapper::isDoubleByte(id);
+    const uint16_t combined = numbered(
+        QStringLiteral("codepage:%1|%2|%3").arg(number).arg(codePage).arg(withBig ? bigFont.toLower() : QString()),
+        [&](Face& f) {
+            const auto big = withBig ? CHmShapeFont::ReadFile(bigFont) : nullptr;
+            if (withBig && !(big && big->kind() == CHmShapeFont::Kind::kBig))
+                return false;
+            return prepareShapeFace(f, base.shapes, big, id);
+        });
     return combined ? combined : number;
 }
 

@@ -55,11 +55,14 @@ public:
     static QString FamilyOf(uint16_t face);
     // Whether the face itself is bold: its strokes need no thickening.
     static bool IsBold(uint16_t face);
-    // A shape font's face with a big font's shapes for the characters the
-    // code page (an OdCodePageId) writes with two bytes that the big font
-    // has; the face itself where the big font (a path) cannot be read or
-    // the face is no shape font's. Safe on any thread after Prepare.
-    static uint16_t FaceWithBigFont(uint16_t face, const QString& bigFont, int codePage);
+    // A shape font's face for texts of a code page (an OdCodePageId): a
+    // font of one-byte codes draws the characters past ASCII by their bytes
+    // in it, and a big font (a path, for a double-byte code page) the
+    // characters it writes with two bytes that the big font has. The face
+    // itself where the face is no shape font's, the code page cannot be
+    // converted or the big font cannot be read. Safe on any thread after
+    // Prepare.
+    static uint16_t FaceInCodePage(uint16_t face, int codePage, const QString& bigFont = QString());
     // Whether the face's outlines are strokes to draw with a pen (a shape
     // font's), not areas to fill.
     static bool IsStroked(uint16_t face);

@@ -25,6 +25,8 @@ SHAPES = {
     "B": [2, 8, 5, 5, 1, 5, 0x54, 6, 5, 0x5C, 6, 5, 0x50, 6, 0x58, 2, 8, 12, -5, 0],
     "C": [2, 8, 10, 5, 1, 10, 5, 0x00, 2, 8, 2, -5, 0],
     " ": [2, 0x80, 0],
+    # Cyrillic Zhe, numbered by its byte in code page 1251 (0xC6): an X.
+    "\u0416": [1, 8, 10, 10, 2, 8, -10, 0, 1, 8, 10, -10, 2, 8, 2, 0, 0],
 }
 # A big font for code page 932: hiragana A (0x82A0 there) is an X, 10 units
 # high, the pen ending 12 along.
@@ -45,7 +47,7 @@ def shape_font(path):
     number and count, the index of numbers and lengths, the definitions
     (each a name ended by a zero, then its codes)."""
     definitions = [(0, b"boxes\0" + bytes([ABOVE, 2, 0, 0]))]
-    definitions += [(ord(character), b"\0" + bytes(c & 0xFF for c in codes))
+    definitions += [(character.encode("cp1251")[0], b"\0" + bytes(c & 0xFF for c in codes))
                     for character, codes in sorted(SHAPES.items())]
     data = b"TESTFONT shapes 1.0\r\n\x1a" + struct.pack("<3H", 0, 255, len(definitions))
     data += b"".join(struct.pack("<2H", number, len(body)) for number, body in definitions)
@@ -317,3 +319,22 @@ def test_fontalts_shape_font_stands_in_for_a_missing_one(orlix):
     orlix.command("boxes.shx")
     shot, at = open_zoomed(orlix, path, ((-10, -10), (45, 20)), "fontalt.png", started=True)
     judge(screen_mask(shot, (int(at.x(-5)), int(at.y(15)), int(at.x(40)), int(at.y(-5)) + 1)), "text's")
+
+
+def test_a_shape_fonts_characters_past_ascii_are_their_bytes_in_the_drawings_code_page(orlix):
+    """A drawing in code page 1251 (an R2000 file, written in it) whose
+    style names the font: a Cyrillic letter is the shape numbered by its
+    byte there, beside a capital."""
+    shape_font(orlix.work / "boxes.shx")
+    doc = ezdxf.new("R2000")
+    doc.encoding = "cp1251"
+    doc.styles.new("Boxes", dxfattribs={"font": "boxes.shx"})
+    text = "A\u0416"
+    doc.modelspace().add_text(text, dxfattribs={"style": "Boxes", "height": HEIGHT, "color": 1, "insert": (0, 0)})
+    path = orlix.work / "cyrillic.dxf"
+    doc.saveas(str(path))
+
+    shot, at = open_zoomed(orlix, path, ((-10, -10), (35, 20)), "code-page.png")
+    box = (int(at.x(-5)), int(at.y(15)), int(at.x(30)), int(at.y(-5)) + 1)
+    holes = [(2.5, 2.5), (7.5, 7.5), (5, 5), (11, 5), (17, 2), (17, 8), (14, 5), (20, 5)]
+    judge(screen_mask(shot, box), "Cyrillic text's", text, holes)

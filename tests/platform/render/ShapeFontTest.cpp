@@ -378,12 +378,15 @@ TEST(ShapeFont, ABigFontDrawsTheTwoByteCharactersItHas)
 
     const uint16_t face = CHmTextShape::FaceOfFile(shapes);
     ASSERT_NE(face, 0);
-    const uint16_t both = CHmTextShape::FaceWithBigFont(face, bigFont, int(CP_ANSI_932));
+    const uint16_t both = CHmTextShape::FaceInCodePage(face, int(CP_ANSI_932), bigFont);
     ASSERT_NE(both, face);
     EXPECT_TRUE(CHmTextShape::IsStroked(both));
-    EXPECT_EQ(CHmTextShape::FaceWithBigFont(face, bigFont, int(CP_ANSI_1252)), face);
-    EXPECT_EQ(CHmTextShape::FaceWithBigFont(face, shapes, int(CP_ANSI_932)), face) << "no big font";
-    EXPECT_EQ(CHmTextShape::FaceWithBigFont(0, bigFont, int(CP_ANSI_932)), 0);
+    const uint16_t latin = CHmTextShape::FaceInCodePage(face, int(CP_ANSI_1252), bigFont);
+    EXPECT_EQ(CHmTextShape::Outline(QString::fromUtf8("\xE3\x81\x82"), latin),
+              CHmTextShape::Outline(QStringLiteral("?"), face))
+        << "a one-byte code page takes no big font";
+    EXPECT_EQ(CHmTextShape::FaceInCodePage(face, int(CP_ANSI_932), shapes), face) << "no big font";
+    EXPECT_EQ(CHmTextShape::FaceInCodePage(0, int(CP_ANSI_932), bigFont), 0);
 
     const QString hiragana = QString::fromUtf8("\xE3\x81\x82");
     EXPECT_DOUBLE_EQ(CHmTextShape::Advance(QStringLiteral("A") + hiragana, both), 1.2 + 1.2);
@@ -393,4 +396,34 @@ TEST(ShapeFont, ABigFontDrawsTheTwoByteCharactersItHas)
     EXPECT_EQ(CHmTextShape::Outline(QStringLiteral("AB"), both), CHmTextShape::Outline(QStringLiteral("AB"), face));
     EXPECT_EQ(CHmTextShape::Outline(hiragana, face), CHmTextShape::Outline(QStringLiteral("?"), face))
         << "without the big font, a question mark";
+}
+
+// A font of one-byte codes numbers the characters past ASCII by their
+// bytes in the texts' code page: in code page 1251 the Cyrillic capital A
+// is byte 0xC0. Without a code page (or where the byte has no shape) it is
+// the question mark.
+TEST(ShapeFont, AOneByteFontsCharactersAreTheirBytesInTheCodePage)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    Definitions shapes = testShapes();
+    shapes.emplace_back(0xC0, shape({1, 0x84, 2, 0x8C, 0x40, 0}));
+    QFile file(folder.filePath(QStringLiteral("cyrillic.shx")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(shapesFile(shapes));
+    file.close();
+
+    const uint16_t face = CHmTextShape::FaceOfFile(file.fileName());
+    ASSERT_NE(face, 0);
+    const uint16_t cyrillic = CHmTextShape::FaceInCodePage(face, int(CP_ANSI_1251));
+    ASSERT_NE(cyrillic, face);
+    const QString capitalA = QString(QChar(0x0410));
+    const QPainterPath line = CHmTextShape::Outline(capitalA, cyrillic);
+    expectBox(line.boundingRect(), 0, 0, 0, 0.8);
+    EXPECT_DOUBLE_EQ(CHmTextShape::Advance(capitalA, cyrillic), 0.4);
+    EXPECT_EQ(CHmTextShape::Outline(capitalA, face), CHmTextShape::Outline(QStringLiteral("?"), face));
+    EXPECT_EQ(CHmTextShape::Outline(QString(QChar(0x0411)), cyrillic), CHmTextShape::Outline(QStringLiteral("?"), face))
+        << "a byte the font has no shape for";
+    EXPECT_EQ(CHmTextShape::Outline(QStringLiteral("AB"), cyrillic), CHmTextShape::Outline(QStringLiteral("AB"), face));
+    EXPECT_EQ(CHmTextShape::FaceInCodePage(face, int(CP_UNDEFINED)), face);
 }
