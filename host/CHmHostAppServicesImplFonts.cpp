@@ -292,6 +292,12 @@ void CHmHostAppServicesImpl::SettleStyleFonts(OdDbDatabase* database)
         if (!style->bigFontFileName().isEmpty())
             fonts.emplace_back(style->bigFontFileName(), kFontTypeBig);
     }
-    for (const auto& [name, type] : fonts)
+    for (const auto& [name, type] : fonts) {
+        // A font beside the drawing is found there when its texts are
+        // drawn: nothing stands in for it. (The drawing is not yet the
+        // current one, whose folder the search without it would try.)
+        if (!findFileQuietly(name, database, kFontFile).isEmpty())
+            continue;
         getPreferableFont(name, type);
+    }
 }

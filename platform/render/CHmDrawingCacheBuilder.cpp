@@ -8,6 +8,7 @@
 
 #include "drawing/OdDb2dPolyline.h"
 #include "drawing/OdDbArc.h"
+#include "drawing/OdCharMapper.h"
 #include "drawing/CHmGsModel.h"
 #include "drawing/OdDbAttribute.h"
 #include "drawing/OdDbAttributeDefinition.h"
@@ -997,15 +998,23 @@ uint16_t CHmDrawingCache::Builder::StyleFace(const OdDbObjectId& styleId)
         if (!family.isEmpty()) {
             face = CHmTextShape::FaceOfFamily(family, bold, italic);
         } else {
-            QString file = QString(record->fileName()).trimmed();
-            OdDbHostAppServices* services = oddbCurrentHostAppServices();
-            if (services && !file.isEmpty()) {
-                const QString path = QString(services->findFileQuietly(OdString(file), m_cache.m_db,
-                                                                       OdDbBaseHostAppServices::kTrueTypeFontFile));
-                if (!path.isEmpty())
-                    file = path;
+            // Searched beside the drawing too; a shape font found nowhere
+            // is left to the text shapes' own search and stand-in.
+            const QString file = QString(record->fileName()).trimmed();
+            const QString path = CHmTextShape::FindFontFile(file, m_cache.m_db);
+            face = CHmTextShape::FaceOfFile(path.isEmpty() ? file : path, bold, italic);
+            // A shape font's characters are numbered in a code page: its
+            // big font's, the one that is known by, else the drawing's.
+            const OdString bigFont = record->bigFontFileName();
+            if (CHmTextShape::IsStroked(face)) {
+                const QString bigPath = bigFont.isEmpty()
+                    ? QString()
+                    : CHmTextShape::FindFontFile(QString(bigFont).trimmed(), m_cache.m_db);
+                OdCodePageId codePage = CP_UNDEFINED;
+                if ((bigPath.isEmpty() || OdCharMapper::getCpByBigFont(bigFont, codePage) != eOk) && m_cache.m_db)
+                    codePage = OdCodePageId(m_cache.m_db->getDWGCODEPAGE());
+                face = CHmTextShape::FaceInCodePage(face, int(codePage), bigPath);
             }
-            face = CHmTextShape::FaceOfFile(file, bold, italic);
         }
     }
     m_styleFaces.emplace(styleId.stub(), face);

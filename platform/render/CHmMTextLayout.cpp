@@ -388,11 +388,12 @@ private:
     }
 
     // The face of the font the style names; a font code without a name
-    // keeps the text's own face, made bold or italic as asked.
+    // keeps the text's own face, made bold or italic as asked (a shape
+    // font's face stays itself: it has no bold or italic).
     void Reface()
     {
         if (m_style.font.isEmpty())
-            m_style.face = m_style.bold || m_style.italic
+            m_style.face = (m_style.bold || m_style.italic) && !CHmTextShape::IsStroked(m_face)
                 ? CHmTextShape::FaceOfFamily(CHmTextShape::FamilyOf(m_face), m_style.bold, m_style.italic)
                 : m_face;
         else if (m_style.fromFile)

@@ -1,5 +1,9 @@
 #include "render/CHmTextShape.h"
 
+#include "drawing/OdCharMapper.h"
+#include "drawing/OdDbHostAppServices.h"
+#include "render/CHmShapeFont.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDirIterator>
 #include <QtCore/QFileInfo>
@@ -51,6 +55,13 @@ struct Face
     QHash<QString, QPainterPath> outlines;
     // Each character's outline in text heights, y up, from its own origin.
     QHash<uint, QPainterPath> glyphs;
+    // A shape font's face: its characters are the font's strokes.
+    std::shared_ptr<const CHmShapeFont> shapes;
+    // And a big font's, for the characters the code page writes with two
+    // bytes that the big font has. A font of one-byte codes numbers its
+    // other characters by their bytes in the code page.
+    std::shared_ptr<const CHmShapeFont> big;
+    OdCodePageId codePage = CP_UNDEFINED;
 };
 
 // The faces by number; each made once and kept while the program runs.
@@ -155,7 +166,8 @@ QString fontFile(const QString& name)
     return g_fontFiles.value(name.toLower());
 }
 
-// The face numbered for a key, made by make() the first time.
+// The face numbered for a key, made by make() the first time; a key whose
+// face make() refuses (returns false for) is face 0.
 template <class Make>
 uint16_t numbered(const QString& key, const Make& make)
 {
@@ -167,11 +179,157 @@ uint16_t numbered(const QString& key, const Make& make)
     if (g_faceCount >= CHmTextShape::kMostFaces)
         return 0;
     auto made = std::make_unique<Face>();
-    prepareFace(*made, make());
+    if (!make(*made)) {
+        g_faceOf.insert(key, 0);
+        return 0;
+    }
     const uint16_t number = g_faceCount++;
     g_faces[number] = std::move(made);
     g_faceOf.insert(key, number);
     return number;
+}
+
+bool isTrueTypeName(const QString& name)
+{
+    const QString suffix = QFileInfo(name).suffix().toLower();
+    return suffix == QLatin1String("ttf") || suffix == QLatin1String("ttc") || suffix == QLatin1String("otf");
+}
+
+// The file of a shape font: the name itself when it is a file, else where
+// the program looks for fonts (".shx" understood); when it is nowhere, the
+// file of the font that stands in for missing ones (FONTALT). Empty when
+// neither is found. Each name is searched once for each stand-in.
+QString shapeFontFile(const QString& name)
+{
+    static std::mutex searching;
+    static QHash<QString, QString> searched;
+    OdDbHostAppServices* services = oddbCurrentHostAppServices();
+    const QString alternate = services ? services->getAlternateFontName().qString().trimmed() : QString();
+    const QString key = name.toLower() + QLatin1Char('|') + alternate.toLower();
+    std::lock_guard<std::mutex> lock(searching);
+    const auto found = searched.constFind(key);
+    if (found != searched.constEnd())
+        return found.value();
+    const QFileInfo info(name);
+    QString path = info.isAbsolute() && info.isFile() ? name : CHmTextShape::FindFontFile(name);
+    if (path.isEmpty() && !alternate.isEmpty() && !isTrueTypeName(alternate))
+        path = CHmTextShape::FindFontFile(alternate);
+    searched.insert(key, path);
+    return path;
+}
+
+// Shape fonts draw a few symbols at codes of their own.
+uint32_t symbolCode(uint code)
+{
+    switch (code) {
+    case 0xB0: // degree
+        return 127;
+    case 0xB1: // plus-minus
+        return 128;
+    case 0x2300: // diameter
+        return 129;
+    default:
+        return 0;
+    }
+}
+
+// A space a font lacks is this wide, in text heights.
+constexpr double kShapeSpace = 0.6;
+
+// A character of a shape font with the advance and ink that go with it,
+// in text heights.
+struct ShapeGlyph
+{
+    QPainterPath strokes;
+    double advance = 0.0;
+    double above = 0.0;
+    double below = 0.0;
+};
+
+// A shape drawn into text heights.
+ShapeGlyph drawnGlyph(const CHmShapeFont& font, double unit, uint32_t shape)
+{
+    ShapeGlyph glyph;
+    const CHmShapeFont::Shape drawn = font.Draw(shape);
+    if (!drawn.found)
+        return glyph;
+    glyph.strokes = QTransform::fromScale(unit, unit).map(drawn.strokes);
+    glyph.advance = drawn.end.x() * unit;
+    if (!glyph.strokes.isEmpty()) {
+        const QRectF ink = glyph.strokes.boundingRect();
+        glyph.above = std::max(0.0, ink.bottom());
+        glyph.below = std::max(0.0, -ink.top());
+    }
+    return glyph;
+}
+
+// The big font's shape of a character, its own height one text height;
+// none where the code page writes it in one byte or the big font lacks it.
+bool bigGlyph(const Face& f, uint code, ShapeGlyph& glyph)
+{
+    if (!f.big || code < 0x80)
+        return false;
+    uint32_t twoBytes = 0;
+    if (OdCharMapper::unicodeToCodepage(char32_t(code), f.codePage, twoBytes) != eOk || twoBytes < 0x100)
+        return false;
+    bool escaped = false;
+    for (const auto& [first, last] : f.big->EscapeRanges())
+        escaped = escaped || ((twoBytes >> 8) >= first && (twoBytes >> 8) <= last);
+    if (!escaped || !f.big->Has(twoBytes))
+        return false;
+    glyph = drawnGlyph(*f.big, f.big->Above() > 0 ? 1.0 / f.big->Above() : f.unit, twoBytes);
+    return true;
+}
+
+// A character of a shape font's face: the big font's shape for it, else
+// the font's (or the font's own code for the symbol), else a question mark,
+// else nothing.
+ShapeGlyph shapeGlyph(const Face& f, uint code)
+{
+    ShapeGlyph glyph;
+    if (bigGlyph(f, code, glyph))
+        return glyph;
+    const CHmShapeFont& font = *f.shapes;
+    uint32_t shape = code;
+    uint32_t byte = 0;
+    if (code >= 0x80 && font.kind() == CHmShapeFont::Kind::kShapes && f.codePage != CP_UNDEFINED
+        && OdCharMapper::unicodeToCodepage(char32_t(code), f.codePage, byte) == eOk && byte < 0x100
+        && font.Has(byte))
+        shape = byte;
+    if (!font.Has(shape))
+        shape = font.Has(symbolCode(code)) ? symbolCode(code) : 0;
+    if (shape == 0 && code == uint(' ')) {
+        glyph.advance = kShapeSpace;
+        return glyph;
+    }
+    if (shape == 0 && code > uint(' ') && font.Has(uint('?')))
+        shape = uint('?');
+    return drawnGlyph(font, f.unit, shape);
+}
+
+// A shape font's face (with a big font's, when given): the advances and
+// ink of the table's characters read from their shapes, capitals as high as
+// the font says they reach.
+bool prepareShapeFace(Face& f, std::shared_ptr<const CHmShapeFont> font,
+                      std::shared_ptr<const CHmShapeFont> big = nullptr, OdCodePageId codePage = CP_UNDEFINED)
+{
+    if (!font || font->Above() <= 0 || font->kind() == CHmShapeFont::Kind::kBig)
+        return false;
+    f.shapes = std::move(font);
+    f.codePage = codePage;
+    if (big && big->kind() == CHmShapeFont::Kind::kBig && OdCharMapper::isDoubleByte(codePage))
+        f.big = std::move(big);
+    f.unit = 1.0 / f.shapes->Above();
+    f.descent = f.shapes->Below() * f.unit;
+    for (int c = 0; c < kTableSize; ++c) {
+        const ShapeGlyph glyph = shapeGlyph(f, uint(c));
+        f.table[size_t(c)] = glyph.advance;
+        f.above[size_t(c)] = glyph.above;
+        f.below[size_t(c)] = glyph.below;
+        f.glyphs.insert(uint(c), glyph.strokes);
+    }
+    f.real = true;
+    return true;
 }
 
 QString styleKey(bool bold, bool italic)
@@ -211,7 +369,8 @@ double advanceOf(Face& f, uint code, const QString& text, qsizetype at, qsizetyp
     const auto found = f.others.constFind(code);
     if (found != f.others.constEnd())
         return found.value();
-    const double advance = QFontMetricsF(f.font).horizontalAdvance(text.mid(at, length)) * f.unit;
+    const double advance = f.shapes ? shapeGlyph(f, code).advance
+                                    : QFontMetricsF(f.font).horizontalAdvance(text.mid(at, length)) * f.unit;
     f.others.insert(code, advance);
     return advance;
 }
@@ -231,18 +390,36 @@ void CHmTextShape::Prepare()
     std::call_once(prepared, prepare);
 }
 
+QString CHmTextShape::FindFontFile(const QString& name, OdRxObject* database)
+{
+    static std::mutex searching;
+    OdDbHostAppServices* services = oddbCurrentHostAppServices();
+    if (!services || name.isEmpty())
+        return QString();
+    std::lock_guard<std::mutex> lock(searching);
+    return services
+        ->findFileQuietly(OdString(name), database,
+                          isTrueTypeName(name) ? OdDbBaseHostAppServices::kTrueTypeFontFile
+                                               : OdDbBaseHostAppServices::kFontFile)
+        .qString();
+}
+
 uint16_t CHmTextShape::FaceOfFile(const QString& file, bool bold, bool italic)
 {
     const QString name = file.trimmed();
     if (name.isEmpty() && !bold && !italic)
         return 0;
     const QFileInfo info(name);
-    const QString suffix = info.suffix().toLower();
-    const bool trueType
-        = suffix == QLatin1String("ttf") || suffix == QLatin1String("ttc") || suffix == QLatin1String("otf");
-    if (!trueType)
-        return FaceOfFamily(QString(), bold, italic);
-    return numbered(QStringLiteral("file:") + name.toLower() + styleKey(bold, italic), [&]() {
+    if (!isTrueTypeName(name)) {
+        // A shape font drawn from its file where that is found and read,
+        // else in face 0's family.
+        const QString path = name.isEmpty() ? QString() : shapeFontFile(name);
+        const uint16_t shapes = path.isEmpty() ? 0 : numbered(QStringLiteral("shapes:") + path.toLower(), [&](Face& f) {
+            return prepareShapeFace(f, CHmShapeFont::ReadFile(path));
+        });
+        return shapes ? shapes : FaceOfFamily(QString(), bold, italic);
+    }
+    return numbered(QStringLiteral("file:") + name.toLower() + styleKey(bold, italic), [&](Face& f) {
         QString path = info.isAbsolute() && info.isFile() ? name : fontFile(info.fileName());
         QString family;
         bool fileBold = false;
@@ -267,7 +444,8 @@ uint16_t CHmTextShape::FaceOfFile(const QString& file, bool bold, bool italic)
         // one the font configuration puts in its place.
         if (family.isEmpty())
             family = info.completeBaseName();
-        return chooseFont(family, bold || fileBold, italic || fileItalic);
+        prepareFace(f, chooseFont(family, bold || fileBold, italic || fileItalic));
+        return true;
     });
 }
 
@@ -276,8 +454,9 @@ uint16_t CHmTextShape::FaceOfFamily(const QString& family, bool bold, bool itali
     const QString name = family.trimmed();
     if (name.isEmpty() && !bold && !italic)
         return 0;
-    return numbered(QStringLiteral("family:") + name.toLower() + styleKey(bold, italic), [&]() {
-        return chooseFont(name.isEmpty() ? ownFamily() : name, bold, italic);
+    return numbered(QStringLiteral("family:") + name.toLower() + styleKey(bold, italic), [&](Face& f) {
+        prepareFace(f, chooseFont(name.isEmpty() ? ownFamily() : name, bold, italic));
+        return true;
     });
 }
 
@@ -291,6 +470,31 @@ bool CHmTextShape::IsBold(uint16_t number)
 {
     Prepare();
     return face(number).bold;
+}
+
+uint16_t CHmTextShape::FaceInCodePage(uint16_t number, int codePage, const QString& bigFont)
+{
+    Prepare();
+    const OdCodePageId id = OdCodePageId(codePage);
+    if (!IsStroked(number) || id == CP_UNDEFINED || !OdCharMapper::isSupported(id))
+        return number;
+    const Face& base = face(number);
+    const bool withBig = !bigFont.isEmpty() && OdCharMapper::isDoubleByte(id);
+    const uint16_t combined = numbered(
+        QStringLiteral("codepage:%1|%2|%3").arg(number).arg(codePage).arg(withBig ? bigFont.toLower() : QString()),
+        [&](Face& f) {
+            const auto big = withBig ? CHmShapeFont::ReadFile(bigFont) : nullptr;
+            if (withBig && !(big && big->kind() == CHmShapeFont::Kind::kBig))
+                return false;
+            return prepareShapeFace(f, base.shapes, big, id);
+        });
+    return combined ? combined : number;
+}
+
+bool CHmTextShape::IsStroked(uint16_t number)
+{
+    Prepare();
+    return face(number).shapes != nullptr;
 }
 
 double CHmTextShape::Advance(const QString& text, uint16_t number)
@@ -350,7 +554,9 @@ const QPainterPath& CHmTextShape::Outline(const QString& text, uint16_t number)
         double x = 0.0;
         eachCharacter(text, [&](uint code, qsizetype at, qsizetype length) {
             auto glyph = f.glyphs.constFind(code);
-            if (glyph == f.glyphs.constEnd()) {
+            if (glyph == f.glyphs.constEnd() && f.shapes) {
+                glyph = f.glyphs.insert(code, shapeGlyph(f, code).strokes);
+            } else if (glyph == f.glyphs.constEnd()) {
                 QPainterPath shape;
                 shape.addText(QPointF(0.0, 0.0), f.font, text.mid(at, length));
                 // Pixels of the reference size, y down, into text heights, y up.

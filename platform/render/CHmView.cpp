@@ -740,20 +740,26 @@ void DrawText(QPainter& painter, const CHmDrawingCache::TextLine& text, const QC
     // Hard edges, as everything the view draws: a picture moved by whole
     // pixels and drawn afresh then agree to the pixel.
     painter.save();
+    // A shape font's characters are strokes: drawn with the pen alone.
+    const bool stroked = CHmTextShape::IsStroked(text.face);
     if (text.bold && !CHmTextShape::IsBold(text.face)) {
         // Bold without a bold face to draw it in: heavier strokes, the
         // outline traced round by a pen a tenth of a text height wide.
         QPen pen(colour, 0.1);
         pen.setJoinStyle(Qt::RoundJoin);
+        pen.setCapStyle(Qt::RoundCap);
         painter.setPen(pen);
-    } else if (pixels < kSolidStrokePixels) {
+    } else if (stroked || pixels < kSolidStrokePixels) {
         // Strokes thinner than a pixel fill no pixel: traced round by a
         // pixel-wide pen, every letter keeps its ink.
         painter.setPen(QPen(colour, 0));
     } else {
         painter.setPen(Qt::NoPen);
     }
-    painter.setBrush(colour);
+    if (stroked)
+        painter.setBrush(Qt::NoBrush);
+    else
+        painter.setBrush(colour);
     painter.setTransform(toDevice, true);
     painter.drawPath(outline);
     painter.restore();
