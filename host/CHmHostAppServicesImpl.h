@@ -42,6 +42,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class CHmFileData;
@@ -96,6 +97,7 @@ public:
     OdString getFontMapFileName() const override;
     OdString getPreferableFont(const OdString& fontName, OdFontType fontType) override;
     OdString getSubstituteFont(const OdString& fontName, OdFontType fontType) override;
+    OdString recordedFontSubstitute(const OdString& fontName) const override;
     // The remembered substitute of a font name; with search, a miss asks the
     // library's own font search (TrueType, shape font, big font) without
     // remembering.
@@ -232,8 +234,10 @@ private:
     CHmAppSysVars m_vars;
     std::unique_ptr<OdDbHostAppProgressMeter> m_progressMeter;
     std::unique_ptr<OdDbReadAhead> m_readAhead;
-    // Upper-case font name -> substitute (empty: shown without one).
+    // Upper-case font name -> substitute (empty: shown without one); read
+    // by the display's threads as texts find their faces.
     std::map<CHmString, CHmString> m_fontSubstitutions;
+    mutable std::mutex m_fontSubstitutionsMutex;
 };
 
 typedef OdSmartPtr<CHmHostAppServicesImpl> CHmHostAppServicesImplPtr;

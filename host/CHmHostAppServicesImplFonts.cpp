@@ -234,16 +234,28 @@ OdString CHmHostAppServicesImpl::getSubstituteFont(const OdString& fontName, OdF
     return RecordFontSubstitution(CHmString(fontName), CHmString());
 }
 
+OdString CHmHostAppServicesImpl::recordedFontSubstitute(const OdString& fontName) const
+{
+    CHmString key(fontName);
+    key.makeUpper();
+    std::lock_guard<std::mutex> lock(m_fontSubstitutionsMutex);
+    const auto entry = m_fontSubstitutions.find(key);
+    return entry == m_fontSubstitutions.end() ? OdString() : entry->second.toOdString();
+}
+
 bool CHmHostAppServicesImpl::getSubstituteFontCached(const CHmString& fontName, CHmString& substitute, bool search)
 {
     if (fontName.isEmpty())
         return false;
     CHmString key(fontName);
     key.makeUpper();
-    const auto entry = m_fontSubstitutions.find(key);
-    if (entry != m_fontSubstitutions.end()) {
-        substitute = entry->second;
-        return true;
+    {
+        std::lock_guard<std::mutex> lock(m_fontSubstitutionsMutex);
+        const auto entry = m_fontSubstitutions.find(key);
+        if (entry != m_fontSubstitutions.end()) {
+            substitute = entry->second;
+            return true;
+        }
     }
     if (!search)
         return false;
@@ -263,7 +275,10 @@ OdString CHmHostAppServicesImpl::RecordFontSubstitution(const CHmString& fontNam
 {
     CHmString key(fontName);
     key.makeUpper();
-    m_fontSubstitutions[key] = substitute;
+    {
+        std::lock_guard<std::mutex> lock(m_fontSubstitutionsMutex);
+        m_fontSubstitutions[key] = substitute;
+    }
     if (!substitute.isEmpty()) {
         const QString text = QCoreApplication::translate("CHmHostAppServices", "Substituting [%1] for [%2]")
                                  .arg(QString(substitute).toHtmlEscaped(), QString(fontName).toHtmlEscaped());

@@ -277,6 +277,11 @@ OdDbLayoutManager* OdDbHostAppServices::layoutManager()
     return odDbLayoutManager();
 }
 
+OdString OdDbHostAppServices::recordedFontSubstitute(const OdString&) const
+{
+    return OdString();
+}
+
 // ---- fonts ----
 
 bool OdDbHostAppServices::ttfFileNameByDescriptor(const OdTtfDescriptor& description, OdString& fileName)

@@ -18,7 +18,7 @@
 // createDatabase, readFile (name), readFile (stream), recoverFile, the four
 // warning overloads (group and error, error, group code and object, code and
 // object), plotSettingsValidator, the registry accessor pairs (getter first),
-// patternManager, getPassword, layoutManager.
+// patternManager, getPassword, layoutManager, recordedFontSubstitute.
 
 #include "drawing/OdDbBaseHostAppServices.h"
 #include "drawing/OdDbHostAppServicesRegistry.h"
@@ -123,6 +123,11 @@ public:
     virtual bool getPassword(const OdString& dwgName, bool isXref, OdPassword& password);
     // The layout manager; the library's one (odDbLayoutManager()) by default.
     virtual OdDbLayoutManager* layoutManager();
+    // The font settled on in place of one that is nowhere (the alternate
+    // font, or the one the user chose when asked), without searching or
+    // asking; empty when none was settled on (the library's default). Safe
+    // on any thread.
+    virtual OdString recordedFontSubstitute(const OdString& fontName) const;
 
 protected:
 #define ODDB_REGISTRY_MEMBER(Name, Type, Default) Type m_##Name = Default;

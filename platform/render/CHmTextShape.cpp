@@ -205,13 +205,20 @@ QString shapeFontFile(const QString& name)
     static QHash<QString, QString> searched;
     OdDbHostAppServices* services = oddbCurrentHostAppServices();
     const QString alternate = services ? services->getAlternateFontName().qString().trimmed() : QString();
-    const QString key = name.toLower() + QLatin1Char('|') + alternate.toLower();
+    // What was settled on for the name when its drawing was opened: the
+    // alternate font, or the font the user chose when asked.
+    const QString settled = services ? services->recordedFontSubstitute(OdString(name)).qString().trimmed() : QString();
+    const QString key = name.toLower() + QLatin1Char('|') + settled.toLower() + QLatin1Char('|') + alternate.toLower();
     std::lock_guard<std::mutex> lock(searching);
     const auto found = searched.constFind(key);
     if (found != searched.constEnd())
         return found.value();
     const QFileInfo info(name);
     QString path = info.isAbsolute() && info.isFile() ? name : CHmTextShape::FindFontFile(name);
+    if (path.isEmpty() && !settled.isEmpty() && !isTrueTypeName(settled)) {
+        const QFileInfo chosen(settled);
+        path = chosen.isAbsolute() && chosen.isFile() ? settled : CHmTextShape::FindFontFile(settled);
+    }
     if (path.isEmpty() && !alternate.isEmpty() && !isTrueTypeName(alternate))
         path = CHmTextShape::FindFontFile(alternate);
     searched.insert(key, path);

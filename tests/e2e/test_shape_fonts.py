@@ -174,11 +174,13 @@ def users_fonts_folder(orlix):
     return folders[0]
 
 
-def open_zoomed(orlix, path, window, shot_name, started=False):
-    """Opens the drawing (by OPEN when orlix is running), zooms to the
-    window (two corners in drawing units) and returns the screenshot at rest
-    and the window's place on it."""
-    if started:
+def open_zoomed(orlix, path, window, shot_name, started=False, opened=False):
+    """Opens the drawing (by OPEN when orlix is running; not at all when it
+    is open already), zooms to the window (two corners in drawing units) and
+    returns the screenshot at rest and the window's place on it."""
+    if opened:
+        pass
+    elif started:
         orlix.command("filedia 0")
         orlix.command("open")
         orlix.command(str(path))
@@ -318,6 +320,33 @@ def test_fontalts_shape_font_stands_in_for_a_missing_one(orlix):
     orlix.command("fontalt")
     orlix.command("boxes.shx")
     shot, at = open_zoomed(orlix, path, ((-10, -10), (45, 20)), "fontalt.png", started=True)
+    judge(screen_mask(shot, (int(at.x(-5)), int(at.y(15)), int(at.x(40)), int(at.y(-5)) + 1)), "text's")
+
+
+def test_the_font_the_user_chooses_for_a_missing_one_draws_its_texts(orlix):
+    """FONTALT nowhere: opening a drawing whose style names a font that is
+    nowhere asks for a font; the shape font chosen draws the text."""
+    chosen = orlix.work / "chosen" / "boxes.shx"
+    chosen.parent.mkdir()
+    shape_font(chosen)
+    doc = ezdxf.new()
+    doc.styles.new("Lost", dxfattribs={"font": "nosuchfont.shx"})
+    doc.modelspace().add_text(TEXT, dxfattribs={"style": "Lost", "height": HEIGHT, "color": 1, "insert": (0, 0)})
+    path = orlix.work / "asked.dxf"
+    doc.saveas(str(path))
+
+    orlix.start()
+    orlix.command("fontalt")
+    orlix.command("nofont.shx")
+    orlix.command("filedia 0")
+    orlix.command("open")
+    orlix.command(str(path))
+    orlix.wait_window(r"^Choose a font in place of nosuchfont\.shx")
+    orlix.type(str(chosen))
+    orlix.key("Return")
+    orlix.wait_no_window(r"^Choose a font in place of ")
+    orlix.wait_for(lambda: path.name in (orlix.title(orlix.main_window) or ""), "the drawing to open")
+    shot, at = open_zoomed(orlix, path, ((-10, -10), (45, 20)), "chosen-font.png", opened=True)
     judge(screen_mask(shot, (int(at.x(-5)), int(at.y(15)), int(at.x(40)), int(at.y(-5)) + 1)), "text's")
 
 
