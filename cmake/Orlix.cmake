@@ -3,6 +3,7 @@
 
 include(CMakeParseArguments)
 include(${CMAKE_CURRENT_LIST_DIR}/CompiledAlone.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/Precompiled.cmake)
 
 # Sources of the list in CompiledAlone.cmake are left out of the batches the
 # unity build compiles together.
@@ -42,6 +43,7 @@ function(orlix_add_library name)
   if(ARG_DEPENDS)
     target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
   endif()
+  orlix_precompile(${name} SOURCES ${sources})
 endfunction()
 
 # One GoogleTest executable per folder of tests. Each test suite of it is one
@@ -52,6 +54,13 @@ endfunction()
 # lost. With -DORLIX_TEST_EACH_CASE=ON every case is an entry of its own
 # instead, which costs a process per case.
 option(ORLIX_TEST_EACH_CASE "One CTest entry per GoogleTest case instead of one per suite" OFF)
+
+# The test programs are linked by lld where it is installed: each takes in
+# most of the libraries, which the default linker takes several times as long
+# to link. The program itself keeps the default linker, whose packed
+# relocations start it faster.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-fuse-ld=lld" ORLIX_LINKER_LLD)
 
 function(orlix_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;QT" ${ARGN})
@@ -70,6 +79,9 @@ function(orlix_add_test name)
     target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
   endif()
   target_link_libraries(${name} PRIVATE orlix_test_support ${ARG_DEPENDS})
+  if(ORLIX_LINKER_LLD)
+    target_link_options(${name} PRIVATE -fuse-ld=lld)
+  endif()
   # Not optimised, whatever the program is: the code under test is in the
   # libraries, and the tests' own code builds in half the time -O2 takes (the
   # tests then run about 5 % longer).
@@ -79,6 +91,7 @@ function(orlix_add_test name)
   foreach(component IN LISTS ARG_QT)
     target_link_libraries(${name} PRIVATE Qt6::${component})
   endforeach()
+  orlix_precompile(${name} TEST SOURCES ${ARG_SOURCES})
   set(environment "QT_QPA_PLATFORM=offscreen;TMPDIR=${ORLIX_TEST_TEMP}")
   if(ORLIX_TEST_EACH_CASE)
     gtest_discover_tests(${name}

@@ -21,6 +21,9 @@ fi
 # Let ccache share results between checkouts in different folders.
 export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=true
+# Let it keep what units built with a precompiled header give (nothing here
+# reads the time or date of a build).
+export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:+$CCACHE_SLOPPINESS,}pch_defines,time_macros"
 
 generator=()
 if command -v ninja >/dev/null 2>&1; then generator=(-G Ninja); fi

@@ -17,7 +17,8 @@
 
 struct CHmAppSysVars
 {
-    CHmAppSysVars() = default;
+    CHmAppSysVars();
+    ~CHmAppSysVars();
     CHmAppSysVars(const CHmAppSysVars&) = delete;
     CHmAppSysVars& operator=(const CHmAppSysVars&) = delete;
 
@@ -53,7 +54,8 @@ struct CHmAppSysVars
 
 struct CHmDbSysVars
 {
-    CHmDbSysVars() = default;
+    CHmDbSysVars();
+    ~CHmDbSysVars();
     CHmDbSysVars(const CHmDbSysVars&) = delete;
     CHmDbSysVars& operator=(const CHmDbSysVars&) = delete;
 
