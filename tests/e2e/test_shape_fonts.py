@@ -274,19 +274,25 @@ def test_a_styles_big_font_draws_the_characters_it_has(orlix):
     hiragana letter the big font's X, side by side by their advances."""
     shape_font(orlix.work / "boxes.shx")
     big_font(orlix.work / "testbig.shx")
-    # An R2000 file is written in its code page: ezdxf names it in the header.
+    judge_in_code_page(orlix, "cp932", {"font": "boxes.shx", "bigfont": "testbig.shx"}, "A\u3042", "big-font",
+                       "big font text's")
+
+
+def judge_in_code_page(orlix, encoding, style, text, name, what):
+    """An R2000 drawing written in the code page (ezdxf names it in the
+    header) whose text, in a style of the given fonts, is a capital and one
+    more character: judged on the screen as the fonts' strokes."""
     doc = ezdxf.new("R2000")
-    doc.encoding = "cp932"
-    doc.styles.new("Big", dxfattribs={"font": "boxes.shx", "bigfont": "testbig.shx"})
-    text = "A\u3042"
-    doc.modelspace().add_text(text, dxfattribs={"style": "Big", "height": HEIGHT, "color": 1, "insert": (0, 0)})
-    path = orlix.work / "big.dxf"
+    doc.encoding = encoding
+    doc.styles.new("Fonts", dxfattribs=style)
+    doc.modelspace().add_text(text, dxfattribs={"style": "Fonts", "height": HEIGHT, "color": 1, "insert": (0, 0)})
+    path = orlix.work / (name + ".dxf")
     doc.saveas(str(path))
 
-    shot, at = open_zoomed(orlix, path, ((-10, -10), (35, 20)), "big-font.png")
+    shot, at = open_zoomed(orlix, path, ((-10, -10), (35, 20)), name + ".png")
     box = (int(at.x(-5)), int(at.y(15)), int(at.x(30)), int(at.y(-5)) + 1)
     holes = [(2.5, 2.5), (7.5, 7.5), (5, 5), (11, 5), (17, 2), (17, 8), (14, 5), (20, 5)]
-    judge(screen_mask(shot, box), "big font text's", text, holes)
+    judge(screen_mask(shot, box), what, text, holes)
 
 
 def test_a_shape_font_in_the_users_fonts_folder_serves_drawings_elsewhere(orlix):
@@ -355,15 +361,4 @@ def test_a_shape_fonts_characters_past_ascii_are_their_bytes_in_the_drawings_cod
     style names the font: a Cyrillic letter is the shape numbered by its
     byte there, beside a capital."""
     shape_font(orlix.work / "boxes.shx")
-    doc = ezdxf.new("R2000")
-    doc.encoding = "cp1251"
-    doc.styles.new("Boxes", dxfattribs={"font": "boxes.shx"})
-    text = "A\u0416"
-    doc.modelspace().add_text(text, dxfattribs={"style": "Boxes", "height": HEIGHT, "color": 1, "insert": (0, 0)})
-    path = orlix.work / "cyrillic.dxf"
-    doc.saveas(str(path))
-
-    shot, at = open_zoomed(orlix, path, ((-10, -10), (35, 20)), "code-page.png")
-    box = (int(at.x(-5)), int(at.y(15)), int(at.x(30)), int(at.y(-5)) + 1)
-    holes = [(2.5, 2.5), (7.5, 7.5), (5, 5), (11, 5), (17, 2), (17, 8), (14, 5), (20, 5)]
-    judge(screen_mask(shot, box), "Cyrillic text's", text, holes)
+    judge_in_code_page(orlix, "cp1251", {"font": "boxes.shx"}, "A\u0416", "code-page", "Cyrillic text's")
