@@ -73,11 +73,6 @@ function(orlix_add_test name)
   # include: twice as many to a unit build in about four fifths of the time.
   set_target_properties(${name} PROPERTIES UNITY_BUILD_BATCH_SIZE ${ORLIX_TEST_UNITY_BATCH_SIZE})
   target_compile_options(${name} PRIVATE ${ORLIX_WARNINGS})
-  # A unit of several test sources holds their unnamed namespaces as if from
-  # headers, which GCC warns about for every fixture that uses one.
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
-  endif()
   target_link_libraries(${name} PRIVATE orlix_test_support ${ARG_DEPENDS})
   if(ORLIX_LINKER_LLD)
     target_link_options(${name} PRIVATE -fuse-ld=lld)
