@@ -48,8 +48,8 @@ def start_through_boxes(orlix, title):
         if box is not None:
             orlix.focus(box)
             orlix.key("Return")
-            orlix.wait_for(lambda: orlix.find_window("^%s$" % title) is None
-                           or orlix.find_window("^%s$" % title).id != box.id,
+            # Looked for once a turn: the box may go between two looks.
+            orlix.wait_for(lambda: getattr(orlix.find_window("^%s$" % title), "id", None) != box.id,
                            "the box to go")
             boxes += 1
         assert time.monotonic() - started < START_BOUND, "no main window after %d s (windows: %s)" % (
