@@ -1998,7 +1998,11 @@ void CHmDrawingCache::Compact()
     const size_t livePoints = first[threads][kPoints];
     if (!(livePoints >= m_points.size() / 8 * 7 && LayInPlace(m_points, first, kPoints, holdsPoints)))
         lay(m_points, kPoints, holdsPoints);
-    lay(m_curves, kCurves, [](const PackedPrimitive& p) { return p.kind == kCurve; });
+    // The curves too (a table of where each goes takes half their room).
+    const auto holdsCurves = [](const PackedPrimitive& p) { return p.kind == kCurve; };
+    const size_t liveCurves = first[threads][kCurves];
+    if (!(liveCurves >= m_curves.size() / 8 * 7 && LayInPlace(m_curves, first, kCurves, holdsCurves)))
+        lay(m_curves, kCurves, holdsCurves);
     // Texts are read by the frames that draw them through QPainter, a few;
     // with none dead (a fresh fill) they stay where they are, which spares
     // the fill a second pool of them.
