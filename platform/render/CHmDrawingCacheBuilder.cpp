@@ -969,7 +969,22 @@ void CHmDrawingCache::Builder::AddTextEntity(const OdDbText& text, const Context
     // A definition drawn as itself shows its tag, where its value goes.
     const OdDbAttributeDefinition* definition = dynamic_cast<const OdDbAttributeDefinition*>(&text);
     const QString shown = definition ? QString(definition->tag()) : QString(look.textString);
-    AddText(shown, origin, end, x, y, h, v, nullptr, context, colour, layer, bounds, StyleFace(text.textStyle()));
+    AddText(shown, origin, end, x, y, h, v, nullptr, context, colour, layer, bounds,
+            StyleFace(text.database(), look.styleName));
+}
+
+uint16_t CHmDrawingCache::Builder::StyleFace(const OdDbDatabase* db, const OdString& styleName)
+{
+    if (!db)
+        return 0;
+    QHash<QString, uint16_t>& faces = m_namedStyleFaces[db];
+    const QString& name = styleName.qString();
+    const auto found = faces.constFind(name);
+    if (found != faces.constEnd())
+        return found.value();
+    const uint16_t face = StyleFace(OdDbEntityUtil::recordId(db->getTextStyleTableId(), styleName));
+    faces.insert(name, face);
+    return face;
 }
 
 uint16_t CHmDrawingCache::Builder::StyleFace(const OdDbObjectId& styleId)
