@@ -534,7 +534,16 @@ void CHmDrawingCache::Rebuild()
     Place();
     if (trimmed.valid())
         trimmed.get();
-    Compact();
+    // The compaction reads the items by their slots only: the table of each
+    // one's slot is made again after it, rather than held through its peak.
+    m_items.SetSlotTableAside();
+    try {
+        Compact();
+    } catch (...) {
+        m_items.MakeSlotTableAgain();
+        throw;
+    }
+    m_items.MakeSlotTableAgain();
     // The last huge page of each table made to its size was taken whole, and
     // a pool set aside for more than it came to hold keeps its room: what
     // lies beyond the elements goes back (a fill on threads gave back most

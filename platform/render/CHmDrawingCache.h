@@ -751,11 +751,23 @@ private:
     class ItemTable
     {
     public:
-        Item& operator[](size_t number) { return m_slots[m_slotOf.empty() ? number : m_slotOf[number]]; }
-        const Item& operator[](size_t number) const { return m_slots[m_slotOf.empty() ? number : m_slotOf[number]]; }
+        Item& operator[](size_t number)
+        {
+            Q_ASSERT(!m_slotTableAside);
+            return m_slots[m_slotOf.empty() ? number : m_slotOf[number]];
+        }
+        const Item& operator[](size_t number) const
+        {
+            Q_ASSERT(!m_slotTableAside);
+            return m_slots[m_slotOf.empty() ? number : m_slotOf[number]];
+        }
         Item& InSlot(size_t slot) { return m_slots[slot]; }
         const Item& InSlot(size_t slot) const { return m_slots[slot]; }
-        uint32_t SlotOf(uint32_t number) const { return m_slotOf.empty() ? number : m_slotOf[number]; }
+        uint32_t SlotOf(uint32_t number) const
+        {
+            Q_ASSERT(!m_slotTableAside);
+            return m_slotOf.empty() ? number : m_slotOf[number];
+        }
         size_t size() const { return m_slots.size(); }
         bool empty() const { return m_slots.empty(); }
         void reserve(size_t count) { m_slots.reserve(count); }
@@ -778,6 +790,7 @@ private:
         {
             m_slots.clear();
             m_slotOf = CHmLargeVector<uint32_t>();
+            m_slotTableAside = false;
         }
         // Slot order, for walks whose order does not matter.
         auto begin() { return m_slots.begin(); }
@@ -786,6 +799,12 @@ private:
         auto end() const { return m_slots.end(); }
         // Puts the item of slot order[slot] into each slot.
         void Arrange(const CHmLargeVector<uint32_t>& order);
+        // The table of each item's slot is given up for a while, items
+        // then found only by their slots, and made again from the items'
+        // numbers: a compaction right after the items were placed takes its
+        // room for tables of its own.
+        void SetSlotTableAside();
+        void MakeSlotTableAgain();
         // Gives back the memory of the room set aside beyond the items
         // (see CHmReleaseSpare).
         void ReleaseSpare()
@@ -796,8 +815,11 @@ private:
         size_t MemoryBytes() const { return m_slots.size() * sizeof(Item) + m_slotOf.capacity() * sizeof(uint32_t); }
 
     private:
+        void NumberSlots();
+
         CHmLargeVector<Item> m_slots;
         CHmLargeVector<uint32_t> m_slotOf;
+        bool m_slotTableAside = false;
     };
 
     // mutable: the deferred re-flattening of references runs on first use.

@@ -1721,7 +1721,17 @@ void CHmDrawingCache::ItemTable::Arrange(const CHmLargeVector<uint32_t>& order)
         });
         m_slots.swap(arranged);
     }
-    // Each number learns its slot: no two threads write one place.
+    to = CHmLargeVector<uint32_t>();
+    NumberSlots();
+}
+
+void CHmDrawingCache::ItemTable::NumberSlots()
+{
+    // Each number learns its slot: no two threads write one place. The
+    // table it replaces, which names the slots before, goes first.
+    const size_t count = m_slots.size();
+    const unsigned threads = PlaceThreads(count);
+    m_slotOf = CHmLargeVector<uint32_t>();
     CHmLargeVector<uint32_t> slotOf;
     SizeOnThreads(slotOf, count, threads);
     OnThreads(threads, [&](unsigned t) {
@@ -1730,6 +1740,24 @@ void CHmDrawingCache::ItemTable::Arrange(const CHmLargeVector<uint32_t>& order)
     });
     CHmReleaseSpare(slotOf);
     m_slotOf.swap(slotOf);
+}
+
+void CHmDrawingCache::ItemTable::SetSlotTableAside()
+{
+    // An empty table says each item lies in the slot of its number: only
+    // one that names other slots is set aside.
+    if (m_slotOf.empty())
+        return;
+    m_slotOf = CHmLargeVector<uint32_t>();
+    m_slotTableAside = true;
+}
+
+void CHmDrawingCache::ItemTable::MakeSlotTableAgain()
+{
+    if (!m_slotTableAside)
+        return;
+    m_slotTableAside = false;
+    NumberSlots();
 }
 
 void CHmDrawingCache::ForgetPlaces()
