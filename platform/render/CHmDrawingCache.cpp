@@ -510,19 +510,30 @@ void CHmDrawingCache::Rebuild()
     m_changed.clear();
     m_changedEntities.clear();
     m_built = true;
+#ifdef __GLIBC__
+    constexpr size_t kTrimFrom = 65536;
+#endif
     if (m_db) {
         OdSmartPtr<OdDbBlockTableRecord> block = OdDbBlockTableRecord::cast(m_blockId.openObject().get());
-        if (!block.isNull())
-            Fill(block->entityStubs());
+        if (!block.isNull()) {
+            const std::vector<OdDbStub*>& entities = block->entityStubs();
+#ifdef __GLIBC__
+            // What the read of a large drawing freed is given back before
+            // the fill, whose pools are mapped apart from the heap and would
+            // raise the peak over it: a few milliseconds for several
+            // megabytes.
+            if (entities.size() >= kTrimFrom)
+                malloc_trim(0);
+#endif
+            Fill(entities);
+        }
     }
-    // A large fill (and the read of the drawing before it) leaves much of the
-    // heap freed but resident, in pieces between blocks still held: a tenth
-    // of the drawing and its cache at a million entities. It is given back
+    // A large fill leaves much of the heap freed but resident, in pieces
+    // between blocks still held. It is given back
     // while the items are placed, before the compaction, whose peak it
     // would otherwise raise.
     std::future<void> trimmed;
 #ifdef __GLIBC__
-    constexpr size_t kTrimFrom = 65536;
     if (m_items.size() >= kTrimFrom) {
         try {
             trimmed = std::async(std::launch::async, [] { malloc_trim(0); });
