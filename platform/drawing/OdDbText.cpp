@@ -285,8 +285,8 @@ void OdDbText::mirrorInY(bool mirror)
 void OdDbText::getLook(Look& look) const
 {
     enum { kPosition, kAlignment, kNormal, kThickness, kHeight, kWidth, kRotation, kOblique, kFlags, kHorizontal,
-           kText, kCount };
-    static const int kCodes[kCount] = {10, 11, 210, 39, 40, 41, 50, 51, 71, 72, 1};
+           kText, kStyle, kCount };
+    static const int kCodes[kCount] = {10, 11, 210, 39, 40, 41, 50, 51, 71, 72, 1, 7};
     const OdDxfGroup* found[kCount];
     findGroups(kMarker, kCodes, kCount, found);
     // As getPoint3d, getDouble and getInt16 read a group, with their defaults.
@@ -312,13 +312,16 @@ void OdDbText::getLook(Look& look) const
     look.horizontalMode = horizontal >= 0 && horizontal <= 5 ? OdDb::TextHorzMode(horizontal) : OdDb::kTextLeft;
     // Kept in a section of its own: one more walk, of that section only.
     look.verticalMode = verticalMode();
-    const OdDxfGroup* text = found[kText];
-    if (!text)
-        look.textString = OdString();
-    else if (text->kind() == OdDxfGroup::Kind::Handle)
-        look.textString = OdDbHandle(text->toHandle()).ascii();
-    else
-        look.textString = OdString(text->toString());
+    // As getString reads a group, with its default.
+    const auto string = [](const OdDxfGroup* g, const OdString& def) {
+        if (!g)
+            return def;
+        if (g->kind() == OdDxfGroup::Kind::Handle)
+            return OdDbHandle(g->toHandle()).ascii();
+        return OdString(g->toString());
+    };
+    look.textString = string(found[kText], OdString());
+    look.styleName = string(found[kStyle], OdString("Standard"));
 }
 
 double OdDbText::estimatedWidth() const

@@ -94,6 +94,8 @@ public:
         bool mirroredInX = false;
         bool mirroredInY = false;
         OdString textString;
+        // textStyleName()'s.
+        OdString styleName;
     };
     void getLook(Look& look) const;
 

@@ -138,13 +138,13 @@ CHmTextShape::Frame CHmDrawingCache::TextLine::Place(double advance) const
 }
 
 CHmDrawingCache::TextRecord::TextRecord(const TextRecord& other)
-    : m_inline{}, bold(false), cornersGiven(false), face(0)
+    : m_inline{}, bold(false), face(0), m_length(0), m_cornersGiven(false)
 {
     *this = other;
 }
 
 CHmDrawingCache::TextRecord::TextRecord(TextRecord&& other) noexcept
-    : m_inline{}, bold(false), cornersGiven(false), face(0)
+    : m_inline{}, bold(false), face(0), m_length(0), m_cornersGiven(false)
 {
     *this = std::move(other);
 }
@@ -156,7 +156,7 @@ CHmDrawingCache::TextRecord::~TextRecord()
 
 void CHmDrawingCache::TextRecord::Release()
 {
-    if (m_length > kInline)
+    if (m_length == kLong)
         m_long.~QString();
     m_length = 0;
 }
@@ -166,13 +166,12 @@ void CHmDrawingCache::TextRecord::CopyPlacement(const TextRecord& other)
     origin = other.origin;
     xAxis = other.xAxis;
     yAxis = other.yAxis;
-    end = other.end;
-    std::copy(other.box, other.box + 4, box);
+    m_advance = other.m_advance;
     horizontal = other.horizontal;
     vertical = other.vertical;
     bold = other.bold;
     face = other.face;
-    cornersGiven = other.cornersGiven;
+    m_cornersGiven = other.m_cornersGiven;
 }
 
 CHmDrawingCache::TextRecord& CHmDrawingCache::TextRecord::operator=(const TextRecord& other)
@@ -180,12 +179,13 @@ CHmDrawingCache::TextRecord& CHmDrawingCache::TextRecord::operator=(const TextRe
     if (this == &other)
         return *this;
     Release();
-    if (other.m_length > kInline)
+    if (other.m_length == kLong)
         new (&m_long) QString(other.m_long);
     else
         std::copy(other.m_inline, other.m_inline + kInline, m_inline);
     m_length = other.m_length;
     CopyPlacement(other);
+    m_beside = other.m_beside ? std::make_unique<Beside>(*other.m_beside) : nullptr;
     return *this;
 }
 
@@ -194,48 +194,88 @@ CHmDrawingCache::TextRecord& CHmDrawingCache::TextRecord::operator=(TextRecord&&
     if (this == &other)
         return *this;
     Release();
-    if (other.m_length > kInline)
+    if (other.m_length == kLong)
         new (&m_long) QString(std::move(other.m_long));
     else
         std::copy(other.m_inline, other.m_inline + kInline, m_inline);
     m_length = other.m_length;
     CopyPlacement(other);
+    m_beside = std::move(other.m_beside);
     return *this;
 }
 
 void CHmDrawingCache::TextRecord::SetText(const QString& text, bool copy)
 {
     Release();
-    const uint32_t length = uint32_t(std::min<qsizetype>(text.size(), qsizetype(UINT32_MAX)));
-    if (length > kInline) {
-        new (&m_long) QString(copy ? QString(text.constData(), length) : text);
+    if (text.size() > qsizetype(kInline)) {
+        new (&m_long) QString(copy ? QString(text.constData(), text.size()) : text);
+        m_length = kLong;
     } else {
         const char16_t* chars = reinterpret_cast<const char16_t*>(text.constData());
-        std::copy(chars, chars + length, m_inline);
+        std::copy(chars, chars + text.size(), m_inline);
+        m_length = uint8_t(text.size());
     }
-    m_length = length;
 }
 
 QString CHmDrawingCache::TextRecord::Chars() const
 {
-    if (m_length > kInline)
+    if (m_length == kLong)
         return m_long;
     return QString(reinterpret_cast<const QChar*>(m_inline), qsizetype(m_length));
 }
 
 size_t CHmDrawingCache::TextRecord::HeapBytes() const
 {
-    return m_length > kInline ? size_t(m_long.capacity()) * sizeof(QChar) : 0;
+    return (m_length == kLong ? size_t(m_long.capacity()) * sizeof(QChar) : 0) + (m_beside ? sizeof(Beside) : 0);
+}
+
+CHmDrawingCache::TextRecord::Beside& CHmDrawingCache::TextRecord::MakeBeside()
+{
+    if (!m_beside)
+        m_beside = std::make_unique<Beside>();
+    return *m_beside;
+}
+
+void CHmDrawingCache::TextRecord::SetInk(double advance)
+{
+    m_advance = advance;
+    m_cornersGiven = false;
+}
+
+void CHmDrawingCache::TextRecord::SetEnd(const OdGePoint2d& end)
+{
+    MakeBeside().end = end;
+}
+
+void CHmDrawingCache::TextRecord::SetCorners(const OdGePoint2d& first, const OdGePoint2d& second,
+                                             const OdGePoint2d& fourth)
+{
+    Beside& beside = MakeBeside();
+    beside.end = first;
+    beside.second = second;
+    beside.fourth = fourth;
+    m_cornersGiven = true;
+}
+
+void CHmDrawingCache::TextRecord::Corners(OdGePoint2d& first, OdGePoint2d& second, OdGePoint2d& fourth) const
+{
+    if (!m_beside) {
+        first = second = fourth = origin;
+        return;
+    }
+    first = m_beside->end;
+    second = m_beside->second;
+    fourth = m_beside->fourth;
 }
 
 CHmDrawingCache::TextLine CHmDrawingCache::Text(const Primitive& primitive) const
 {
-    static_assert(sizeof(TextRecord) <= 128, "a text record keeps to two cache lines");
+    static_assert(sizeof(TextRecord) <= 96, "a text record takes three quarters of two cache lines");
     const TextRecord& record = m_texts[primitive.first];
     TextLine line;
     line.text = record.Chars();
     line.origin = record.origin;
-    line.end = record.horizontal == TextLine::kAligned || record.horizontal == TextLine::kFit ? record.end
+    line.end = record.horizontal == TextLine::kAligned || record.horizontal == TextLine::kFit ? record.End()
                                                                                                 : record.origin;
     line.xAxis = record.xAxis;
     line.yAxis = record.yAxis;
@@ -246,17 +286,23 @@ CHmDrawingCache::TextLine CHmDrawingCache::Text(const Primitive& primitive) cons
     // As the builder measured it.
     const double along = line.xAxis.length();
     line.height = std::abs(line.xAxis.crossProduct(line.yAxis)) / (along > 0.0 ? along : 1.0);
-    if (record.cornersGiven) {
-        const OdGePoint2d second(record.box[0], record.box[1]);
-        const OdGePoint2d fourth(record.box[2], record.box[3]);
-        line.quad[0] = record.end;
+    if (record.CornersGiven()) {
+        OdGePoint2d first;
+        OdGePoint2d second;
+        OdGePoint2d fourth;
+        record.Corners(first, second, fourth);
+        line.quad[0] = first;
         line.quad[1] = second;
-        line.quad[2] = second + (fourth - record.end);
+        line.quad[2] = second + (fourth - first);
         line.quad[3] = fourth;
     } else {
-        const double advance = record.box[0];
-        const double low = record.box[1];
-        const double high = record.box[2];
+        // The ink's reach below and above the baseline, as the builder
+        // measured it with the advance.
+        const double advance = record.Advance();
+        double low = 0.0;
+        double high = 1.0;
+        CHmTextShape::InkHeight(line.text, low, high, line.face);
+        high = std::max(high, 1.0);
         const CHmTextShape::Frame frame = line.Place(advance);
         line.quad[0] = frame.At(0.0, low);
         line.quad[1] = frame.At(advance, low);
@@ -460,19 +506,30 @@ void CHmDrawingCache::Rebuild()
     m_changed.clear();
     m_changedEntities.clear();
     m_built = true;
+#ifdef __GLIBC__
+    constexpr size_t kTrimFrom = 65536;
+#endif
     if (m_db) {
         OdSmartPtr<OdDbBlockTableRecord> block = OdDbBlockTableRecord::cast(m_blockId.openObject().get());
-        if (!block.isNull())
-            Fill(block->entityStubs());
+        if (!block.isNull()) {
+            const std::vector<OdDbStub*>& entities = block->entityStubs();
+#ifdef __GLIBC__
+            // What the read of a large drawing freed is given back before
+            // the fill, whose pools are mapped apart from the heap and would
+            // raise the peak over it: a few milliseconds for several
+            // megabytes.
+            if (entities.size() >= kTrimFrom)
+                malloc_trim(0);
+#endif
+            Fill(entities);
+        }
     }
-    // A large fill (and the read of the drawing before it) leaves much of the
-    // heap freed but resident, in pieces between blocks still held: a tenth
-    // of the drawing and its cache at a million entities. It is given back
+    // A large fill leaves much of the heap freed but resident, in pieces
+    // between blocks still held. It is given back
     // while the items are placed, before the compaction, whose peak it
     // would otherwise raise.
     std::future<void> trimmed;
 #ifdef __GLIBC__
-    constexpr size_t kTrimFrom = 65536;
     if (m_items.size() >= kTrimFrom) {
         try {
             trimmed = std::async(std::launch::async, [] { malloc_trim(0); });
@@ -484,7 +541,16 @@ void CHmDrawingCache::Rebuild()
     Place();
     if (trimmed.valid())
         trimmed.get();
-    Compact();
+    // The compaction reads the items by their slots only: the table of each
+    // one's slot is made again after it, rather than held through its peak.
+    m_items.SetSlotTableAside();
+    try {
+        Compact();
+    } catch (...) {
+        m_items.MakeSlotTableAgain();
+        throw;
+    }
+    m_items.MakeSlotTableAgain();
     // The last huge page of each table made to its size was taken whole, and
     // a pool set aside for more than it came to hold keeps its room: what
     // lies beyond the elements goes back (a fill on threads gave back most

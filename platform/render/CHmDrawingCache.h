@@ -311,13 +311,18 @@ private:
         std::unordered_map<Style, uint32_t, Hash> m_indexOf;
     };
 
-    // A line of text as the cache keeps it: its characters inline when they
-    // are few, and its box as the numbers it was made from rather than its
-    // four corners. Text() makes the TextLine from it.
+    // A line of text as the cache keeps it, in three quarters of the room
+    // the line itself takes: its characters inline when they are few, its
+    // box as the advance it was measured by (the rest of the box, how far
+    // the characters' ink reaches below and above the baseline, is measured
+    // again from its characters, as it was), and beside it, only for the few
+    // texts that need them, the end of an aligned or fitted text and the
+    // corners of a text whose box was given. Text() makes the TextLine from
+    // it.
     class TextRecord
     {
     public:
-        TextRecord() : m_inline{}, bold(false), cornersGiven(false), face(0) {}
+        TextRecord() : m_inline{}, bold(false), face(0), m_length(0), m_cornersGiven(false) {}
         TextRecord(const TextRecord& other);
         TextRecord(TextRecord&& other) noexcept;
         TextRecord& operator=(const TextRecord& other);
@@ -328,36 +333,61 @@ private:
         // lent groups) is copied even when it is long.
         void SetText(const QString& text, bool copy);
         QString Chars() const;
-        // Bytes held beside the record, for long texts.
+        // Bytes held beside the record, for long texts and for what only
+        // some texts keep.
         size_t HeapBytes() const;
+
+        // The box of the characters' ink: advance along the baseline from
+        // the frame's origin (in text heights).
+        void SetInk(double advance);
+        double Advance() const { return m_advance; }
+        // Aligned and fitted texts: where they end (End() is the origin for
+        // the others).
+        void SetEnd(const OdGePoint2d& end);
+        OdGePoint2d End() const { return m_beside && !m_cornersGiven ? m_beside->end : origin; }
+        // The box given by its first (lower left), second (lower right) and
+        // fourth (upper left) corners.
+        void SetCorners(const OdGePoint2d& first, const OdGePoint2d& second, const OdGePoint2d& fourth);
+        bool CornersGiven() const { return m_cornersGiven; }
+        // Corners given: the first, second and fourth.
+        void Corners(OdGePoint2d& first, OdGePoint2d& second, OdGePoint2d& fourth) const;
 
         OdGePoint2d origin;
         OdGeVector2d xAxis;
         OdGeVector2d yAxis;
-        // Aligned and fitted texts: where they end. A text whose corners
-        // were given: its first corner (lower left).
-        OdGePoint2d end;
-        // The box of the characters' ink: box[0] along the baseline from the
-        // frame's origin, box[1] to box[2] up it (in text heights). Corners
-        // given: the second (lower right) and the fourth (upper left), x and y.
-        double box[4] = {0.0, 0.0, 0.0, 0.0};
 
     private:
+        // What only aligned and fitted texts (end) and texts whose box was
+        // given (end: the first corner, and the second and fourth) keep.
+        struct Beside
+        {
+            OdGePoint2d end;
+            OdGePoint2d second;
+            OdGePoint2d fourth;
+        };
         static constexpr uint32_t kInline = 12;
+        // m_length for a text longer than kInline, which m_long holds.
+        static constexpr uint32_t kLong = kInline + 1;
         void Release();
         void CopyPlacement(const TextRecord& other);
+        Beside& MakeBeside();
         union {
             char16_t m_inline[kInline];
             QString m_long;
         };
-        uint32_t m_length = 0;
+        double m_advance = 0.0;
+        std::unique_ptr<Beside> m_beside;
 
     public:
         TextLine::Horizontal horizontal = TextLine::kLeft;
         TextLine::Vertical vertical = TextLine::kBaseline;
         bool bold : 1;
-        bool cornersGiven : 1;
         uint16_t face : 13;
+
+    private:
+        // Characters inline, or kLong.
+        uint8_t m_length : 4;
+        bool m_cornersGiven : 1;
     };
 
 public:
@@ -718,11 +748,23 @@ private:
     class ItemTable
     {
     public:
-        Item& operator[](size_t number) { return m_slots[m_slotOf.empty() ? number : m_slotOf[number]]; }
-        const Item& operator[](size_t number) const { return m_slots[m_slotOf.empty() ? number : m_slotOf[number]]; }
+        Item& operator[](size_t number)
+        {
+            Q_ASSERT(!m_slotTableAside);
+            return m_slots[m_slotOf.empty() ? number : m_slotOf[number]];
+        }
+        const Item& operator[](size_t number) const
+        {
+            Q_ASSERT(!m_slotTableAside);
+            return m_slots[m_slotOf.empty() ? number : m_slotOf[number]];
+        }
         Item& InSlot(size_t slot) { return m_slots[slot]; }
         const Item& InSlot(size_t slot) const { return m_slots[slot]; }
-        uint32_t SlotOf(uint32_t number) const { return m_slotOf.empty() ? number : m_slotOf[number]; }
+        uint32_t SlotOf(uint32_t number) const
+        {
+            Q_ASSERT(!m_slotTableAside);
+            return m_slotOf.empty() ? number : m_slotOf[number];
+        }
         size_t size() const { return m_slots.size(); }
         bool empty() const { return m_slots.empty(); }
         void reserve(size_t count) { m_slots.reserve(count); }
@@ -745,6 +787,7 @@ private:
         {
             m_slots.clear();
             m_slotOf = CHmLargeVector<uint32_t>();
+            m_slotTableAside = false;
         }
         // Slot order, for walks whose order does not matter.
         auto begin() { return m_slots.begin(); }
@@ -753,6 +796,12 @@ private:
         auto end() const { return m_slots.end(); }
         // Puts the item of slot order[slot] into each slot.
         void Arrange(const CHmLargeVector<uint32_t>& order);
+        // The table of each item's slot is given up for a while, items
+        // then found only by their slots, and made again from the items'
+        // numbers: a compaction right after the items were placed takes its
+        // room for tables of its own.
+        void SetSlotTableAside();
+        void MakeSlotTableAgain();
         // Gives back the memory of the room set aside beyond the items
         // (see CHmReleaseSpare).
         void ReleaseSpare()
@@ -763,8 +812,11 @@ private:
         size_t MemoryBytes() const { return m_slots.size() * sizeof(Item) + m_slotOf.capacity() * sizeof(uint32_t); }
 
     private:
+        void NumberSlots();
+
         CHmLargeVector<Item> m_slots;
         CHmLargeVector<uint32_t> m_slotOf;
+        bool m_slotTableAside = false;
     };
 
     // mutable: the deferred re-flattening of references runs on first use.

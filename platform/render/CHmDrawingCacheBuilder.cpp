@@ -970,7 +970,22 @@ void CHmDrawingCache::Builder::AddTextEntity(const OdDbText& text, const Context
     // A definition drawn as itself shows its tag, where its value goes.
     const OdDbAttributeDefinition* definition = dynamic_cast<const OdDbAttributeDefinition*>(&text);
     const QString shown = definition ? QString(definition->tag()) : QString(look.textString);
-    AddText(shown, origin, end, x, y, h, v, nullptr, context, colour, layer, bounds, StyleFace(text.textStyle()));
+    AddText(shown, origin, end, x, y, h, v, nullptr, context, colour, layer, bounds,
+            StyleFace(text.database(), look.styleName));
+}
+
+uint16_t CHmDrawingCache::Builder::StyleFace(const OdDbDatabase* db, const OdString& styleName)
+{
+    if (!db)
+        return 0;
+    QHash<QString, uint16_t>& faces = m_namedStyleFaces[db];
+    const QString& name = styleName.qString();
+    const auto found = faces.constFind(name);
+    if (found != faces.constEnd())
+        return found.value();
+    const uint16_t face = StyleFace(OdDbEntityUtil::recordId(db->getTextStyleTableId(), styleName));
+    faces.insert(name, face);
+    return face;
 }
 
 uint16_t CHmDrawingCache::Builder::StyleFace(const OdDbObjectId& styleId)
@@ -1049,7 +1064,7 @@ void CHmDrawingCache::Builder::AddText(const QString& text, const OdGePoint3d& o
     line.height = upright;
     TextRecord record;
     const bool stretched = horizontal == TextLine::kAligned || horizontal == TextLine::kFit;
-    // The record holds the corners given in the room of the end, which a
+    // The record keeps the corners given where it keeps the end, which a
     // stretched text needs: its box is then its characters' (none asks for
     // both).
     if (corners && corners->size() >= 4 && !stretched) {
@@ -1060,12 +1075,7 @@ void CHmDrawingCache::Builder::AddText(const QString& text, const OdGePoint3d& o
             line.quad[i] = place((*corners)[order[i]]);
         // The fourth corner is the sum of the sides, as Text() makes it.
         line.quad[2] = line.quad[1] + (line.quad[3] - line.quad[0]);
-        record.cornersGiven = true;
-        record.end = line.quad[0];
-        record.box[0] = line.quad[1].x;
-        record.box[1] = line.quad[1].y;
-        record.box[2] = line.quad[3].x;
-        record.box[3] = line.quad[3].y;
+        record.SetCorners(line.quad[0], line.quad[1], line.quad[3]);
     } else {
         // The box of the characters' ink, so that a part of the picture
         // drawn again finds every text whose ink reaches into it.
@@ -1079,10 +1089,10 @@ void CHmDrawingCache::Builder::AddText(const QString& text, const OdGePoint3d& o
         line.quad[1] = frame.At(advance, low);
         line.quad[2] = frame.At(advance, high);
         line.quad[3] = frame.At(0.0, high);
-        record.end = stretched ? line.end : line.origin;
-        record.box[0] = advance;
-        record.box[1] = low;
-        record.box[2] = high;
+        // Low and high are measured again from the characters when asked for.
+        record.SetInk(advance);
+        if (stretched)
+            record.SetEnd(line.end);
     }
     for (const OdGePoint2d& corner : line.quad)
         bounds.addPoint(corner);

@@ -177,6 +177,9 @@ private:
     // and italic as its flags say, else its font file (found on the
     // support path, else among the machine's fonts).
     uint16_t StyleFace(const OdDbObjectId& styleId);
+    // The same for a text's style by the name the text gives it: its record
+    // looked up once for each name of each drawing.
+    uint16_t StyleFace(const OdDbDatabase* db, const OdString& styleName);
     void AddBlock(const OdDbObjectId& blockId, const Context& context, Item& item, OdGeExtents2d& bounds);
     void AddBlockEntities(const OdDbBlockTableRecord& block, const Context& context, Item& item,
                           OdGeExtents2d& bounds);
@@ -225,4 +228,5 @@ private:
     CHmLargeVector<TextRecord>& m_texts;
     CHmLargeVector<double>& m_curves;
     std::unordered_map<OdDbStub*, uint16_t> m_styleFaces;
+    std::unordered_map<const OdDbDatabase*, QHash<QString, uint16_t>> m_namedStyleFaces;
 };

@@ -1721,7 +1721,17 @@ void CHmDrawingCache::ItemTable::Arrange(const CHmLargeVector<uint32_t>& order)
         });
         m_slots.swap(arranged);
     }
-    // Each number learns its slot: no two threads write one place.
+    to = CHmLargeVector<uint32_t>();
+    NumberSlots();
+}
+
+void CHmDrawingCache::ItemTable::NumberSlots()
+{
+    // Each number learns its slot: no two threads write one place. The
+    // table it replaces, which names the slots before, goes first.
+    const size_t count = m_slots.size();
+    const unsigned threads = PlaceThreads(count);
+    m_slotOf = CHmLargeVector<uint32_t>();
     CHmLargeVector<uint32_t> slotOf;
     SizeOnThreads(slotOf, count, threads);
     OnThreads(threads, [&](unsigned t) {
@@ -1730,6 +1740,24 @@ void CHmDrawingCache::ItemTable::Arrange(const CHmLargeVector<uint32_t>& order)
     });
     CHmReleaseSpare(slotOf);
     m_slotOf.swap(slotOf);
+}
+
+void CHmDrawingCache::ItemTable::SetSlotTableAside()
+{
+    // An empty table says each item lies in the slot of its number: only
+    // one that names other slots is set aside.
+    if (m_slotOf.empty())
+        return;
+    m_slotOf = CHmLargeVector<uint32_t>();
+    m_slotTableAside = true;
+}
+
+void CHmDrawingCache::ItemTable::MakeSlotTableAgain()
+{
+    if (!m_slotTableAside)
+        return;
+    m_slotTableAside = false;
+    NumberSlots();
 }
 
 void CHmDrawingCache::ForgetPlaces()
@@ -1998,7 +2026,11 @@ void CHmDrawingCache::Compact()
     const size_t livePoints = first[threads][kPoints];
     if (!(livePoints >= m_points.size() / 8 * 7 && LayInPlace(m_points, first, kPoints, holdsPoints)))
         lay(m_points, kPoints, holdsPoints);
-    lay(m_curves, kCurves, [](const PackedPrimitive& p) { return p.kind == kCurve; });
+    // The curves too (a table of where each goes takes half their room).
+    const auto holdsCurves = [](const PackedPrimitive& p) { return p.kind == kCurve; };
+    const size_t liveCurves = first[threads][kCurves];
+    if (!(liveCurves >= m_curves.size() / 8 * 7 && LayInPlace(m_curves, first, kCurves, holdsCurves)))
+        lay(m_curves, kCurves, holdsCurves);
     // Texts are read by the frames that draw them through QPainter, a few;
     // with none dead (a fresh fill) they stay where they are, which spares
     // the fill a second pool of them.

@@ -478,11 +478,11 @@ TEST(DrawingCacheFill, BatchesPutIntoTheCachesPoolsHoldWhatOneThreadFills)
     }
 }
 
-// The compaction lays the points out in place order where they lie, along
-// the cycles of where each goes: every item reads back the points, curves
-// and texts of a cache left in the drawing's order, on one thread and on
-// several, and after a fill whose hatches were drawn again (dead points
-// among the live ones).
+// The compaction lays the points, the curves and the primitives out in place
+// order where they lie, along the cycles of where each goes: every item reads
+// back the points, curves and texts of a cache left in the drawing's order,
+// on one thread and on several, and after a fill whose hatches were drawn
+// again (dead points among the live ones).
 TEST(DrawingCacheFill, PointsAndPrimitivesLaidOutInPlaceAreThoseOfTheDrawingsOrder)
 {
     OdDbDatabasePtr db = ReadMixedDrawing("cache-fill-in-place");
@@ -507,7 +507,8 @@ TEST(DrawingCacheFill, PointsAndPrimitivesLaidOutInPlaceAreThoseOfTheDrawingsOrd
         const uint64_t before = CHmDrawingCache::PoolsLaidInPlace();
         CHmDrawingCache placed(db.get());
         placed.Refresh();
-        EXPECT_EQ(CHmDrawingCache::PoolsLaidInPlace() - before, 2u) << "the points and the primitives were laid out in place";
+        EXPECT_EQ(CHmDrawingCache::PoolsLaidInPlace() - before, 3u)
+            << "the points, the curves and the primitives were laid out in place";
         // The slots are not the drawing's order: the points moved.
         size_t moved = 0;
         for (uint32_t slot = 0; slot < placed.ItemCount(); ++slot)
@@ -522,12 +523,19 @@ TEST(DrawingCacheFill, PointsAndPrimitivesLaidOutInPlaceAreThoseOfTheDrawingsOrd
         // And the primitives pool the items' primitives, in the same order.
         size_t primitives = 0;
         bool primitivesInOrder = true;
+        // And the curves pool the curves' words, in the same order.
+        uint32_t nextCurve = 0;
+        bool curvesInOrder = true;
         for (uint32_t slot = 0; slot < placed.ItemCount(); ++slot) {
             const CHmDrawingCache::Item& item = placed.ItemInSlot(slot);
             primitivesInOrder = primitivesInOrder && item.firstPrimitive == primitives;
             primitives += item.primitiveCount;
             for (uint32_t k = 0; k < item.primitiveCount; ++k) {
                 const CHmDrawingCache::Primitive p = placed.PrimitiveAt(item.firstPrimitive + k);
+                if (p.kind == CHmDrawingCache::kCurve) {
+                    curvesInOrder = curvesInOrder && p.first == nextCurve;
+                    nextCurve = p.first + p.count;
+                }
                 if (p.kind == CHmDrawingCache::kText || p.kind == CHmDrawingCache::kCurve)
                     continue;
                 inOrder = inOrder && p.first == next;
@@ -537,6 +545,8 @@ TEST(DrawingCacheFill, PointsAndPrimitivesLaidOutInPlaceAreThoseOfTheDrawingsOrd
         }
         EXPECT_TRUE(inOrder);
         EXPECT_TRUE(primitivesInOrder);
+        EXPECT_TRUE(curvesInOrder);
+        EXPECT_GT(nextCurve, 0u) << "curves";
         for (const CHmDrawingCache::MemoryPart& part : placed.MemoryParts()) {
             if (std::string(part.name) == "points") {
                 EXPECT_EQ(part.bytes, points * sizeof(OdGePoint2d));

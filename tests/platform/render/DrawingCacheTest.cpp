@@ -10,6 +10,9 @@
 #include "drawing/OdDbEllipse.h"
 #include "drawing/OdDbMText.h"
 #include "drawing/OdDbPolyline.h"
+#include "drawing/OdDbSymbolTable.h"
+#include "drawing/OdDbSymbolTableRecord.h"
+#include "drawing/OdDbText.h"
 #include "drawing/OdGeMatrix3d.h"
 
 #include <gtest/gtest.h>
@@ -803,6 +806,79 @@ TEST(DrawingCache, ATextLineComesBackAsItsEntityPlacesIt)
             EXPECT_EQ(line.quad[i].y, expected[i].y) << "corner " << i;
             EXPECT_TRUE(CHmBox::Around(line.quad[i], line.quad[i]).Intersects(item.bounds)) << "corner " << i;
         }
+    }
+}
+
+// A text is shaped in the face of the style it names: texts of several
+// styles, one after another and on several threads, each take their own
+// style's face, the one a text of that style alone takes, and the standard
+// style's shape font is the program's own face.
+TEST(DrawingCache, TextsTakeTheFaceOfTheStyleTheyName)
+{
+    struct StyleCase
+    {
+        const char* name;
+        const char* file;
+    };
+    const StyleCase styles[] = {{"Serif", "dejavuserif.ttf"}, {"Mono", "dejavusansmono.ttf"}, {"Standard", nullptr}};
+    const auto addStyles = [&](OdDbDatabase* db) {
+        std::vector<OdDbObjectId> ids;
+        OdDbSymbolTablePtr table = db->getTextStyleTableId().safeOpenObject(OdDb::kForWrite);
+        for (const StyleCase& style : styles) {
+            if (!style.file) {
+                ids.push_back(table->getAt(OdString(style.name)));
+                continue;
+            }
+            OdDbTextStyleTableRecordPtr record = OdDbTextStyleTableRecord::createObject();
+            record->setName(OdString(style.name));
+            record->setFileName(OdString(style.file));
+            ids.push_back(table->add(record.get()));
+        }
+        return ids;
+    };
+    const auto addText = [](RenderTest::Drawing& drawing, const OdDbObjectId& style, double x) {
+        OdDbTextPtr text = OdDbText::createObject();
+        text->setPosition(OdGePoint3d(x, 0.0, 0.0));
+        text->setHeight(2.5);
+        text->setTextString(OdString("Room"));
+        text->setTextStyle(style);
+        drawing.Append(text.get());
+    };
+    const auto faceOf = [](const CHmDrawingCache& cache, uint32_t index) {
+        const CHmDrawingCache::Item& item = cache.ItemAt(index);
+        EXPECT_EQ(item.primitiveCount, 1u);
+        return cache.Text(cache.PrimitiveAt(item.firstPrimitive)).face;
+    };
+    // Each style's face, from a drawing of one text of it.
+    std::vector<uint16_t> alone;
+    for (size_t k = 0; k < std::size(styles); ++k) {
+        RenderTest::Drawing drawing;
+        addText(drawing, addStyles(drawing.db.get())[k], 0.0);
+        CHmDrawingCache cache(drawing.db.get());
+        ASSERT_EQ(cache.ItemCount(), 1u);
+        alone.push_back(faceOf(cache, 0));
+    }
+    EXPECT_NE(alone[0], alone[1]) << "two files, two faces";
+    EXPECT_NE(alone[0], 0u);
+    EXPECT_NE(alone[1], 0u);
+    EXPECT_EQ(alone[2], 0u) << "the standard style's shape font";
+
+    RenderTest::Drawing drawing;
+    const std::vector<OdDbObjectId> ids = addStyles(drawing.db.get());
+    constexpr int kTexts = 3000;
+    for (int i = 0; i < kTexts; ++i)
+        addText(drawing, ids[size_t(i) % ids.size()], i * 10.0);
+    struct ThreadsReset
+    {
+        ~ThreadsReset() { CHmDrawingCache::SetFillThreads(0); }
+    } reset;
+    for (const unsigned threads : {1u, 4u}) {
+        SCOPED_TRACE(threads);
+        CHmDrawingCache::SetFillThreads(threads, 64);
+        CHmDrawingCache cache(drawing.db.get());
+        ASSERT_EQ(cache.ItemCount(), size_t(kTexts));
+        for (uint32_t i = 0; i < uint32_t(kTexts); ++i)
+            ASSERT_EQ(faceOf(cache, i), alone[i % alone.size()]) << "text " << i;
     }
 }
 
