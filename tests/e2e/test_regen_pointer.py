@@ -9,7 +9,7 @@ import time
 
 from Xlib import display as xdisplay
 
-from orlix_e2e import changed_pixels
+from orlix_e2e import ScenarioError, changed_pixels
 from test_regen_escape import start_on_grid
 from test_zoom_pan import inner, settle
 
@@ -50,17 +50,29 @@ def test_a_moved_pointer_stops_a_regen_but_not_while_it_drags_the_view(orlix):
     left, top, right, bottom = rect
     below = ((left + right) // 2, bottom + 65)
 
-    # The pointer keeps moving over the command line while REGEN runs.
+    # The pointer keeps moving over the command line while REGEN runs. A
+    # regeneration looks for moves between batches, some milliseconds
+    # apart: one that ends before its first look is given another go.
     with Wiggle(orlix, below, (below[0] + 40, below[1])):
-        client.call(document, "SendCommand", "_REGEN ")
-        orlix.wait_for(lambda: "Regeneration stopped." in orlix.output(), "the regeneration to stop")
+        for attempt in range(1, 4):
+            client.call(document, "SendCommand", "_REGEN ")
+            orlix.wait_for(lambda: orlix.output().count("Regenerating model.") >= attempt,
+                           "the regeneration to begin")
+            try:
+                orlix.wait_for(lambda: "Regeneration stopped." in orlix.output(), "the regeneration to stop",
+                               timeout=5.0)
+                break
+            except ScenarioError:
+                pass
+        assert "Regeneration stopped." in orlix.output(), "three regenerations ran to the end under a moving pointer"
     orlix.wait_idle()
+    regens = orlix.output().count("Regenerating model.")
     stopped = settle(orlix, rect)
     assert len(changed_pixels(whole, stopped, inner(rect))) > 100
 
     # With the pointer still, the next REGEN draws it all again.
     orlix.command("regen")
-    orlix.wait_for(lambda: orlix.output().count("Regenerating model.") >= 2, "the second regeneration")
+    orlix.wait_for(lambda: orlix.output().count("Regenerating model.") > regens, "the next regeneration")
     orlix.wait_change(stopped, inner(rect), least=100)
     again = settle(orlix, rect)
     assert changed_pixels(whole, again, inner(rect)) == []
@@ -74,7 +86,7 @@ def test_a_moved_pointer_stops_a_regen_but_not_while_it_drags_the_view(orlix):
         orlix.wait_idle()
         with Wiggle(orlix, centre, (centre[0] + 1, centre[1])):
             client.call(document, "SendCommand", "_REGEN ")
-            orlix.wait_for(lambda: orlix.output().count("Regenerating model.") >= 3, "the third regeneration")
+            orlix.wait_for(lambda: orlix.output().count("Regenerating model.") > regens + 1, "the regeneration under the drag")
             # Moves go on while it reads the drawing.
             time.sleep(1.0)
     finally:
