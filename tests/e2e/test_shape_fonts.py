@@ -311,16 +311,21 @@ def test_a_shape_font_in_the_users_fonts_folder_serves_drawings_elsewhere(orlix)
     judge(screen_mask(shot, (int(at.x(-5)), int(at.y(15)), int(at.x(40)), int(at.y(-5)) + 1)), "text's")
 
 
+def lost_font_drawing(path):
+    """A drawing whose text's style names a shape font that is nowhere."""
+    doc = ezdxf.new()
+    doc.styles.new("Lost", dxfattribs={"font": "nosuchfont.shx"})
+    doc.modelspace().add_text(TEXT, dxfattribs={"style": "Lost", "height": HEIGHT, "color": 1, "insert": (0, 0)})
+    doc.saveas(str(path))
+    return path
+
+
 def test_fontalts_shape_font_stands_in_for_a_missing_one(orlix):
     """FONTALT set to a shape font in the user's fonts folder: a drawing
     opened then, whose style names a font that is nowhere, shows its text
     in FONTALT's font."""
     shape_font(users_fonts_folder(orlix) / "boxes.shx")
-    doc = ezdxf.new()
-    doc.styles.new("Lost", dxfattribs={"font": "nosuchfont.shx"})
-    doc.modelspace().add_text(TEXT, dxfattribs={"style": "Lost", "height": HEIGHT, "color": 1, "insert": (0, 0)})
-    path = orlix.work / "lost.dxf"
-    doc.saveas(str(path))
+    path = lost_font_drawing(orlix.work / "lost.dxf")
 
     orlix.start()
     orlix.command("fontalt")
@@ -335,11 +340,7 @@ def test_the_font_the_user_chooses_for_a_missing_one_draws_its_texts(orlix):
     chosen = orlix.work / "chosen" / "boxes.shx"
     chosen.parent.mkdir()
     shape_font(chosen)
-    doc = ezdxf.new()
-    doc.styles.new("Lost", dxfattribs={"font": "nosuchfont.shx"})
-    doc.modelspace().add_text(TEXT, dxfattribs={"style": "Lost", "height": HEIGHT, "color": 1, "insert": (0, 0)})
-    path = orlix.work / "asked.dxf"
-    doc.saveas(str(path))
+    path = lost_font_drawing(orlix.work / "asked.dxf")
 
     orlix.start()
     orlix.command("fontalt")
