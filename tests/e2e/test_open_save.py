@@ -18,7 +18,9 @@ def lines_in(path):
 def answer_dialog(orlix, title, text):
     """Waits for the dialog, types the text into its file name field and
     presses Enter; waits for the dialog to go."""
-    orlix.wait_window(title)
+    # Typed into the dialog once it has the keyboard: keys sent as it
+    # appears may reach the window it came from.
+    orlix.focus(orlix.wait_window(title))
     orlix.type(text)
     orlix.key("Return")
     orlix.wait_no_window(title)
@@ -206,7 +208,7 @@ def test_files_that_are_no_drawings_change_nothing(orlix):
     # The opening says what is wrong with the file; the drawing stays.
     orlix.key("ctrl+o")
     answer_dialog(orlix, OPEN_DIALOG, str(junk))
-    orlix.wait_window(r"^Open Drawing$")
+    orlix.focus(orlix.wait_window(r"^Open Drawing$"))
     orlix.key("Return")
     orlix.wait_no_window(r"^Open Drawing$")
     assert "sample.dxf" in orlix.title(orlix.main_window)
