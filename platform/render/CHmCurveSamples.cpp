@@ -121,14 +121,14 @@ const OdGePoint2d* CHmCurveSamples::Samples(const CHmDrawingCache::Curve& curve,
             return m_parts[slot.part].points.data() + slot.first;
         }
     }
-    if (!m_keeping) {
+    const int segments = CHmPrimitiveTests::CurveSegments(curve, m_scale);
+    const size_t first = part.points.size();
+    if (!m_keeping || first + size_t(segments) + 1 > part.room) {
         part.scratch.clear();
-        sample(curve, CHmPrimitiveTests::CurveSegments(curve, m_scale), part.scratch);
+        sample(curve, segments, part.scratch);
         count = uint32_t(part.scratch.size());
         return part.scratch.data();
     }
-    const size_t first = part.points.size();
-    const int segments = CHmPrimitiveTests::CurveSegments(curve, m_scale);
     // Room by doubling: the sampling itself asks only for what it adds,
     // which would move the whole part for every curve.
     const size_t needed = first + size_t(segments) + 1;
@@ -139,6 +139,13 @@ const OdGePoint2d* CHmCurveSamples::Samples(const CHmDrawingCache::Curve& curve,
     part.starts.push_back(uint32_t(first));
     count = uint32_t(part.points.size() - first);
     return part.points.data() + first;
+}
+
+void CHmCurveSamples::ShareRoom(std::vector<Part>& parts) const
+{
+    const size_t left = m_keeping && m_mostPoints > m_points ? m_mostPoints - m_points : 0;
+    for (Part& part : parts)
+        part.room = parts.empty() ? 0 : left / parts.size();
 }
 
 void CHmCurveSamples::Keep(std::vector<Part>& parts)

@@ -33,6 +33,10 @@ public:
         std::vector<OdGePoint2d> points;
         // One curve's samples, made and not kept.
         std::vector<OdGePoint2d> scratch;
+        // The most points the part may keep (its share of what is left of
+        // the frame's budget, see ShareRoom()): curves beyond it are sampled
+        // into scratch.
+        size_t room = SIZE_MAX;
     };
 
     // Starts a frame of the cache at the given generation and scale.
@@ -43,6 +47,11 @@ public:
     // Whether this frame keeps what it samples (its scale was drawn before):
     // a frame that does not has nothing kept to read either.
     bool Keeping() const { return m_keeping; }
+    // Shares out among the frame's parts (one a band) the points the kept
+    // samples may still grow by: a dense frame whose curves outgrow the
+    // budget samples those beyond it once, rather than gathering samples
+    // that Keep() would throw away, frame after frame.
+    void ShareRoom(std::vector<Part>& parts) const;
     // Keeps what the bands made, once they are done, while the kept samples
     // stay within MostPoints() of the cache's items.
     void Keep(std::vector<Part>& parts);

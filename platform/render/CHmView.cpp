@@ -1681,6 +1681,7 @@ void CHmView::Draw(const QRect& region)
     std::vector<size_t> visited(bands, 0);
     m_curveSamples.Begin(&cache, cache.Generation(), mapping.scale);
     std::vector<CHmCurveSamples::Part> curveParts(bands);
+    m_curveSamples.ShareRoom(curveParts);
     const auto bandClip = [&](int band) {
         const int top = region.top() + region.height() * band / bands;
         const int bottom = region.top() + region.height() * (band + 1) / bands;

@@ -136,6 +136,70 @@ TEST(CurveSamples, KeptSamplesAreTheOnesAFrameMakesAndLastWhileScaleAndDrawingSt
     }
 }
 
+TEST(CurveSamples, APartOutOfRoomSamplesItsCurvesAfreshAndKeepsNoneOfThem)
+{
+    // A dense frame's bands share what the kept samples may still grow by;
+    // a band past its share gives the same samples, made for the curve
+    // alone, and leaves them for the next frame to make again.
+    Drawing drawing;
+    AddCurves(drawing);
+    CHmDrawingCache cache(drawing.db.get());
+    std::vector<uint32_t> curves;
+    std::vector<uint32_t> items;
+    cache.AllItems(items);
+    for (uint32_t index : items) {
+        const CHmDrawingCache::Item& item = cache.ItemAt(index);
+        for (uint32_t k = 0; k < item.primitiveCount; ++k)
+            if (cache.PrimitiveAt(item.firstPrimitive + k).kind == CHmDrawingCache::kCurve)
+                curves.push_back(item.firstPrimitive + k);
+    }
+    ASSERT_GT(curves.size(), 20u);
+    const double scale = 2.0;
+    CHmCurveSamples samples;
+    samples.Begin(&cache, 7, scale);
+    samples.Begin(&cache, 7, scale);
+    std::vector<CHmCurveSamples::Part> parts(3);
+    samples.ShareRoom(parts);
+    // A drawing this small fits its budget many times over.
+    ASSERT_GE(parts[0].room, CHmCurveSamples::kMaxPoints / 3);
+    // The second part has room for a few curves, the third none.
+    parts[1].room = 40;
+    parts[2].room = 0;
+    // Which part made each curve's samples, and whether it kept them.
+    std::vector<bool> keptBy(curves.size(), false);
+    for (size_t i = 0; i < curves.size(); ++i) {
+        const CHmDrawingCache::Primitive& primitive = cache.PrimitiveAt(curves[i]);
+        CHmCurveSamples::Part& part = parts[i % 3];
+        const size_t before = part.curves.size();
+        uint32_t count = 0;
+        const OdGePoint2d* points = samples.Samples(cache.CurveOf(primitive), primitive.first, part, count);
+        const std::vector<OdGePoint2d> fresh = Fresh(cache.CurveOf(primitive), scale);
+        ASSERT_EQ(count, fresh.size()) << i;
+        for (uint32_t k = 0; k < count; ++k)
+            ASSERT_TRUE(points[k].x == fresh[k].x && points[k].y == fresh[k].y) << i;
+        keptBy[i] = part.curves.size() > before;
+        EXPECT_LE(part.points.size(), part.room) << i;
+    }
+    EXPECT_TRUE(parts[2].curves.empty());
+    EXPECT_FALSE(parts[1].curves.empty());
+    EXPECT_LT(parts[1].curves.size(), (curves.size() + 1) / 3);
+    samples.Keep(parts);
+
+    // The next frame at the scale finds what was kept, and makes the rest.
+    samples.Begin(&cache, 7, scale);
+    for (size_t i = 0; i < curves.size(); ++i) {
+        const CHmDrawingCache::Primitive& primitive = cache.PrimitiveAt(curves[i]);
+        CHmCurveSamples::Part part;
+        uint32_t count = 0;
+        const OdGePoint2d* points = samples.Samples(cache.CurveOf(primitive), primitive.first, part, count);
+        const std::vector<OdGePoint2d> fresh = Fresh(cache.CurveOf(primitive), scale);
+        ASSERT_EQ(count, fresh.size()) << i;
+        for (uint32_t k = 0; k < count; ++k)
+            ASSERT_TRUE(points[k].x == fresh[k].x && points[k].y == fresh[k].y) << i;
+        EXPECT_EQ(part.curves.empty(), bool(keptBy[i])) << i;
+    }
+}
+
 TEST(FrameReuse, FramesDrawnFromKeptSamplesAndKeptPicturesMatchFramesDrawnAfresh)
 {
     // Each path ends at the same view; the fresh view is drawn there once,
