@@ -297,6 +297,55 @@ TEST(Raster, SmallChainsPutThePixelsAndDepthsOfTheirLines)
     }
 }
 
+TEST(Raster, SmallPixelChainsPutThePixelsAndDepthsOfTheirLines)
+{
+    // Chains given by their points' pixels, within two pixels each way (a
+    // dense drawing seen whole) and a little more, in the clip and across
+    // its edge: the pixels and depths of their lines drawn one by one.
+    const QSize size(60, 50);
+    const QRect clip(0, 10, 60, 30);
+    for (int spread : {1, 2, 3}) {
+        std::mt19937 random(37 + spread);
+        std::uniform_int_distribution<int> start(-2, 61);
+        std::uniform_int_distribution<int> step(0, spread);
+        std::uniform_int_distribution<uint32_t> length(1, 12);
+        QImage byLines = blank(size);
+        QImage byPixels = blank(size);
+        std::vector<uint32_t> linesDepth(size_t(byLines.bytesPerLine() / 4) * size_t(size.height()), 0u);
+        std::vector<uint32_t> pixelsDepth(linesDepth.size(), 0u);
+        CHmRaster lines(byLines, clip);
+        CHmRaster chains(byPixels, clip);
+        lines.SetDepth(linesDepth.data());
+        chains.SetDepth(pixelsDepth.data());
+        for (int run = 0; run < 4000; ++run) {
+            const uint32_t count = length(random);
+            const bool closed = run % 3 == 0 && count > 2;
+            const int x0 = start(random);
+            const int y0 = start(random) % 50;
+            std::vector<int> pixels;
+            std::vector<int64_t> millionths;
+            for (uint32_t i = 0; i < count; ++i) {
+                const int x = x0 + step(random);
+                const int y = y0 + step(random);
+                pixels.push_back(x);
+                pixels.push_back(y);
+                // Points well inside their pixels: lines end where they lie.
+                millionths.push_back(int64_t(x) * 1000000 + 250000 + run % 500000);
+                millionths.push_back(int64_t(y) * 1000000 + 750000 - run % 500000);
+            }
+            const uint32_t rank = run % 7 == 3 ? uint32_t(run / 2) : uint32_t(run + 1);
+            const QRgb colour = 0xFF000000u | (0x10101u * uint32_t(run % 200 + 40));
+            lines.SetRank(rank);
+            chains.SetRank(rank);
+            lines.ChainByLines(millionths.data(), count, closed, colour);
+            ASSERT_TRUE(chains.SmallPixelChain(pixels.data(), count, closed, colour)) << spread << " " << run;
+        }
+        EXPECT_EQ(RenderTest::Differences(byPixels, byLines), 0) << spread;
+        EXPECT_TRUE(pixelsDepth == linesDepth) << spread;
+        EXPECT_GT(RenderTest::Inked(byLines, kPaper), 300) << spread;
+    }
+}
+
 // Millionths and pixels of snapped coordinates: the pixel is the floor of
 // the snapped double, on both sides of zero and on whole pixels.
 TEST(Raster, PixelsOfMillionthsAreTheFloorsOfTheSnappedCoordinates)
