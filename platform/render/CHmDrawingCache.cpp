@@ -268,7 +268,7 @@ void CHmDrawingCache::TextRecord::Corners(OdGePoint2d& first, OdGePoint2d& secon
     fourth = m_beside->fourth;
 }
 
-CHmDrawingCache::TextLine CHmDrawingCache::Text(const Primitive& primitive) const
+CHmDrawingCache::TextLine CHmDrawingCache::TextToDraw(const Primitive& primitive) const
 {
     static_assert(sizeof(TextRecord) <= 96, "a text record takes three quarters of two cache lines");
     const TextRecord& record = m_texts[primitive.first];
@@ -286,6 +286,13 @@ CHmDrawingCache::TextLine CHmDrawingCache::Text(const Primitive& primitive) cons
     // As the builder measured it.
     const double along = line.xAxis.length();
     line.height = std::abs(line.xAxis.crossProduct(line.yAxis)) / (along > 0.0 ? along : 1.0);
+    return line;
+}
+
+CHmDrawingCache::TextLine CHmDrawingCache::Text(const Primitive& primitive) const
+{
+    const TextRecord& record = m_texts[primitive.first];
+    TextLine line = TextToDraw(primitive);
     if (record.CornersGiven()) {
         OdGePoint2d first;
         OdGePoint2d second;

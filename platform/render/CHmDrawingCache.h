@@ -501,6 +501,10 @@ public:
     // The text line as its entity places it (made from what the cache keeps
     // of it, which is less).
     TextLine Text(const Primitive& primitive) const;
+    // The same without the corners of its box (quad left unset), which
+    // drawing the text does not need: a frame draws each text it shows,
+    // and the box is measured again from the characters each time.
+    TextLine TextToDraw(const Primitive& primitive) const;
     // The height of the text line, as Text() gives it, without making the
     // line (whose characters are a copy).
     double TextHeight(const Primitive& primitive) const;

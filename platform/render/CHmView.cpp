@@ -808,7 +808,7 @@ void HmPaintPrimitive(QPainter& painter, const CHmDrawingCache& cache, const CHm
                       std::vector<OdGePoint2d>& samples)
 {
     if (primitive.kind == CHmDrawingCache::kText) {
-        DrawText(painter, cache.Text(primitive), look.colour, mapping);
+        DrawText(painter, cache.TextToDraw(primitive), look.colour, mapping);
         return;
     }
     QPen pen(look.colour, look.width);
