@@ -368,6 +368,10 @@ void decodeCaretText(OdDxfGroupList& groups, OdDxfTextCodec::CaretText kind)
         OdDxfGroup& g = groups[i];
         if (g.kind() != OdDxfGroup::Kind::String || !OdDxfTextCodec::isCaretTextGroup(kind, g.code()))
             continue;
+        // Looked at in place: most texts have no caret, and a copy would
+        // touch the count of a pooled text that other threads share.
+        if (!g.toString().contains(QLatin1Char('^')))
+            continue;
         QString text = g.toString();
         if (!OdDxfTextCodec::decodeCarets(text))
             continue;

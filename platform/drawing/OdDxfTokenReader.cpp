@@ -512,17 +512,17 @@ void OdDxfTokenReader::makeGroup(const RawPair& pair, OdDxfGroup& group)
         group = OdDxfGroup::fromBinary(pair.code, std::move(bytes));
         break;
     }
-    default:
-        if (pair.code == 0 && trimmed(pair.value) == "EOF") {
-            // Reading ends here however spaces pad the name, so every reader
-            // takes it for the end: kept as it stands, it would be a record
-            // of its own that a saved copy writes back and then ends early.
-            group = OdDxfGroup::fromString(0, QStringLiteral("EOF"));
+    default: {
+        // Reading ends at an EOF however spaces pad the name, so every reader
+        // takes it for the end: kept as it stands, it would be a record of
+        // its own that a saved copy writes back and then ends early. One
+        // assignment for both keeps this, the commonest way, short.
+        const bool eof = pair.code == 0 && trimmed(pair.value) == "EOF";
+        if (eof)
             m_sawEof = true;
-        } else {
-            group = OdDxfGroup::fromString(pair.code, makeString(pair.code, pair.value));
-        }
+        group = OdDxfGroup::fromString(pair.code, eof ? QStringLiteral("EOF") : makeString(pair.code, pair.value));
         break;
+    }
     }
     group.setLine(uint32_t(std::min<int64_t>(pair.line, std::numeric_limits<uint32_t>::max())));
 }

@@ -10,6 +10,7 @@
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbMText.h"
 #include "drawing/OdDbText.h"
+#include "drawing/OdDxfParallelSection.h"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,28 @@ std::map<std::string, QStringList> textsOf(OdDbDatabase* db, QStringList* layers
     return texts;
 }
 
+// What the drawing kCaretTextScript writes shows, by kind.
+std::map<std::string, QStringList> caretTextsShown()
+{
+    QStringList expected;
+    for (const Case& c : kCases)
+        expected << c.read;
+    return {
+        {"TEXT", expected},
+        {"MTEXT", {QStringLiteral("M\tN^O") + QString(300, QLatin1Char('y'))}},
+        {"ATTDEF", {QStringLiteral("D^E\t")}},
+        {"ATTRIB", {QStringLiteral("V^W\n")}},
+    };
+}
+
+// Sets the size of the pieces sections are read in for the life of the guard.
+class PieceBytes
+{
+public:
+    explicit PieceBytes(std::size_t bytes) { OdDxfParallelSection::setPieceBytesForTests(bytes); }
+    ~PieceBytes() { OdDxfParallelSection::setPieceBytesForTests(0); }
+};
+
 } // namespace
 
 TEST(DxfCaretText, CaretPairsOfShownTextReadAsCharactersAndSaveBackTheSame)
@@ -81,15 +104,7 @@ TEST(DxfCaretText, CaretPairsOfShownTextReadAsCharactersAndSaveBackTheSame)
     std::string why;
     const QByteArray dxf = DbTest::ezdxfDrawing(kCaretTextScript, QStringLiteral("caret-text"), why);
     ASSERT_FALSE(dxf.isEmpty()) << why;
-    QStringList expected;
-    for (const Case& c : kCases)
-        expected << c.read;
-    const std::map<std::string, QStringList> want = {
-        {"TEXT", expected},
-        {"MTEXT", {QStringLiteral("M\tN^O") + QString(300, QLatin1Char('y'))}},
-        {"ATTDEF", {QStringLiteral("D^E\t")}},
-        {"ATTRIB", {QStringLiteral("V^W\n")}},
-    };
+    const std::map<std::string, QStringList> want = caretTextsShown();
 
     OdDbDatabasePtr db = DbTest::readDxf(dxf);
     QStringList layers;
@@ -104,4 +119,19 @@ TEST(DxfCaretText, CaretPairsOfShownTextReadAsCharactersAndSaveBackTheSame)
     layers.clear();
     EXPECT_EQ(textsOf(copy, &layers), want);
     EXPECT_EQ(layers, QStringList(int(std::size(kCases)), QStringLiteral("L^J")));
+}
+
+// The reading threads decode the caret pairs of the entities they take
+// (a text with none among them stays as it is, not decoded twice).
+TEST(DxfCaretText, CaretPairsReadTheSameWhereSeveralThreadsReadTheEntities)
+{
+    std::string why;
+    const QByteArray dxf = DbTest::ezdxfDrawing(kCaretTextScript, QStringLiteral("caret-text"), why);
+    ASSERT_FALSE(dxf.isEmpty()) << why;
+    for (const std::size_t bytes : {std::size_t(40), std::size_t(700), std::size_t(16000)}) {
+        SCOPED_TRACE(bytes);
+        const PieceBytes pieces(bytes);
+        OdDbDatabasePtr db = DbTest::readDxf(dxf);
+        EXPECT_EQ(textsOf(db), caretTextsShown());
+    }
 }
