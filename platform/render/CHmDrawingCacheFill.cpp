@@ -457,6 +457,8 @@ void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities)
         Builder builder(*this, &layers, &linetypes);
         builder.SetReadingLentGroups(true);
         OdDxfGroupList lent;
+        const OdRxClass* lastClass = nullptr;
+        bool lastIsEntity = false;
         CHmRegenAbort* const abort = CHmRegenAbort::Current();
         size_t seen = 0;
         for (OdDbStub* stub : entities) {
@@ -475,12 +477,28 @@ void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities)
             // usual way; the others are read without making their objects.
             const bool alone = stub && Builder::ReadsOnlyItself(stub->objectClass());
             const OdDbRecordReader reader(alone ? stub : nullptr);
-            const OdDbEntityPtr entity = alone ? OdDbEntity::cast(reader.object()) : openEntity(stub);
-            if (entity.isNull())
+            OdDbEntityPtr opened;
+            const OdDbEntity* entity = nullptr;
+            if (alone) {
+                // Entities come in runs of one class: the last class's
+                // verdict spares a walk up the class tree for each.
+                const OdDbObject* object = reader.object();
+                const OdRxClass* objectClass = object ? object->isA() : nullptr;
+                if (objectClass != lastClass) {
+                    lastClass = objectClass;
+                    lastIsEntity = objectClass && objectClass->isDerivedFrom(OdDbEntity::desc());
+                }
+                if (object && lastIsEntity)
+                    entity = static_cast<const OdDbEntity*>(object);
+            } else {
+                opened = openEntity(stub);
+                entity = opened.get();
+            }
+            if (!entity)
                 continue;
             Item item;
             item.id = OdDbObjectId(stub);
-            const OdDbLentGroups lending(alone ? entity.get() : nullptr, lent);
+            const OdDbLentGroups lending(alone ? entity : nullptr, lent);
             builder.BuildItem(item, *entity);
             AddItem(item);
         }
