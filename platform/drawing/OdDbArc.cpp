@@ -111,12 +111,31 @@ double OdDbArc::totalAngle() const
 
 bool OdDbArc::getGeArc(OdGeCircArc3d& arc) const
 {
-    const double r = radius();
+    // As radius, normal, center and the angles read them, with their
+    // defaults, in one walk over each section.
+    enum { kCenter, kRadius, kNormal, kCircleCount };
+    static const int kCircleCodes[kCircleCount] = {10, 40, 210};
+    const OdDxfGroup* circle[kCircleCount];
+    findGroups(kCircleMarker, kCircleCodes, kCircleCount, circle);
+    const double r = circle[kRadius] ? circle[kRadius]->toDouble() : 0.0;
     if (!(r > 0.0))
         return false;
-    const OdGeVector3d n = normal();
-    const double start = startAngle();
-    arc.set(center(), n, OdDbEntityUtil::ocsDirection(0.0, n), r, start, start + totalAngle());
+    enum { kStart, kEnd, kArcCount };
+    static const int kArcCodes[kArcCount] = {50, 51};
+    const OdDxfGroup* angles[kArcCount];
+    findGroups(kMarker, kArcCodes, kArcCount, angles);
+    const auto angle = [](const OdDxfGroup* g) {
+        return OdDbEntityUtil::normalizeAngle(OdDbEntityUtil::toRadians(g ? g->toDouble() : 0.0));
+    };
+    const double start = angle(angles[kStart]);
+    double sweep = angle(angles[kEnd]) - start;
+    if (sweep <= 0.0)
+        sweep += 2.0 * M_PI;
+    const OdGeVector3d n = normalOf(circle[kNormal]);
+    const OdDxfGroup* at = circle[kCenter];
+    const OdGePoint3d ocs = at && at->kind() == OdDxfGroup::Kind::Point ? OdGePoint3d(at->x(), at->y(), at->z())
+                                                                        : OdGePoint3d();
+    arc.set(OdDbEntityUtil::ocsToWcs(ocs, n), n, OdDbEntityUtil::ocsDirection(0.0, n), r, start, start + sweep);
     return true;
 }
 

@@ -71,6 +71,21 @@ OdGeVector3d OdDbCircle::normal() const
     return getNormal(kMarker);
 }
 
+void OdDbCircle::getCircle(OdGePoint3d& center, double& radius, OdGeVector3d& normal) const
+{
+    enum { kCenter, kRadius, kNormal, kCount };
+    static const int kCodes[kCount] = {10, 40, 210};
+    const OdDxfGroup* found[kCount];
+    findGroups(kMarker, kCodes, kCount, found);
+    // As getOcsPoint, getDouble and getNormal read them, with their defaults.
+    normal = normalOf(found[kNormal]);
+    const OdDxfGroup* at = found[kCenter];
+    const OdGePoint3d ocs = at && at->kind() == OdDxfGroup::Kind::Point ? OdGePoint3d(at->x(), at->y(), at->z())
+                                                                        : OdGePoint3d();
+    center = OdDbEntityUtil::ocsToWcs(ocs, normal);
+    radius = found[kRadius] ? found[kRadius]->toDouble() : 0.0;
+}
+
 void OdDbCircle::setNormal(const OdGeVector3d& normal)
 {
     if (normal.isZeroLength())

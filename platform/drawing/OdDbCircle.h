@@ -26,6 +26,9 @@ public:
     OdGeVector3d normal() const;
     // The center stays where it is in the world.
     void setNormal(const OdGeVector3d& normal);
+    // The center, radius and normal, as their getters give them, in one
+    // walk over the groups.
+    void getCircle(OdGePoint3d& center, double& radius, OdGeVector3d& normal) const;
 
     bool isClosed() const override { return true; }
     bool isPeriodic() const override { return true; }

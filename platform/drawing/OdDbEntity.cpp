@@ -560,6 +560,20 @@ OdGePoint3d OdDbLine::endPoint() const
     return getPoint3d(kMarker, 11);
 }
 
+void OdDbLine::getPoints(OdGePoint3d& start, OdGePoint3d& end) const
+{
+    enum { kStart, kEnd, kCount };
+    static const int kCodes[kCount] = {10, 11};
+    const OdDxfGroup* found[kCount];
+    findGroups(kMarker, kCodes, kCount, found);
+    // As getPoint3d reads a group, with its default.
+    const auto point = [](const OdDxfGroup* g) {
+        return g && g->kind() == OdDxfGroup::Kind::Point ? OdGePoint3d(g->x(), g->y(), g->z()) : OdGePoint3d();
+    };
+    start = point(found[kStart]);
+    end = point(found[kEnd]);
+}
+
 void OdDbLine::setEndPoint(const OdGePoint3d& point)
 {
     setPoint3d(kMarker, 11, point);

@@ -15,6 +15,9 @@ public:
     void setStartPoint(const OdGePoint3d& point);
     OdGePoint3d endPoint() const;
     void setEndPoint(const OdGePoint3d& point);
+    // Both points, as startPoint and endPoint give them, in one walk over
+    // the groups.
+    void getPoints(OdGePoint3d& start, OdGePoint3d& end) const;
     double thickness() const;
     void setThickness(double thickness);
     OdGeVector3d normal() const;

@@ -44,8 +44,9 @@ size_t blockEnd(const OdDxfGroupList& groups, size_t i, size_t limit)
 
 // Every typed getter asks this of the markers before its section: compared
 // in place, character by character, with no length taken first, most
-// markers differ within a few characters.
-bool isMarker(const OdDxfGroup& g, const char* subclass)
+// markers differ within a few characters. Inlined where it is asked: a
+// call for each marker cost about as much as the comparison.
+[[gnu::always_inline]] inline bool isMarker(const OdDxfGroup& g, const char* subclass)
 {
     if (g.code() != 100)
         return false;

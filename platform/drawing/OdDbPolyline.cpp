@@ -86,7 +86,10 @@ std::vector<OdDbPolyline::Vertex> OdDbPolyline::vertices() const
 
 void OdDbPolyline::getShape(Shape& shape) const
 {
+    std::vector<Vertex> room = std::move(shape.vertices);
+    room.clear();
     shape = Shape();
+    shape.vertices = std::move(room);
     shape.normal = OdGeVector3d::kZAxis;
     size_t begin = 0, end = 0;
     if (!sectionRange(kMarker, begin, end))

@@ -118,6 +118,8 @@ public:
         bool closed = false;
         bool plinegen = false;
     };
+    // Fills the shape afresh; its list of vertices keeps its room, for a
+    // caller that reads many polylines into one shape.
     void getShape(Shape& shape) const;
     void setVertices(const std::vector<Vertex>& vertices);
 

@@ -321,7 +321,8 @@ void OdDbText::getLook(Look& look) const
         return OdString(g->toString());
     };
     look.textString = string(found[kText], OdString());
-    look.styleName = string(found[kStyle], OdString("Standard"));
+    static const OdString kStandard("Standard");
+    look.styleName = string(found[kStyle], kStandard);
 }
 
 double OdDbText::estimatedWidth() const

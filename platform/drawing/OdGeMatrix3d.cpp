@@ -5,6 +5,7 @@
 #include "drawing/OdGePlane.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 const OdGeMatrix3d OdGeMatrix3d::kIdentity;
@@ -16,9 +17,10 @@ OdGeMatrix3d::OdGeMatrix3d()
 
 OdGeMatrix3d& OdGeMatrix3d::setToIdentity()
 {
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            entry[r][c] = r == c ? 1.0 : 0.0;
+    // Copied whole: every default matrix is made so.
+    static constexpr double kUnit[4][4] = {{1.0, 0.0, 0.0, 0.0}, {0.0, 1.0, 0.0, 0.0}, {0.0, 0.0, 1.0, 0.0},
+                                           {0.0, 0.0, 0.0, 1.0}};
+    std::memcpy(entry, kUnit, sizeof(kUnit));
     return *this;
 }
 

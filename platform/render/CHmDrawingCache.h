@@ -695,9 +695,15 @@ private:
     void ReleaseSpare();
     // Compact()'s layout of a pool whose elements are moved as they are
     // (points, curve words): in place, along the cycles of where each goes.
-    // False, nothing moved, when primitives share elements.
-    template <class Pool, class Holds>
-    bool LayInPlace(Pool& pool, const std::vector<std::array<size_t, 4>>& first, int which, const Holds& holds);
+    // False, nothing moved, when primitives share elements. walk(t, visit)
+    // visits each primitive of the compaction's run t in slot order.
+    template <class Pool, class Holds, class Walk>
+    bool LayInPlace(Pool& pool, const std::vector<std::array<size_t, 4>>& first, int which, const Holds& holds,
+                    const Walk& walk);
+    // Compact()'s layout of the primitives in slot order, in place, on
+    // threads the compaction's runs: false, nothing moved, where many are
+    // dead or items share them.
+    bool LayPrimitivesInPlace(unsigned threads);
     // The items in place order: each small item by the cell its centre lies
     // in, the others after them.
     void Place();

@@ -301,7 +301,15 @@ uint16_t CHmDrawingCache::Builder::Known(const std::unordered_map<OdDbStub*, uin
 
 uint16_t CHmDrawingCache::Builder::LayerIndex(const OdDbObjectId& layerId)
 {
-    return m_writable ? m_writable->LayerIndex(layerId) : Known(m_cache.m_layerOf, layerId);
+    // Each entity asks twice, and most entities are on the layer of the
+    // one before: the last answer spares a look in the table.
+    if (m_lastLayerKnown && layerId.stub() == m_lastLayerStub)
+        return m_lastLayerIndex;
+    const uint16_t index = m_writable ? m_writable->LayerIndex(layerId) : Known(m_cache.m_layerOf, layerId);
+    m_lastLayerStub = layerId.stub();
+    m_lastLayerIndex = index;
+    m_lastLayerKnown = true;
+    return index;
 }
 
 uint16_t CHmDrawingCache::Builder::LinetypeIndex(const OdDbObjectId& linetypeId)
@@ -404,7 +412,19 @@ void CHmDrawingCache::Builder::AddEntity(const OdDbEntity& entity, const Look& l
     const OdRxClass* type = entity.isA();
     if (type == OdDbLine::desc() || type == OdDbCircle::desc() || type == OdDbArc::desc()
         || type == OdDbPolyline::desc()) {
-        AddCurves(entity, context, colourValue, layer, linetype, bounds);
+        AddCurves(entity, type, context, colourValue, layer, linetype, bounds);
+        return;
+    }
+    // Texts and hatches are the next: known by their class alone, without
+    // asking the type of the entity kind by kind below (no kind derives
+    // from either).
+    if (type == OdDbText::desc()) {
+        const FieldText field(*this, entity);
+        AddTextEntity(static_cast<const OdDbText&>(entity), context, colourValue, layer, bounds);
+        return;
+    }
+    if (type == OdDbHatch::desc()) {
+        AddHatch(static_cast<const OdDbHatch&>(entity), context, colourValue, layer, linetype, bounds);
         return;
     }
     if (const OdDbAttributeDefinition* definition = dynamic_cast<const OdDbAttributeDefinition*>(&entity)) {
@@ -509,7 +529,7 @@ void CHmDrawingCache::Builder::AddEntity(const OdDbEntity& entity, const Look& l
     if (const OdDbViewport* viewport = dynamic_cast<const OdDbViewport*>(&entity))
         if (viewport->number() == 1)
             return;
-    AddCurves(entity, context, colourValue, layer, linetype, bounds);
+    AddCurves(entity, type, context, colourValue, layer, linetype, bounds);
 }
 
 CHmDrawingCache::Builder::FieldText::FieldText(Builder& builder, const OdDbEntity& entity) : m_builder(builder)
@@ -625,13 +645,21 @@ uint32_t CHmDrawingCache::Builder::StyleIndex(const Style& style)
     return index;
 }
 
-void CHmDrawingCache::Builder::AddCurves(const OdDbEntity& entity, const Context& context, uint32_t colour,
-                                         uint16_t layer, uint16_t linetype, OdGeExtents2d& bounds)
+void CHmDrawingCache::Builder::AddCurves(const OdDbEntity& entity, const OdRxClass* type, const Context& context,
+                                         uint32_t colour, uint16_t layer, uint16_t linetype, OdGeExtents2d& bounds)
 {
+    // No kind derives from lines, circles, arcs, light and old-style
+    // polylines: each is known by its class, without a cast that compares
+    // the names of types for every kind it is not.
+    const auto kind = [&entity, type](auto* none) {
+        using Kind = std::remove_const_t<std::remove_pointer_t<decltype(none)>>;
+        return type == Kind::desc() ? static_cast<const Kind*>(&entity) : none;
+    };
     // Lines are most of most drawings: no curve objects for them.
-    if (const OdDbLine* line = dynamic_cast<const OdDbLine*>(&entity)) {
-        OdGePoint3d a = line->startPoint();
-        OdGePoint3d b = line->endPoint();
+    if (const OdDbLine* line = kind(static_cast<const OdDbLine*>(nullptr))) {
+        OdGePoint3d a;
+        OdGePoint3d b;
+        line->getPoints(a, b);
         if (!context.identity) {
             a = context.transform * a;
             b = context.transform * b;
@@ -646,17 +674,19 @@ void CHmDrawingCache::Builder::AddCurves(const OdDbEntity& entity, const Context
     }
     // Circles and arcs are the next most common: kept as curves from their
     // centre and axes without building a curve path.
-    if (const OdDbCircle* circle = dynamic_cast<const OdDbCircle*>(&entity)) {
+    if (const OdDbCircle* circle = kind(static_cast<const OdDbCircle*>(nullptr))) {
+        OdGePoint3d centre;
+        double radius = 0.0;
+        OdGeVector3d n;
+        circle->getCircle(centre, radius, n);
         // A radius below zero, which some writers leave, draws as its size.
-        const double r = std::abs(circle->radius());
+        const double r = std::abs(radius);
         if (!(r > 0.0))
             return;
-        const OdGeVector3d n = circle->normal();
         const OdGeVector3d x = OdDbEntityUtil::ocsDirection(0.0, n) * r;
-        if (AddCurve(circle->center(), x, n.crossProduct(x), 0.0, 2.0 * M_PI, colour, layer, linetype, bounds,
-                     context))
+        if (AddCurve(centre, x, n.crossProduct(x), 0.0, 2.0 * M_PI, colour, layer, linetype, bounds, context))
             return;
-    } else if (const OdDbArc* circular = dynamic_cast<const OdDbArc*>(&entity)) {
+    } else if (const OdDbArc* circular = kind(static_cast<const OdDbArc*>(nullptr))) {
         OdGeCircArc3d arc;
         if (!circular->getGeArc(arc))
             return;
@@ -664,12 +694,12 @@ void CHmDrawingCache::Builder::AddCurves(const OdDbEntity& entity, const Context
         if (AddCurve(centre, arc.evalPoint(0.0) - centre, arc.evalPoint(M_PI / 2.0) - centre, arc.startParam(),
                      arc.endParam(), colour, layer, linetype, bounds, context))
             return;
-    } else if (entity.isA() == OdDbPolyline::desc()) {
+    } else if (type == OdDbPolyline::desc()) {
         // Not a kind made from it, which may draw itself otherwise.
         AddPolyline(static_cast<const OdDbPolyline&>(entity), context, colour, layer, linetype, bounds);
         return;
     }
-    if (const OdDb2dPolyline* old = dynamic_cast<const OdDb2dPolyline*>(&entity)) {
+    if (const OdDb2dPolyline* old = kind(static_cast<const OdDb2dPolyline*>(nullptr))) {
         // An old-style polyline with widths is drawn as the light one is.
         const std::vector<OdDb2dPolyline::PlaneVertex> vertices = old->planeVertices();
         bool wide = false;
@@ -696,7 +726,7 @@ void CHmDrawingCache::Builder::AddCurves(const OdDbEntity& entity, const Context
     bool split = false; // a curve piece or a gap broke the chain into runs
     // An old-style polyline without line type generation starts its line
     // type afresh at each vertex, as the light one does.
-    const OdDb2dPolyline* old = linetype != 0 ? dynamic_cast<const OdDb2dPolyline*>(&entity) : nullptr;
+    const OdDb2dPolyline* old = linetype != 0 ? kind(static_cast<const OdDb2dPolyline*>(nullptr)) : nullptr;
     const bool restart = old && !old->isLinetypeGenerationOn();
     for (size_t i = 0; i < path.numPieces(); ++i) {
         const OdGeCurve3d& piece = path.piece(i);
@@ -744,8 +774,9 @@ void CHmDrawingCache::Builder::AddPolyline(const OdDbPolyline& polyline, const C
                                            uint16_t layer, uint16_t linetype, OdGeExtents2d& bounds)
 {
     // What the polyline's curve path gives (runs of straight segments, arcs
-    // as curves), from one read of its groups and without building the path.
-    OdDbPolyline::Shape shape;
+    // as curves), from one read of its groups and without building the path,
+    // into the list of vertices the polyline before left.
+    OdDbPolyline::Shape& shape = m_shape;
     polyline.getShape(shape);
     std::vector<OdDbPolyline::Vertex>& list = shape.vertices;
     const size_t n = list.size();
@@ -968,7 +999,8 @@ void CHmDrawingCache::Builder::AddTextEntity(const OdDbText& text, const Context
     else if (h != TextLine::kLeft || v != TextLine::kBaseline)
         origin = look.alignmentPoint;
     // A definition drawn as itself shows its tag, where its value goes.
-    const OdDbAttributeDefinition* definition = dynamic_cast<const OdDbAttributeDefinition*>(&text);
+    const OdDbAttributeDefinition* definition =
+        text.isA() == OdDbText::desc() ? nullptr : dynamic_cast<const OdDbAttributeDefinition*>(&text);
     const QString shown = definition ? QString(definition->tag()) : QString(look.textString);
     AddText(shown, origin, end, x, y, h, v, nullptr, context, colour, layer, bounds,
             StyleFace(text.database(), look.styleName));
@@ -978,14 +1010,21 @@ uint16_t CHmDrawingCache::Builder::StyleFace(const OdDbDatabase* db, const OdStr
 {
     if (!db)
         return 0;
-    QHash<QString, uint16_t>& faces = m_namedStyleFaces[db];
+    // Most texts name the style of the text before.
     const QString& name = styleName.qString();
-    const auto found = faces.constFind(name);
-    if (found != faces.constEnd())
-        return found.value();
-    const uint16_t face = StyleFace(OdDbEntityUtil::recordId(db->getTextStyleTableId(), styleName));
-    faces.insert(name, face);
-    return face;
+    if (db == m_lastStyleDb && name == m_lastStyleName)
+        return m_lastStyleFace;
+    QHash<QString, uint16_t>& faces = m_namedStyleFaces[db];
+    auto found = faces.constFind(name);
+    if (found == faces.constEnd()) {
+        const uint16_t face = StyleFace(OdDbEntityUtil::recordId(db->getTextStyleTableId(), styleName));
+        // Copies of their own: the name may refer to groups lent for a while.
+        found = faces.insert(QString(name.constData(), name.size()), face);
+    }
+    m_lastStyleDb = db;
+    m_lastStyleName = found.key();
+    m_lastStyleFace = found.value();
+    return m_lastStyleFace;
 }
 
 uint16_t CHmDrawingCache::Builder::StyleFace(const OdDbObjectId& styleId)

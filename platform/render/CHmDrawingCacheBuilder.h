@@ -131,8 +131,9 @@ private:
     Look LookOf(const OdDbEntity& entity);
     void AddEntity(const OdDbEntity& entity, const Look& look, const Context& context, Item& item,
                    OdGeExtents2d& bounds);
-    void AddCurves(const OdDbEntity& entity, const Context& context, uint32_t colour, uint16_t layer,
-                   uint16_t linetype, OdGeExtents2d& bounds);
+    // type: the entity's class.
+    void AddCurves(const OdDbEntity& entity, const OdRxClass* type, const Context& context, uint32_t colour,
+                   uint16_t layer, uint16_t linetype, OdGeExtents2d& bounds);
     void AddPolyline(const OdDbPolyline& polyline, const Context& context, uint32_t colour, uint16_t layer,
                      uint16_t linetype, OdGeExtents2d& bounds);
     // Adds the curve c + cos t * x + sin t * y (t from start to end) seen
@@ -215,6 +216,11 @@ private:
     QHash<QString, OdDbStub*> m_linetypeSeen;
     LastName m_lastLayer;
     LastName m_lastLinetype;
+    // The layer asked for last and its index in the cache's table (which
+    // keeps each layer's index once given).
+    OdDbStub* m_lastLayerStub = nullptr;
+    uint16_t m_lastLayerIndex = 0;
+    bool m_lastLayerKnown = false;
     CHmLargeVector<PackedPrimitive>& m_primitives;
     // The styles this builder used, and the last: most primitives in a row
     // share theirs, and the cache's table is shared by the threads.
@@ -229,4 +235,11 @@ private:
     CHmLargeVector<double>& m_curves;
     std::unordered_map<OdDbStub*, uint16_t> m_styleFaces;
     std::unordered_map<const OdDbDatabase*, QHash<QString, uint16_t>> m_namedStyleFaces;
+    // The shape of the last light polyline drawn: its list of vertices
+    // keeps its room for the next.
+    OdDbPolyline::Shape m_shape;
+    // The style name asked for last, of which drawing, and its face.
+    const OdDbDatabase* m_lastStyleDb = nullptr;
+    QString m_lastStyleName;
+    uint16_t m_lastStyleFace = 0;
 };

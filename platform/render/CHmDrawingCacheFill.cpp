@@ -218,30 +218,48 @@ unsigned PlaceThreads(size_t count)
 // pool's size. primitivesOf(item) says where an item's primitives lie.
 using PoolStarts = std::vector<std::array<size_t, 4>>;
 
-template <class Items, class PrimitivesOf>
-PoolStarts StartsOfRuns(Items& items, unsigned threads, const PrimitivesOf& primitivesOf)
+template <class Items, class PrimitivesOf, class Primitives = void>
+PoolStarts StartsOfRuns(Items& items, unsigned threads, const PrimitivesOf& primitivesOf,
+                        const Primitives* ordered = nullptr)
 {
     enum { kPrimitives, kPoints, kTexts, kCurves, kPools };
     const size_t count = items.size();
     PoolStarts first(threads + 1, std::array<size_t, kPools>{});
+    const auto add = [](std::array<size_t, kPools>& sizes, const auto& primitive) {
+        if (primitive.kind == CHmDrawingCache::kText)
+            ++sizes[kTexts];
+        else if (primitive.kind == CHmDrawingCache::kCurve)
+            sizes[kCurves] += primitive.count;
+        else
+            sizes[kPoints] += primitive.count;
+    };
     OnThreads(threads, [&](unsigned t) {
         std::array<size_t, kPools>& sizes = first[t + 1];
+        for (size_t slot = count * t / threads, end = count * (t + 1) / threads; slot < end; ++slot)
+            sizes[kPrimitives] += items.InSlot(slot).primitiveCount;
+    });
+    for (unsigned t = 1; t <= threads; ++t)
+        first[t][kPrimitives] += first[t - 1][kPrimitives];
+    // Primitives given in slot order (ordered): each run's lie one after
+    // another there, read so.
+    OnThreads(threads, [&](unsigned t) {
+        std::array<size_t, kPools>& sizes = first[t + 1];
+        if constexpr (!std::is_void_v<Primitives>) {
+            if (ordered) {
+                for (size_t i = first[t][kPrimitives], end = first[t + 1][kPrimitives]; i < end; ++i)
+                    add(sizes, (*ordered)[i]);
+                return;
+            }
+        }
         for (size_t slot = count * t / threads, end = count * (t + 1) / threads; slot < end; ++slot) {
             const auto& item = items.InSlot(slot);
             const auto* primitives = primitivesOf(item);
-            sizes[kPrimitives] += item.primitiveCount;
-            for (uint32_t i = 0; i < item.primitiveCount; ++i) {
-                if (primitives[i].kind == CHmDrawingCache::kText)
-                    ++sizes[kTexts];
-                else if (primitives[i].kind == CHmDrawingCache::kCurve)
-                    sizes[kCurves] += primitives[i].count;
-                else
-                    sizes[kPoints] += primitives[i].count;
-            }
+            for (uint32_t i = 0; i < item.primitiveCount; ++i)
+                add(sizes, primitives[i]);
         }
     });
     for (unsigned t = 1; t <= threads; ++t)
-        for (int pool = 0; pool < kPools; ++pool)
+        for (int pool = kPoints; pool < kPools; ++pool)
             first[t][pool] += first[t - 1][pool];
     return first;
 }
@@ -457,6 +475,8 @@ void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities)
         Builder builder(*this, &layers, &linetypes);
         builder.SetReadingLentGroups(true);
         OdDxfGroupList lent;
+        const OdRxClass* lastClass = nullptr;
+        bool lastIsEntity = false;
         CHmRegenAbort* const abort = CHmRegenAbort::Current();
         size_t seen = 0;
         for (OdDbStub* stub : entities) {
@@ -475,12 +495,28 @@ void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities)
             // usual way; the others are read without making their objects.
             const bool alone = stub && Builder::ReadsOnlyItself(stub->objectClass());
             const OdDbRecordReader reader(alone ? stub : nullptr);
-            const OdDbEntityPtr entity = alone ? OdDbEntity::cast(reader.object()) : openEntity(stub);
-            if (entity.isNull())
+            OdDbEntityPtr opened;
+            const OdDbEntity* entity = nullptr;
+            if (alone) {
+                // Entities come in runs of one class: the last class's
+                // verdict spares a walk up the class tree for each.
+                const OdDbObject* object = reader.object();
+                const OdRxClass* objectClass = object ? object->isA() : nullptr;
+                if (objectClass != lastClass) {
+                    lastClass = objectClass;
+                    lastIsEntity = objectClass && objectClass->isDerivedFrom(OdDbEntity::desc());
+                }
+                if (object && lastIsEntity)
+                    entity = static_cast<const OdDbEntity*>(object);
+            } else {
+                opened = openEntity(stub);
+                entity = opened.get();
+            }
+            if (!entity)
                 continue;
             Item item;
             item.id = OdDbObjectId(stub);
-            const OdDbLentGroups lending(alone ? entity.get() : nullptr, lent);
+            const OdDbLentGroups lending(alone ? entity : nullptr, lent);
             builder.BuildItem(item, *entity);
             AddItem(item);
         }
@@ -1915,15 +1951,13 @@ void CHmDrawingCache::Place()
 }
 
 
-template <class Pool, class Holds>
+template <class Pool, class Holds, class Walk>
 bool CHmDrawingCache::LayInPlace(Pool& pool, const std::vector<std::array<size_t, 4>>& first, int which,
-                                 const Holds& holds)
+                                 const Holds& holds, const Walk& walk)
 {
     // first[t][which]: where run t's share of the pool starts, laid out,
     // and first.back() the whole of it; the runs are the compaction's.
-    const size_t count = m_items.size();
     const unsigned threads = unsigned(first.size() - 1);
-    const auto run = [&](unsigned t) { return std::make_pair(count * t / threads, count * (t + 1) / threads); };
     const size_t size = pool.size();
     const size_t live = first[threads][which];
     if (size >= kNowhere || live > size)
@@ -1935,26 +1969,21 @@ bool CHmDrawingCache::LayInPlace(Pool& pool, const std::vector<std::array<size_t
     std::atomic<bool> outside{false};
     OnThreads(threads, [&](unsigned t) {
         size_t out = first[t][which];
-        const auto [begin, end] = run(t);
-        for (size_t slot = begin; slot < end; ++slot) {
-            const Item& item = m_items.InSlot(slot);
-            for (uint32_t i = 0; i < item.primitiveCount; ++i) {
-                const PackedPrimitive& primitive = m_primitives[item.firstPrimitive + i];
-                if (!holds(primitive))
-                    continue;
-                const uint32_t taken = primitive.count;
-                if (size_t(primitive.first) + taken > size) {
-                    outside = true;
-                    out += taken;
-                    continue;
-                }
-                // Primitives of other runs may name the same elements (then
-                // the pool is copied instead): the stores are atomic.
-                for (uint32_t k = 0; k < taken; ++k)
-                    __atomic_store_n(&to[size_t(primitive.first) + k], uint32_t(out + k), __ATOMIC_RELAXED);
+        walk(t, [&](const PackedPrimitive& primitive) {
+            if (!holds(primitive))
+                return;
+            const uint32_t taken = primitive.count;
+            if (size_t(primitive.first) + taken > size) {
+                outside = true;
                 out += taken;
+                return;
             }
-        }
+            // Primitives of other runs may name the same elements (then
+            // the pool is copied instead): the stores are atomic.
+            for (uint32_t k = 0; k < taken; ++k)
+                __atomic_store_n(&to[size_t(primitive.first) + k], uint32_t(out + k), __ATOMIC_RELAXED);
+            out += taken;
+        });
     });
     if (outside)
         return false;
@@ -1963,17 +1992,12 @@ bool CHmDrawingCache::LayInPlace(Pool& pool, const std::vector<std::array<size_t
     // The primitives name their new places, as the table gave them.
     OnThreads(threads, [&](unsigned t) {
         size_t out = first[t][which];
-        const auto [begin, end] = run(t);
-        for (size_t slot = begin; slot < end; ++slot) {
-            const Item& item = m_items.InSlot(slot);
-            for (uint32_t i = 0; i < item.primitiveCount; ++i) {
-                PackedPrimitive& primitive = m_primitives[item.firstPrimitive + i];
-                if (!holds(primitive))
-                    continue;
-                primitive.first = uint32_t(out);
-                out += primitive.count;
-            }
-        }
+        walk(t, [&](PackedPrimitive& primitive) {
+            if (!holds(primitive))
+                return;
+            primitive.first = uint32_t(out);
+            out += primitive.count;
+        });
     });
     pool.resize(live);
     CHmReleaseSpare(pool);
@@ -2004,12 +2028,32 @@ void CHmDrawingCache::Compact()
     constexpr size_t kItemsPerThread = 65536;
     unsigned threads = g_fillThreads ? g_fillThreads.load() : odUsableCores();
     threads = unsigned(std::min<size_t>({threads, kMostThreads, std::max<size_t>(1, count / kItemsPerThread)}));
-    // What each thread's run of slots holds, then where its share of each
-    // pool starts.
     enum { kPrimitives, kPoints, kTexts, kCurves };
     const auto run = [&](unsigned t) { return std::make_pair(count * t / threads, count * (t + 1) / threads); };
+    const bool deadTexts = m_deadPrimitives > 0;
+    // The primitives first, in place, where few are dead (a fresh fill):
+    // each run's then lie one after another in slot order, and the pools'
+    // layouts below read them so, rather than item by item all over their
+    // pool. Else they are laid out last, copied.
+    const bool ordered = LayPrimitivesInPlace(threads);
+    // What each thread's run of slots holds, then where its share of each
+    // pool starts.
     const auto primitivesOf = [&](const Item& item) { return m_primitives.data() + item.firstPrimitive; };
-    const PoolStarts first = StartsOfRuns(m_items, threads, primitivesOf);
+    const PoolStarts first = StartsOfRuns(m_items, threads, primitivesOf, ordered ? &m_primitives : nullptr);
+    // Each primitive of run t, in slot order.
+    const auto walk = [&](unsigned t, const auto& visit) {
+        if (ordered) {
+            for (size_t i = first[t][kPrimitives], end = first[t + 1][kPrimitives]; i < end; ++i)
+                visit(m_primitives[i]);
+            return;
+        }
+        const auto [begin, end] = run(t);
+        for (size_t slot = begin; slot < end; ++slot) {
+            const Item& item = m_items.InSlot(slot);
+            for (uint32_t i = 0; i < item.primitiveCount; ++i)
+                visit(m_primitives[item.firstPrimitive + i]);
+        }
+    };
     // One pool laid out anew: each primitive of the kind it holds points to
     // its new place.
     const auto lay = [&](auto& pool, int which, const auto& holds) {
@@ -2024,59 +2068,21 @@ void CHmDrawingCache::Compact()
     // them twice (a table of where each goes, a quarter of their room, takes
     // the copy's place).
     const size_t livePoints = first[threads][kPoints];
-    if (!(livePoints >= m_points.size() / 8 * 7 && LayInPlace(m_points, first, kPoints, holdsPoints)))
+    if (!(livePoints >= m_points.size() / 8 * 7 && LayInPlace(m_points, first, kPoints, holdsPoints, walk)))
         lay(m_points, kPoints, holdsPoints);
     // The curves too (a table of where each goes takes half their room).
     const auto holdsCurves = [](const PackedPrimitive& p) { return p.kind == kCurve; };
     const size_t liveCurves = first[threads][kCurves];
-    if (!(liveCurves >= m_curves.size() / 8 * 7 && LayInPlace(m_curves, first, kCurves, holdsCurves)))
+    if (!(liveCurves >= m_curves.size() / 8 * 7 && LayInPlace(m_curves, first, kCurves, holdsCurves, walk)))
         lay(m_curves, kCurves, holdsCurves);
     // Texts are read by the frames that draw them through QPainter, a few;
     // with none dead (a fresh fill) they stay where they are, which spares
     // the fill a second pool of them.
-    if (m_deadPrimitives > 0)
+    if (deadTexts)
         lay(m_texts, kTexts, [](const PackedPrimitive& p) { return p.kind == kText; });
-    // The primitives too, in place where few are dead: each item's run of
-    // them goes where the slot order puts it.
-    const size_t livePrimitives = first[threads][kPrimitives];
-    if (livePrimitives >= m_primitives.size() / 8 * 7 && m_primitives.size() < kNowhere) {
-        CHmLargeVector<uint32_t> to;
-        FillOnThreads(to, m_primitives.size(), kNowhere, threads);
-        std::atomic<bool> outside{false};
-        OnThreads(threads, [&](unsigned t) {
-            size_t out = first[t][kPrimitives];
-            const auto [begin, end] = run(t);
-            for (size_t slot = begin; slot < end; ++slot) {
-                const Item& item = m_items.InSlot(slot);
-                if (size_t(item.firstPrimitive) + item.primitiveCount > m_primitives.size()) {
-                    outside = true;
-                    out += item.primitiveCount;
-                    continue;
-                }
-                // Items of other runs may name the same primitives (then
-                // they are copied instead): the stores are atomic.
-                for (uint32_t i = 0; i < item.primitiveCount; ++i)
-                    __atomic_store_n(&to[size_t(item.firstPrimitive) + i], uint32_t(out + i), __ATOMIC_RELAXED);
-                out += item.primitiveCount;
-            }
-        });
-        if (!outside && PermuteInPlace(m_primitives, to, livePrimitives, threads)) {
-            OnThreads(threads, [&](unsigned t) {
-                size_t out = first[t][kPrimitives];
-                const auto [begin, end] = run(t);
-                for (size_t slot = begin; slot < end; ++slot) {
-                    Item& item = m_items.InSlot(slot);
-                    item.firstPrimitive = uint32_t(out);
-                    out += item.primitiveCount;
-                }
-            });
-            m_primitives.resize(livePrimitives);
-            CHmReleaseSpare(m_primitives);
-            m_deadPrimitives = 0;
-            ++g_laidInPlace;
-            return;
-        }
-    }
+    m_deadPrimitives = 0;
+    if (ordered)
+        return;
     CHmLargeVector<PackedPrimitive> primitives;
     SizeOnThreads(primitives, first[threads][kPrimitives], threads);
     OnThreads(threads, [&](unsigned t) {
@@ -2092,7 +2098,62 @@ void CHmDrawingCache::Compact()
         }
     });
     m_primitives.swap(primitives);
-    m_deadPrimitives = 0;
+}
+
+bool CHmDrawingCache::LayPrimitivesInPlace(unsigned threads)
+{
+    const size_t count = m_items.size();
+    const auto run = [&](unsigned t) { return std::make_pair(count * t / threads, count * (t + 1) / threads); };
+    // Where each run's primitives start, laid out: from the items alone.
+    std::vector<size_t> first(threads + 1, 0);
+    OnThreads(threads, [&](unsigned t) {
+        size_t sum = 0;
+        const auto [begin, end] = run(t);
+        for (size_t slot = begin; slot < end; ++slot)
+            sum += m_items.InSlot(slot).primitiveCount;
+        first[t + 1] = sum;
+    });
+    for (unsigned t = 1; t <= threads; ++t)
+        first[t] += first[t - 1];
+    const size_t live = first[threads];
+    if (!(live >= m_primitives.size() / 8 * 7 && m_primitives.size() < kNowhere))
+        return false;
+    // Each item's run of primitives goes where the slot order puts it.
+    CHmLargeVector<uint32_t> to;
+    FillOnThreads(to, m_primitives.size(), kNowhere, threads);
+    std::atomic<bool> outside{false};
+    OnThreads(threads, [&](unsigned t) {
+        size_t out = first[t];
+        const auto [begin, end] = run(t);
+        for (size_t slot = begin; slot < end; ++slot) {
+            const Item& item = m_items.InSlot(slot);
+            if (size_t(item.firstPrimitive) + item.primitiveCount > m_primitives.size()) {
+                outside = true;
+                out += item.primitiveCount;
+                continue;
+            }
+            // Items of other runs may name the same primitives (then they
+            // are copied instead): the stores are atomic.
+            for (uint32_t i = 0; i < item.primitiveCount; ++i)
+                __atomic_store_n(&to[size_t(item.firstPrimitive) + i], uint32_t(out + i), __ATOMIC_RELAXED);
+            out += item.primitiveCount;
+        }
+    });
+    if (outside || !PermuteInPlace(m_primitives, to, live, threads))
+        return false;
+    OnThreads(threads, [&](unsigned t) {
+        size_t out = first[t];
+        const auto [begin, end] = run(t);
+        for (size_t slot = begin; slot < end; ++slot) {
+            Item& item = m_items.InSlot(slot);
+            item.firstPrimitive = uint32_t(out);
+            out += item.primitiveCount;
+        }
+    });
+    m_primitives.resize(live);
+    CHmReleaseSpare(m_primitives);
+    ++g_laidInPlace;
+    return true;
 }
 
 bool CHmDrawingCache::PlacedSlotsMeeting(const CHmBox& box, std::vector<uint32_t>& found) const

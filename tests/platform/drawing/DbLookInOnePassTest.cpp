@@ -1,21 +1,28 @@
-// A text's look and a polyline's shape, read in one walk over their groups,
-// give each value exactly as the getters do: for texts, attributes and
-// attribute definitions with every property set or none, polylines with
-// every property set or none, groups of odd kinds, entities made here, read
-// from our files (packed groups) and from another program's.
+// A text's look, a polyline's shape, a line's points, a circle and an arc,
+// read in one walk over their groups, give each value exactly as the
+// getters do: for texts, attributes and attribute definitions with every
+// property set or none, polylines, lines, circles and arcs with every
+// property set or none, groups of odd kinds, entities made here, read from
+// our files (packed groups) and from another program's.
 
+#include "drawing/OdDbArc.h"
 #include "drawing/OdDbAttribute.h"
 #include "drawing/OdDbAttributeDefinition.h"
 #include "drawing/OdDbBlockReference.h"
 #include "drawing/OdDbBlockTableRecord.h"
+#include "drawing/OdDbCircle.h"
 #include "drawing/OdDbDatabase.h"
+#include "drawing/OdDbEntityUtil.h"
+#include "drawing/OdDbLine.h"
 #include "drawing/OdDbPolyline.h"
+#include "drawing/OdGeCircArc3d.h"
 #include "drawing/OdDbText.h"
 
 #include "DbTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -224,10 +231,31 @@ void expectShapeAsGetters(const OdDbPolyline& polyline, const std::string& where
 int expectEveryPolylineShapeAsGetters(OdDbDatabase* db)
 {
     int checked = 0;
+    // One shape read into again and again, as the display cache does, gives
+    // what a fresh one does: nothing of the polyline before stays in it.
+    OdDbPolyline::Shape reused;
     for (const OdDbObjectId& id : DbTest::modelSpace(db)) {
         OdDbEntityPtr entity = id.safeOpenObject();
         if (const OdDbPolyline* polyline = dynamic_cast<const OdDbPolyline*>(entity.get())) {
-            expectShapeAsGetters(*polyline, "LWPOLYLINE " + id.getHandle().ascii().qString().toStdString());
+            const std::string where = "LWPOLYLINE " + id.getHandle().ascii().qString().toStdString();
+            expectShapeAsGetters(*polyline, where);
+            OdDbPolyline::Shape fresh;
+            polyline->getShape(fresh);
+            polyline->getShape(reused);
+            EXPECT_EQ(reused.vertices.size(), fresh.vertices.size()) << where;
+            for (size_t i = 0; i < std::min(fresh.vertices.size(), reused.vertices.size()); ++i) {
+                EXPECT_TRUE(same(reused.vertices[i].point.x, fresh.vertices[i].point.x)) << where;
+                EXPECT_TRUE(same(reused.vertices[i].point.y, fresh.vertices[i].point.y)) << where;
+                EXPECT_TRUE(same(reused.vertices[i].bulge, fresh.vertices[i].bulge)) << where;
+                EXPECT_TRUE(same(reused.vertices[i].startWidth, fresh.vertices[i].startWidth)) << where;
+                EXPECT_TRUE(same(reused.vertices[i].endWidth, fresh.vertices[i].endWidth)) << where;
+                EXPECT_EQ(reused.vertices[i].identifier, fresh.vertices[i].identifier) << where;
+            }
+            EXPECT_TRUE(same(reused.normal, fresh.normal)) << where;
+            EXPECT_TRUE(same(reused.elevation, fresh.elevation)) << where;
+            EXPECT_TRUE(same(reused.declaredConstantWidth, fresh.declaredConstantWidth)) << where;
+            EXPECT_EQ(reused.closed, fresh.closed) << where;
+            EXPECT_EQ(reused.plinegen, fresh.plinegen) << where;
             ++checked;
         }
     }
@@ -296,6 +324,143 @@ doc.saveas(sys.argv[1])
 )PY", QStringLiteral("polyline-shape"), why);
     ASSERT_FALSE(dxf.isEmpty()) << why;
     EXPECT_EQ(expectEveryPolylineShapeAsGetters(DbTest::readDxf(dxf)), 3);
+}
+
+// A line's points, a circle and an arc read at once against each getter
+// (an arc as its getters made it before it was read at once).
+int expectEveryCurveAsGetters(OdDbDatabase* db)
+{
+    int checked = 0;
+    for (const OdDbObjectId& id : DbTest::modelSpace(db)) {
+        OdDbEntityPtr entity = id.safeOpenObject();
+        const std::string where = entity->isA()->name().qString().toStdString() + " "
+            + id.getHandle().ascii().qString().toStdString();
+        if (const OdDbLine* line = dynamic_cast<const OdDbLine*>(entity.get())) {
+            OdGePoint3d start(9, 9, 9);
+            OdGePoint3d end(9, 9, 9);
+            line->getPoints(start, end);
+            EXPECT_TRUE(same(start, line->startPoint())) << where;
+            EXPECT_TRUE(same(end, line->endPoint())) << where;
+            ++checked;
+        } else if (const OdDbCircle* circle = dynamic_cast<const OdDbCircle*>(entity.get())) {
+            OdGePoint3d center(9, 9, 9);
+            double radius = 9.0;
+            OdGeVector3d normal(9, 9, 9);
+            circle->getCircle(center, radius, normal);
+            EXPECT_TRUE(same(center, circle->center())) << where;
+            EXPECT_TRUE(same(radius, circle->radius())) << where;
+            EXPECT_TRUE(same(normal, circle->normal())) << where;
+            ++checked;
+        } else if (const OdDbArc* arc = dynamic_cast<const OdDbArc*>(entity.get())) {
+            OdGeCircArc3d read;
+            const bool drawn = arc->getGeArc(read);
+            EXPECT_EQ(drawn, arc->radius() > 0.0) << where;
+            if (drawn) {
+                const OdGeVector3d n = arc->normal();
+                OdGeCircArc3d expected;
+                expected.set(arc->center(), n, OdDbEntityUtil::ocsDirection(0.0, n), arc->radius(),
+                             arc->startAngle(), arc->startAngle() + arc->totalAngle());
+                EXPECT_TRUE(same(read.center(), expected.center())) << where;
+                EXPECT_TRUE(same(read.normal(), expected.normal())) << where;
+                EXPECT_TRUE(same(read.refVec(), expected.refVec())) << where;
+                EXPECT_TRUE(same(read.radius(), expected.radius())) << where;
+                EXPECT_TRUE(same(read.startAng(), expected.startAng())) << where;
+                EXPECT_TRUE(same(read.endAng(), expected.endAng())) << where;
+            }
+            ++checked;
+        }
+    }
+    return checked;
+}
+
+QByteArray curvesDrawing()
+{
+    QByteArray entities;
+    const auto entity = [&entities](const char* type, const char* handle, const QByteArray& groups) {
+        entities += QByteArray("  0\n") + type + "\n  5\n" + handle + "\n" + groups;
+    };
+    // Every property, on a tilted plane.
+    entity("LINE", "300", "100\nAcDbEntity\n  8\n0\n100\nAcDbLine\n 39\n0.5\n 10\n1\n 20\n2\n 30\n3\n 11\n4\n"
+                          " 21\n5\n 31\n6\n210\n0\n220\n0.6\n230\n0.8\n");
+    // No points at all: the origin for both.
+    entity("LINE", "301", "100\nAcDbEntity\n  8\n0\n100\nAcDbLine\n");
+    // A point in a brace block of the section, which the getters skip, and
+    // the old layout without markers.
+    entity("LINE", "302", "100\nAcDbEntity\n  8\n0\n100\nAcDbLine\n102\n{ODD\n 10\n7\n 20\n7\n 30\n7\n102\n}\n"
+                          " 10\n1\n 20\n1\n 30\n0\n 11\n2\n 21\n2\n 31\n0\n");
+    entity("LINE", "303", "  8\n0\n 10\n-1\n 20\n-2\n 30\n0\n 11\n-3\n 21\n-4\n 31\n0\n");
+    entity("CIRCLE", "310", "100\nAcDbEntity\n  8\n0\n100\nAcDbCircle\n 39\n1\n 10\n1\n 20\n2\n 30\n3\n 40\n2.5\n"
+                            "210\n0.6\n220\n0\n230\n0.8\n");
+    // Nothing but the marker; a zero normal; a negative radius.
+    entity("CIRCLE", "311", "100\nAcDbEntity\n  8\n0\n100\nAcDbCircle\n");
+    entity("CIRCLE", "312", "100\nAcDbEntity\n  8\n0\n100\nAcDbCircle\n 10\n4\n 20\n4\n 30\n0\n 40\n1\n"
+                            "210\n0\n220\n0\n230\n0\n");
+    entity("CIRCLE", "313", "100\nAcDbEntity\n  8\n0\n100\nAcDbCircle\n 10\n4\n 20\n4\n 30\n0\n 40\n-2\n");
+    entity("ARC", "320", "100\nAcDbEntity\n  8\n0\n100\nAcDbCircle\n 39\n1\n 10\n1\n 20\n2\n 30\n3\n 40\n2.5\n"
+                         "210\n0\n220\n-0.6\n230\n0.8\n100\nAcDbArc\n 50\n30\n 51\n300\n");
+    // Going past 360 degrees back round, start and end alike (a whole turn),
+    // angles beyond a turn and below zero, none at all.
+    entity("ARC", "321", "100\nAcDbEntity\n  8\n0\n100\nAcDbCircle\n 10\n0\n 20\n0\n 30\n0\n 40\n1\n"
+                         "100\nAcDbArc\n 50\n300\n 51\n30\n");
+    entity("ARC", "322", "100\nAcDbEntity\n  8\n0\n100\nAcDbCircle\n 10\n0\n 20\n0\n 30\n0\n 40\n1\n"
+                         "100\nAcDbArc\n 50\n45\n 51\n45\n");
+    entity("ARC", "323", "100\nAcDbEntity\n  8\n0\n100\nAcDbCircle\n 10\n0\n 20\n0\n 30\n0\n 40\n3\n"
+                         "100\nAcDbArc\n 50\n-400\n 51\n725\n");
+    entity("ARC", "324", "100\nAcDbEntity\n  8\n0\n100\nAcDbCircle\n 10\n5\n 20\n5\n 30\n0\n 40\n2\n");
+    // No radius, and a negative one: not drawn.
+    entity("ARC", "325", "100\nAcDbEntity\n  8\n0\n100\nAcDbCircle\n 10\n5\n 20\n5\n 30\n0\n"
+                         "100\nAcDbArc\n 50\n0\n 51\n90\n");
+    entity("ARC", "326", "100\nAcDbEntity\n  8\n0\n100\nAcDbCircle\n 10\n5\n 20\n5\n 30\n0\n 40\n-1\n"
+                         "100\nAcDbArc\n 50\n0\n 51\n90\n");
+    return "  0\nSECTION\n  2\nENTITIES\n" + entities + "  0\nENDSEC\n  0\nEOF\n";
+}
+
+TEST(DbCurveInOnePass, EveryLineCircleAndArcReadFromAFileAsTheGettersGiveIt)
+{
+    OdDbDatabasePtr db = DbTest::readDxf(curvesDrawing());
+    EXPECT_EQ(expectEveryCurveAsGetters(db), 15);
+    OdDbDatabasePtr read = DbTest::readDxf(DbTest::writeDxf(db));
+    EXPECT_EQ(expectEveryCurveAsGetters(read), 15);
+}
+
+TEST(DbCurveInOnePass, LinesCirclesAndArcsMadeHereAndOfAnotherProgramAsTheGettersGiveIt)
+{
+    OdDbDatabasePtr db = oddbCreateDatabase();
+    {
+        OdDbBlockTableRecordPtr ms = db->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
+        OdDbLinePtr line = OdDbLine::createObject();
+        line->setStartPoint(OdGePoint3d(1, 2, 3));
+        line->setEndPoint(OdGePoint3d(-4, 5, 0.5));
+        ms->appendOdDbEntity(line);
+        OdDbCirclePtr circle = OdDbCircle::createObject();
+        circle->setNormal(OdGeVector3d(0.6, 0, 0.8));
+        circle->setCenter(OdGePoint3d(3, 1, 2));
+        circle->setRadius(1.75);
+        ms->appendOdDbEntity(circle);
+        OdDbArcPtr arc = OdDbArc::createObject();
+        arc->setNormal(OdGeVector3d(0, 0, -1));
+        arc->setCenter(OdGePoint3d(-2, 1, 0));
+        arc->setRadius(0.5);
+        arc->setStartAngle(5.5);
+        arc->setEndAngle(1.0);
+        ms->appendOdDbEntity(arc);
+    }
+    EXPECT_EQ(expectEveryCurveAsGetters(db), 3);
+
+    std::string why;
+    const QByteArray dxf = DbTest::ezdxfDrawing(R"PY(
+import sys, ezdxf
+doc = ezdxf.new("R2018")
+msp = doc.modelspace()
+msp.add_line((0, 0, 1), (3, 4, 1), dxfattribs={"thickness": 2})
+msp.add_circle((1, 2), 3)
+msp.add_circle((1, 2, 0.5), 0.25, dxfattribs={"extrusion": (0, 0, -1)})
+msp.add_arc((2, 2), 1.5, 350, 10)
+msp.add_arc((0, 0), 4, 90, 270, dxfattribs={"extrusion": (0.6, 0, 0.8)})
+doc.saveas(sys.argv[1])
+)PY", QStringLiteral("curve-in-one-pass"), why);
+    ASSERT_FALSE(dxf.isEmpty()) << why;
+    EXPECT_EQ(expectEveryCurveAsGetters(DbTest::readDxf(dxf)), 5);
 }
 
 } // namespace
