@@ -20,7 +20,10 @@
 // the extents), not when it is made: opening a large drawing and closing it
 // unseen, or running a script over it, never pays for display geometry.
 // The spatial index (a grid of item numbers, see CHmSpatialIndex) reads the
-// items' own bounds, so that it holds no copy of them.
+// items' own bounds, so that it holds no copy of them. Once the items are
+// placed (laid out by the cells of a grid, see m_placeOrder), a query finds
+// those of the cells by that order, and the index holds only the few items
+// larger than a cell.
 //
 // The cache listens to the database and keeps itself current: appended,
 // modified, erased and unerased entities, appends undone and redone, layer
@@ -726,6 +729,12 @@ private:
     void LoadIndex();
     // Builds the spatial index if it is to be built; any thread, at once.
     void LoadIndexNow() const;
+    // Builds it over every item, or over the items after every cell of a
+    // placed cache, whose other items a query finds by the place order;
+    // false when stopped.
+    bool BuildIndex(const std::atomic<bool>* stop) const;
+    // The runs of slots of the cells whose items may meet the box.
+    void PlacedCellRuns(const CHmBox& box, std::vector<std::pair<uint32_t, uint32_t>>& runs) const;
     // The item changed, was erased or is new: the index learns of it at the
     // next refresh.
     void StaleInIndex(uint32_t index);

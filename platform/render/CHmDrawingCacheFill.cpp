@@ -1762,6 +1762,10 @@ void CHmDrawingCache::ItemTable::MakeSlotTableAgain()
 
 void CHmDrawingCache::ForgetPlaces()
 {
+    // The index of a placed cache holds only the items after every cell:
+    // the index of one not placed holds every item.
+    if (m_rows > 0)
+        LoadIndex();
     m_cellStart = std::vector<uint32_t>();
     m_rows = 0;
     m_placedItems = 0;
@@ -1912,6 +1916,7 @@ void CHmDrawingCache::Place()
     m_rowHeight = rowHeight;
     m_placedItems = count;
     m_displaced.assign(count, false);
+    LoadIndex();
 }
 
 
@@ -2115,6 +2120,34 @@ bool CHmDrawingCache::PlacedRunsMeeting(const CHmBox& box, std::vector<std::pair
     Refresh();
     if (m_rows == 0)
         return false;
+    PlacedCellRuns(box, runs);
+    // The items after every cell, whose run goes on from the last cell's
+    // when that cell is the last.
+    const uint32_t begin = m_cellStart[m_rows * m_rows];
+    const uint32_t end = m_cellStart[m_rows * m_rows + 1];
+    if (begin < end) {
+        if (!runs.empty() && runs.back().second == begin)
+            runs.back().second = end;
+        else
+            runs.emplace_back(begin, end);
+    }
+    // Those changed since they were placed, and those added since (whose
+    // slots are their numbers).
+    for (uint32_t number : m_displacedItems) {
+        const Item& item = m_items[number];
+        if (item.alive && item.bounds.Intersects(box))
+            found.push_back(m_items.SlotOf(number));
+    }
+    for (size_t slot = m_placedItems; slot < m_items.size(); ++slot) {
+        const Item& item = m_items.InSlot(slot);
+        if (item.alive && item.bounds.Intersects(box))
+            found.push_back(uint32_t(slot));
+    }
+    return true;
+}
+
+void CHmDrawingCache::PlacedCellRuns(const CHmBox& box, std::vector<std::pair<uint32_t, uint32_t>>& runs) const
+{
     // Cells as the place order counts them; -1 and rows beyond either end.
     const auto cell = [this](double offset, double size) {
         const double number = std::floor(offset / size);
@@ -2140,18 +2173,4 @@ bool CHmDrawingCache::PlacedRunsMeeting(const CHmBox& box, std::vector<std::pair
     if (highRow >= 0 && highColumn >= 0 && int64_t(lowColumn) <= highColumn)
         for (size_t row = lowRow; int64_t(row) <= highRow; ++row)
             take(m_cellStart[row * m_rows + lowColumn], m_cellStart[row * m_rows + size_t(highColumn) + 1]);
-    take(m_cellStart[m_rows * m_rows], m_cellStart[m_rows * m_rows + 1]);
-    // Those changed since they were placed, and those added since (whose
-    // slots are their numbers).
-    for (uint32_t number : m_displacedItems) {
-        const Item& item = m_items[number];
-        if (item.alive && item.bounds.Intersects(box))
-            found.push_back(m_items.SlotOf(number));
-    }
-    for (size_t slot = m_placedItems; slot < m_items.size(); ++slot) {
-        const Item& item = m_items.InSlot(slot);
-        if (item.alive && item.bounds.Intersects(box))
-            found.push_back(uint32_t(slot));
-    }
-    return true;
 }
