@@ -803,8 +803,9 @@ private:
         auto end() { return m_slots.end(); }
         auto begin() const { return m_slots.begin(); }
         auto end() const { return m_slots.end(); }
-        // Puts the item of slot order[slot] into each slot.
-        void Arrange(const CHmLargeVector<uint32_t>& order);
+        // Puts the item of each slot into slot to[slot]; to, a permutation
+        // of the slots, is used up.
+        void Arrange(CHmLargeVector<uint32_t>& to);
         // The table of each item's slot is given up for a while, items
         // then found only by their slots, and made again from the items'
         // numbers: a compaction right after the items were placed takes its

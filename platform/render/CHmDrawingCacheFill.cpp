@@ -1694,30 +1694,22 @@ bool PermuteInPlace(Pool& pool, CHmLargeVector<uint32_t>& to, size_t live, unsig
 
 } // namespace
 
-void CHmDrawingCache::ItemTable::Arrange(const CHmLargeVector<uint32_t>& order)
+void CHmDrawingCache::ItemTable::Arrange(CHmLargeVector<uint32_t>& to)
 {
     // In place, along the cycles of the order: a second table of the items
     // would hold them all twice. The cycles are walked as a pool's are
     // (PermuteInPlace), on threads, from where each item goes.
-    const size_t count = order.size();
+    const size_t count = to.size();
     const unsigned threads = PlaceThreads(count);
-    CHmLargeVector<uint32_t> to;
-    SizeOnThreads(to, count, threads);
-    // Each item's slot: no two threads write one place, the order naming
-    // each item once.
-    OnThreads(threads, [&](unsigned t) {
-        for (size_t slot = count * t / threads, end = count * (t + 1) / threads; slot < end; ++slot)
-            to[order[slot]] = uint32_t(slot);
-    });
     if (count != m_slots.size() || !PermuteInPlace(m_slots, to, count, threads)) {
-        // Not a permutation of the slots (never so for Place's orders): a
-        // copy leaves each slot the item the order names.
-        to = CHmLargeVector<uint32_t>();
+        // Not a permutation of the slots (never so for Place's tables, and
+        // then to is as it was given): a copy puts each item where to says.
         CHmLargeVector<Item> arranged;
         SizeOnThreads(arranged, count, threads);
         OnThreads(threads, [&](unsigned t) {
             for (size_t slot = count * t / threads, end = count * (t + 1) / threads; slot < end; ++slot)
-                arranged[slot] = m_slots[order[slot]];
+                if (to[slot] < count)
+                    arranged[to[slot]] = m_slots[slot];
         });
         m_slots.swap(arranged);
     }
@@ -1898,17 +1890,16 @@ void CHmDrawingCache::Place()
     m_cellStart.assign(starts.begin(), starts.begin() + std::ptrdiff_t(dead + 1));
     m_cellStart.push_back(uint32_t(count));
     starts = std::vector<uint32_t>();
-    CHmLargeVector<uint32_t> order;
-    SizeOnThreads<NewEntries::kUnwritten>(order, count, threads);
+    // Each item's key gives way to its slot, in the same table: no second
+    // table of the order is held beside it while the items are arranged.
     OnThreads(threads, [&](unsigned t) {
         std::vector<uint32_t>& next = counted[t];
         const auto [begin, end] = run(t);
         for (size_t i = begin; i < end; ++i)
-            order[next[keys[i]]++] = uint32_t(i);
+            keys[i] = next[keys[i]]++;
         next = std::vector<uint32_t>();
     });
-    keys = CHmLargeVector<uint32_t>();
-    m_items.Arrange(order);
+    m_items.Arrange(keys);
     m_rows = rows;
     m_placeLowX = lowX;
     m_placeLowY = lowY;
