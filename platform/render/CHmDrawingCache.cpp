@@ -138,13 +138,13 @@ CHmTextShape::Frame CHmDrawingCache::TextLine::Place(double advance) const
 }
 
 CHmDrawingCache::TextRecord::TextRecord(const TextRecord& other)
-    : m_inline{}, bold(false), face(0), m_length(0), m_cornersGiven(false)
+    : m_inline{}, bold(false), face(0), m_length(0), m_cornersGiven(false), m_endGiven(false), m_yAxisGiven(false)
 {
     *this = other;
 }
 
 CHmDrawingCache::TextRecord::TextRecord(TextRecord&& other) noexcept
-    : m_inline{}, bold(false), face(0), m_length(0), m_cornersGiven(false)
+    : m_inline{}, bold(false), face(0), m_length(0), m_cornersGiven(false), m_endGiven(false), m_yAxisGiven(false)
 {
     *this = std::move(other);
 }
@@ -165,13 +165,14 @@ void CHmDrawingCache::TextRecord::CopyPlacement(const TextRecord& other)
 {
     origin = other.origin;
     xAxis = other.xAxis;
-    yAxis = other.yAxis;
     m_advance = other.m_advance;
     horizontal = other.horizontal;
     vertical = other.vertical;
     bold = other.bold;
     face = other.face;
     m_cornersGiven = other.m_cornersGiven;
+    m_endGiven = other.m_endGiven;
+    m_yAxisGiven = other.m_yAxisGiven;
 }
 
 CHmDrawingCache::TextRecord& CHmDrawingCache::TextRecord::operator=(const TextRecord& other)
@@ -245,6 +246,19 @@ void CHmDrawingCache::TextRecord::SetInk(double advance)
 void CHmDrawingCache::TextRecord::SetEnd(const OdGePoint2d& end)
 {
     MakeBeside().end = end;
+    m_endGiven = true;
+}
+
+void CHmDrawingCache::TextRecord::SetYAxis(const OdGeVector2d& yAxis)
+{
+    // Bit for bit, so that a zero's sign too comes back as it was.
+    const OdGeVector2d turned = QuarterLeft(xAxis);
+    if (std::memcmp(&turned.x, &yAxis.x, sizeof(double)) == 0 && std::memcmp(&turned.y, &yAxis.y, sizeof(double)) == 0) {
+        m_yAxisGiven = false;
+        return;
+    }
+    MakeBeside().yAxis = yAxis;
+    m_yAxisGiven = true;
 }
 
 void CHmDrawingCache::TextRecord::SetCorners(const OdGePoint2d& first, const OdGePoint2d& second,
@@ -270,7 +284,7 @@ void CHmDrawingCache::TextRecord::Corners(OdGePoint2d& first, OdGePoint2d& secon
 
 CHmDrawingCache::TextLine CHmDrawingCache::Text(const Primitive& primitive) const
 {
-    static_assert(sizeof(TextRecord) <= 96, "a text record takes three quarters of two cache lines");
+    static_assert(sizeof(TextRecord) <= 80, "a text record takes under two thirds of two cache lines");
     const TextRecord& record = m_texts[primitive.first];
     TextLine line;
     line.text = record.Chars();
@@ -278,7 +292,7 @@ CHmDrawingCache::TextLine CHmDrawingCache::Text(const Primitive& primitive) cons
     line.end = record.horizontal == TextLine::kAligned || record.horizontal == TextLine::kFit ? record.End()
                                                                                                 : record.origin;
     line.xAxis = record.xAxis;
-    line.yAxis = record.yAxis;
+    line.yAxis = record.YAxis();
     line.horizontal = record.horizontal;
     line.vertical = record.vertical;
     line.bold = record.bold;
@@ -317,7 +331,7 @@ double CHmDrawingCache::TextHeight(const Primitive& primitive) const
     // As Text() measures it.
     const TextRecord& record = m_texts[primitive.first];
     const double along = record.xAxis.length();
-    return std::abs(record.xAxis.crossProduct(record.yAxis)) / (along > 0.0 ? along : 1.0);
+    return std::abs(record.xAxis.crossProduct(record.YAxis())) / (along > 0.0 ? along : 1.0);
 }
 
 CHmBox CHmBox::FromExtents(const OdGeExtents2d& extents)
