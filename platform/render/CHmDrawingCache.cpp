@@ -1062,7 +1062,7 @@ void CHmDrawingCache::Query(const CHmBox& box, std::vector<uint32_t>& items) con
     // every cell from the index; those displaced and added since one by
     // one: each item once.
     std::vector<std::pair<uint32_t, uint32_t>> runs;
-    PlacedCellRuns(box, runs);
+    PlacedCellRuns(box, runs, true);
     for (const auto& run : runs)
         for (uint32_t slot = run.first; slot < run.second; ++slot) {
             const Item& item = m_items.InSlot(slot);

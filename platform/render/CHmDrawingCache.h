@@ -748,8 +748,11 @@ private:
     // placed cache, whose other items a query finds by the place order;
     // false when stopped.
     bool BuildIndex(const std::atomic<bool>* stop) const;
-    // The runs of slots of the cells whose items may meet the box.
-    void PlacedCellRuns(const CHmBox& box, std::vector<std::pair<uint32_t, uint32_t>>& runs) const;
+    // The runs of slots of the cells whose items may meet the box: those up
+    // to a cell beyond it, or (tight) only those half a cell beyond it,
+    // which a small item's centre may lie in.
+    void PlacedCellRuns(const CHmBox& box, std::vector<std::pair<uint32_t, uint32_t>>& runs,
+                        bool tight = false) const;
     // The item changed, was erased or is new: the index learns of it at the
     // next refresh.
     void StaleInIndex(uint32_t index);

@@ -2137,7 +2137,8 @@ bool CHmDrawingCache::PlacedRunsMeeting(const CHmBox& box, std::vector<std::pair
     return true;
 }
 
-void CHmDrawingCache::PlacedCellRuns(const CHmBox& box, std::vector<std::pair<uint32_t, uint32_t>>& runs) const
+void CHmDrawingCache::PlacedCellRuns(const CHmBox& box, std::vector<std::pair<uint32_t, uint32_t>>& runs,
+                                     bool tight) const
 {
     // Cells as the place order counts them; -1 and rows beyond either end.
     const auto cell = [this](double offset, double size) {
@@ -2145,12 +2146,27 @@ void CHmDrawingCache::PlacedCellRuns(const CHmBox& box, std::vector<std::pair<ui
         return number >= 0.0 ? int64_t(std::min(number, double(m_rows))) : int64_t(-1);
     };
     // A small item's box reaches at most half a cell beyond the cell of its
-    // centre.
+    // centre: the cells up to a whole cell beyond the box, or (tight) those
+    // its centre may lie in, half a cell beyond it (a hair more, for the
+    // rounding of its centre).
     const int64_t last = int64_t(m_rows) - 1;
-    const size_t lowRow = size_t(std::max<int64_t>(cell(box.minY - m_placeLowY, m_rowHeight) - 1, 0));
-    const int64_t highRow = std::min<int64_t>(cell(box.maxY - m_placeLowY, m_rowHeight) + 1, last);
-    const size_t lowColumn = size_t(std::max<int64_t>(cell(box.minX - m_placeLowX, m_columnWidth) - 1, 0));
-    const int64_t highColumn = std::min<int64_t>(cell(box.maxX - m_placeLowX, m_columnWidth) + 1, last);
+    size_t lowRow = 0;
+    int64_t highRow = 0;
+    size_t lowColumn = 0;
+    int64_t highColumn = 0;
+    if (tight) {
+        const double reachX = m_columnWidth * 0.5000001;
+        const double reachY = m_rowHeight * 0.5000001;
+        lowRow = size_t(std::max<int64_t>(cell(box.minY - reachY - m_placeLowY, m_rowHeight), 0));
+        highRow = std::min<int64_t>(cell(box.maxY + reachY - m_placeLowY, m_rowHeight), last);
+        lowColumn = size_t(std::max<int64_t>(cell(box.minX - reachX - m_placeLowX, m_columnWidth), 0));
+        highColumn = std::min<int64_t>(cell(box.maxX + reachX - m_placeLowX, m_columnWidth), last);
+    } else {
+        lowRow = size_t(std::max<int64_t>(cell(box.minY - m_placeLowY, m_rowHeight) - 1, 0));
+        highRow = std::min<int64_t>(cell(box.maxY - m_placeLowY, m_rowHeight) + 1, last);
+        lowColumn = size_t(std::max<int64_t>(cell(box.minX - m_placeLowX, m_columnWidth) - 1, 0));
+        highColumn = std::min<int64_t>(cell(box.maxX - m_placeLowX, m_columnWidth) + 1, last);
+    }
     const auto take = [&](uint32_t begin, uint32_t end) {
         if (begin >= end)
             return;
