@@ -115,6 +115,7 @@ void putHandle(std::string& out, OdUInt64 handle)
 
 // Chunks hold 4 MiB; a larger record gets one of its own.
 constexpr size_t kChunkSize = size_t(4) << 20;
+constexpr size_t kFirstChunkSize = size_t(64) << 10;
 constexpr size_t kHugePage = size_t(2) << 20;
 
 // Takes a popped group whole: the stores hand it over in one piece, or
@@ -262,12 +263,22 @@ void OdDbUndoEngine::Bytes::appendFrame(OdUInt8 kind, const char* body, size_t s
     const size_t needed = kFrameSize + size;
     if (m_chunks.empty() || m_chunks.back().capacity - m_chunks.back().used < needed) {
         Chunk chunk;
-        // Whole huge pages (see OdLargeBuffer.h).
-        chunk.capacity = (std::max(kChunkSize, needed) + kHugePage - 1) & ~(kHugePage - 1);
-        chunk.bytes.reset(static_cast<char*>(std::aligned_alloc(kHugePage, chunk.capacity)));
+        // A group starts small, each chunk as large again as those before
+        // it, so that the step of a command that changes a little never
+        // takes a huge page whole; from kChunkSize on, chunks are whole
+        // huge pages (see OdLargeBuffer.h).
+        const size_t wanted = std::max(std::min(kChunkSize, std::max(kFirstChunkSize, size_t(m_size))), needed);
+        if (wanted >= kChunkSize) {
+            chunk.capacity = (wanted + kHugePage - 1) & ~(kHugePage - 1);
+            chunk.bytes.reset(static_cast<char*>(std::aligned_alloc(kHugePage, chunk.capacity)));
+            if (chunk.bytes)
+                odAdviseLargeBuffer(chunk.bytes.get(), chunk.capacity);
+        } else {
+            chunk.capacity = wanted;
+            chunk.bytes.reset(static_cast<char*>(std::malloc(chunk.capacity)));
+        }
         if (!chunk.bytes)
             throw OdError(eOutOfMemory);
-        odAdviseLargeBuffer(chunk.bytes.get(), chunk.capacity);
         m_chunks.push_back(std::move(chunk));
     }
     Chunk& last = m_chunks.back();

@@ -138,13 +138,13 @@ CHmTextShape::Frame CHmDrawingCache::TextLine::Place(double advance) const
 }
 
 CHmDrawingCache::TextRecord::TextRecord(const TextRecord& other)
-    : m_inline{}, bold(false), face(0), m_length(0), m_cornersGiven(false)
+    : m_inline{}, bold(false), face(0), m_length(0), m_cornersGiven(false), m_endGiven(false), m_yAxisGiven(false)
 {
     *this = other;
 }
 
 CHmDrawingCache::TextRecord::TextRecord(TextRecord&& other) noexcept
-    : m_inline{}, bold(false), face(0), m_length(0), m_cornersGiven(false)
+    : m_inline{}, bold(false), face(0), m_length(0), m_cornersGiven(false), m_endGiven(false), m_yAxisGiven(false)
 {
     *this = std::move(other);
 }
@@ -165,13 +165,14 @@ void CHmDrawingCache::TextRecord::CopyPlacement(const TextRecord& other)
 {
     origin = other.origin;
     xAxis = other.xAxis;
-    yAxis = other.yAxis;
     m_advance = other.m_advance;
     horizontal = other.horizontal;
     vertical = other.vertical;
     bold = other.bold;
     face = other.face;
     m_cornersGiven = other.m_cornersGiven;
+    m_endGiven = other.m_endGiven;
+    m_yAxisGiven = other.m_yAxisGiven;
 }
 
 CHmDrawingCache::TextRecord& CHmDrawingCache::TextRecord::operator=(const TextRecord& other)
@@ -245,6 +246,19 @@ void CHmDrawingCache::TextRecord::SetInk(double advance)
 void CHmDrawingCache::TextRecord::SetEnd(const OdGePoint2d& end)
 {
     MakeBeside().end = end;
+    m_endGiven = true;
+}
+
+void CHmDrawingCache::TextRecord::SetYAxis(const OdGeVector2d& yAxis)
+{
+    // Bit for bit, so that a zero's sign too comes back as it was.
+    const OdGeVector2d turned = QuarterLeft(xAxis);
+    if (std::memcmp(&turned.x, &yAxis.x, sizeof(double)) == 0 && std::memcmp(&turned.y, &yAxis.y, sizeof(double)) == 0) {
+        m_yAxisGiven = false;
+        return;
+    }
+    MakeBeside().yAxis = yAxis;
+    m_yAxisGiven = true;
 }
 
 void CHmDrawingCache::TextRecord::SetCorners(const OdGePoint2d& first, const OdGePoint2d& second,
@@ -270,7 +284,7 @@ void CHmDrawingCache::TextRecord::Corners(OdGePoint2d& first, OdGePoint2d& secon
 
 CHmDrawingCache::TextLine CHmDrawingCache::TextToDraw(const Primitive& primitive) const
 {
-    static_assert(sizeof(TextRecord) <= 96, "a text record takes three quarters of two cache lines");
+    static_assert(sizeof(TextRecord) <= 80, "a text record takes under two thirds of two cache lines");
     const TextRecord& record = m_texts[primitive.first];
     TextLine line;
     line.text = record.Chars();
@@ -278,7 +292,7 @@ CHmDrawingCache::TextLine CHmDrawingCache::TextToDraw(const Primitive& primitive
     line.end = record.horizontal == TextLine::kAligned || record.horizontal == TextLine::kFit ? record.End()
                                                                                                 : record.origin;
     line.xAxis = record.xAxis;
-    line.yAxis = record.yAxis;
+    line.yAxis = record.YAxis();
     line.horizontal = record.horizontal;
     line.vertical = record.vertical;
     line.bold = record.bold;
@@ -324,7 +338,7 @@ double CHmDrawingCache::TextHeight(const Primitive& primitive) const
     // As Text() measures it.
     const TextRecord& record = m_texts[primitive.first];
     const double along = record.xAxis.length();
-    return std::abs(record.xAxis.crossProduct(record.yAxis)) / (along > 0.0 ? along : 1.0);
+    return std::abs(record.xAxis.crossProduct(record.YAxis())) / (along > 0.0 ? along : 1.0);
 }
 
 CHmBox CHmBox::FromExtents(const OdGeExtents2d& extents)
@@ -443,6 +457,35 @@ public:
 
 private:
     const Items& m_items;
+};
+
+// The items of a placed cache that lie after every cell (those larger than
+// a cell), as the spatial index reads them: numbered by where they lie in
+// that run of slots, not by their own numbers.
+template <class Items>
+class OthersSource final : public CHmSpatialIndex::Source
+{
+public:
+    OthersSource(const Items& items, uint32_t first, uint32_t end) : m_items(items), m_first(first), m_end(end) {}
+    size_t Count() const override { return m_end - m_first; }
+    const CHmBox* BoundsOf(uint32_t at) const override
+    {
+        const auto& it = m_items.InSlot(m_first + at);
+        return it.alive ? &it.bounds : nullptr;
+    }
+    void ForEach(const std::function<void(uint32_t, const CHmBox&)>& each) const override
+    {
+        for (uint32_t at = 0; at < m_end - m_first; ++at) {
+            const auto& it = m_items.InSlot(m_first + at);
+            if (it.alive)
+                each(at, it.bounds);
+        }
+    }
+
+private:
+    const Items& m_items;
+    uint32_t m_first;
+    uint32_t m_end;
 };
 
 } // namespace
@@ -575,6 +618,8 @@ void CHmDrawingCache::Rebuild()
 
 void CHmDrawingCache::LoadIndex()
 {
+    // A build on its thread would read the items as they were.
+    StopIndexBuild();
     m_staleItems.clear();
     m_stale.clear();
     m_indexPending.store(true, std::memory_order_release);
@@ -587,8 +632,19 @@ void CHmDrawingCache::LoadIndexNow() const
     const std::lock_guard<std::mutex> lock(m_indexLoading);
     if (!m_indexPending.load(std::memory_order_relaxed))
         return;
-    m_index->Load(ItemSource<ItemTable>(m_items));
+    BuildIndex(nullptr);
     m_indexPending.store(false, std::memory_order_release);
+}
+
+bool CHmDrawingCache::BuildIndex(const std::atomic<bool>* stop) const
+{
+    // A placed cache finds the items of its cells by the place order: the
+    // index holds only those lying after every cell.
+    if (m_rows > 0) {
+        const size_t others = m_rows * m_rows;
+        return m_index->Load(OthersSource<ItemTable>(m_items, m_cellStart[others], m_cellStart[others + 1]), stop);
+    }
+    return m_index->Load(ItemSource<ItemTable>(m_items), stop);
 }
 
 void CHmDrawingCache::BuildIndexInBackground()
@@ -616,7 +672,7 @@ void CHmDrawingCache::BuildIndexInBackground()
                 // Built by a query meanwhile, or stopped before it began.
                 if (m_indexPending.load(std::memory_order_relaxed)
                     && !m_stopIndexBuild.load(std::memory_order_relaxed)
-                    && m_index->Load(ItemSource<ItemTable>(m_items), &m_stopIndexBuild))
+                    && BuildIndex(&m_stopIndexBuild))
                     m_indexPending.store(false, std::memory_order_release);
                 // Else stopped part way: still to be built, by the next
                 // query, over the items as they will be.
@@ -648,8 +704,10 @@ void CHmDrawingCache::StopIndexBuild()
 
 void CHmDrawingCache::StaleInIndex(uint32_t index)
 {
-    // An index still to be built reads the item as it will be.
-    if (m_indexPending.load(std::memory_order_relaxed))
+    // An index still to be built reads the item as it will be; that of a
+    // placed cache learns nothing of it (the item is displaced, and a query
+    // reads it from the displaced items).
+    if (m_indexPending.load(std::memory_order_relaxed) || m_rows > 0)
         return;
     if (m_stale.size() <= index)
         m_stale.resize(std::max<size_t>(size_t(index) + 1, m_items.size()), false);
@@ -1003,7 +1061,42 @@ void CHmDrawingCache::Query(const CHmBox& box, std::vector<uint32_t>& items) con
 {
     Refresh();
     LoadIndexNow();
-    m_index->Query(box, ItemSource<ItemTable>(m_items), items);
+    if (m_rows == 0) {
+        m_index->Query(box, ItemSource<ItemTable>(m_items), items);
+        return;
+    }
+    // The items of the cells near the box, where they lie; those after
+    // every cell from the index; those displaced and added since one by
+    // one: each item once.
+    std::vector<std::pair<uint32_t, uint32_t>> runs;
+    PlacedCellRuns(box, runs, true);
+    for (const auto& run : runs)
+        for (uint32_t slot = run.first; slot < run.second; ++slot) {
+            const Item& item = m_items.InSlot(slot);
+            if (MeetsInPlace(item, box))
+                items.push_back(item.number);
+        }
+    const size_t others = m_rows * m_rows;
+    const uint32_t firstOther = m_cellStart[others];
+    const size_t from = items.size();
+    m_index->Query(box, OthersSource<ItemTable>(m_items, firstOther, m_cellStart[others + 1]), items);
+    size_t kept = from;
+    for (size_t k = from; k < items.size(); ++k) {
+        const Item& item = m_items.InSlot(firstOther + items[k]);
+        if (m_displacedItems.empty() || !m_displaced[item.number])
+            items[kept++] = item.number;
+    }
+    items.resize(kept);
+    for (uint32_t number : m_displacedItems) {
+        const Item& item = m_items[number];
+        if (item.alive && item.bounds.Intersects(box))
+            items.push_back(number);
+    }
+    for (size_t slot = m_placedItems; slot < m_items.size(); ++slot) {
+        const Item& item = m_items.InSlot(slot);
+        if (item.alive && item.bounds.Intersects(box))
+            items.push_back(item.number);
+    }
 }
 
 void CHmDrawingCache::ItemsMeeting(const CHmBox& box, std::vector<uint32_t>& items) const

@@ -20,7 +20,10 @@
 // the extents), not when it is made: opening a large drawing and closing it
 // unseen, or running a script over it, never pays for display geometry.
 // The spatial index (a grid of item numbers, see CHmSpatialIndex) reads the
-// items' own bounds, so that it holds no copy of them.
+// items' own bounds, so that it holds no copy of them. Once the items are
+// placed (laid out by the cells of a grid, see m_placeOrder), a query finds
+// those of the cells by that order, and the index holds only the few items
+// larger than a cell.
 //
 // The cache listens to the database and keeps itself current: appended,
 // modified, erased and unerased entities, appends undone and redone, layer
@@ -311,18 +314,24 @@ private:
         std::unordered_map<Style, uint32_t, Hash> m_indexOf;
     };
 
-    // A line of text as the cache keeps it, in three quarters of the room
+    // A line of text as the cache keeps it, in under two thirds of the room
     // the line itself takes: its characters inline when they are few, its
     // box as the advance it was measured by (the rest of the box, how far
     // the characters' ink reaches below and above the baseline, is measured
-    // again from its characters, as it was), and beside it, only for the few
-    // texts that need them, the end of an aligned or fitted text and the
-    // corners of a text whose box was given. Text() makes the TextLine from
-    // it.
+    // again from its characters, as it was), its axis up the characters only
+    // where it is not the one along the baseline turned a quarter left (an
+    // upright text of width factor 1), and beside it, only for the few texts
+    // that need them, that axis, the end of an aligned or fitted text and
+    // the corners of a text whose box was given. Text() makes the TextLine
+    // from it.
     class TextRecord
     {
     public:
-        TextRecord() : m_inline{}, bold(false), face(0), m_length(0), m_cornersGiven(false) {}
+        TextRecord()
+            : m_inline{}, bold(false), face(0), m_length(0), m_cornersGiven(false), m_endGiven(false),
+              m_yAxisGiven(false)
+        {
+        }
         TextRecord(const TextRecord& other);
         TextRecord(TextRecord&& other) noexcept;
         TextRecord& operator=(const TextRecord& other);
@@ -344,7 +353,7 @@ private:
         // Aligned and fitted texts: where they end (End() is the origin for
         // the others).
         void SetEnd(const OdGePoint2d& end);
-        OdGePoint2d End() const { return m_beside && !m_cornersGiven ? m_beside->end : origin; }
+        OdGePoint2d End() const { return m_endGiven && !m_cornersGiven ? m_beside->end : origin; }
         // The box given by its first (lower left), second (lower right) and
         // fourth (upper left) corners.
         void SetCorners(const OdGePoint2d& first, const OdGePoint2d& second, const OdGePoint2d& fourth);
@@ -352,18 +361,25 @@ private:
         // Corners given: the first, second and fourth.
         void Corners(OdGePoint2d& first, OdGePoint2d& second, OdGePoint2d& fourth) const;
 
+        // The axis up the characters (see TextLine), set after xAxis: kept
+        // beside the record only when it is not xAxis turned a quarter left,
+        // bit for bit.
+        void SetYAxis(const OdGeVector2d& yAxis);
+        OdGeVector2d YAxis() const { return m_yAxisGiven ? m_beside->yAxis : QuarterLeft(xAxis); }
+
         OdGePoint2d origin;
         OdGeVector2d xAxis;
-        OdGeVector2d yAxis;
 
     private:
-        // What only aligned and fitted texts (end) and texts whose box was
-        // given (end: the first corner, and the second and fourth) keep.
+        // What only aligned and fitted texts (end), texts whose box was
+        // given (end: the first corner, and the second and fourth) and
+        // texts whose axes are not square and alike (yAxis) keep.
         struct Beside
         {
             OdGePoint2d end;
             OdGePoint2d second;
             OdGePoint2d fourth;
+            OdGeVector2d yAxis;
         };
         static constexpr uint32_t kInline = 12;
         // m_length for a text longer than kInline, which m_long holds.
@@ -388,6 +404,8 @@ private:
         // Characters inline, or kLong.
         uint8_t m_length : 4;
         bool m_cornersGiven : 1;
+        bool m_endGiven : 1;
+        bool m_yAxisGiven : 1;
     };
 
 public:
@@ -736,6 +754,15 @@ private:
     void LoadIndex();
     // Builds the spatial index if it is to be built; any thread, at once.
     void LoadIndexNow() const;
+    // Builds it over every item, or over the items after every cell of a
+    // placed cache, whose other items a query finds by the place order;
+    // false when stopped.
+    bool BuildIndex(const std::atomic<bool>* stop) const;
+    // The runs of slots of the cells whose items may meet the box: those up
+    // to a cell beyond it, or (tight) only those half a cell beyond it,
+    // which a small item's centre may lie in.
+    void PlacedCellRuns(const CHmBox& box, std::vector<std::pair<uint32_t, uint32_t>>& runs,
+                        bool tight = false) const;
     // The item changed, was erased or is new: the index learns of it at the
     // next refresh.
     void StaleInIndex(uint32_t index);
@@ -804,8 +831,9 @@ private:
         auto end() { return m_slots.end(); }
         auto begin() const { return m_slots.begin(); }
         auto end() const { return m_slots.end(); }
-        // Puts the item of slot order[slot] into each slot.
-        void Arrange(const CHmLargeVector<uint32_t>& order);
+        // Puts the item of each slot into slot to[slot]; to, a permutation
+        // of the slots, is used up.
+        void Arrange(CHmLargeVector<uint32_t>& to);
         // The table of each item's slot is given up for a while, items
         // then found only by their slots, and made again from the items'
         // numbers: a compaction right after the items were placed takes its

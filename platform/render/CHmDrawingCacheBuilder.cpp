@@ -1140,7 +1140,7 @@ void CHmDrawingCache::Builder::AddText(const QString& text, const OdGePoint3d& o
     record.SetText(text, m_copyTexts);
     record.origin = line.origin;
     record.xAxis = line.xAxis;
-    record.yAxis = line.yAxis;
+    record.SetYAxis(line.yAxis);
     record.horizontal = horizontal;
     record.vertical = vertical;
     record.face = face;

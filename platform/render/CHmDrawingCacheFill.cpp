@@ -1730,30 +1730,22 @@ bool PermuteInPlace(Pool& pool, CHmLargeVector<uint32_t>& to, size_t live, unsig
 
 } // namespace
 
-void CHmDrawingCache::ItemTable::Arrange(const CHmLargeVector<uint32_t>& order)
+void CHmDrawingCache::ItemTable::Arrange(CHmLargeVector<uint32_t>& to)
 {
     // In place, along the cycles of the order: a second table of the items
     // would hold them all twice. The cycles are walked as a pool's are
     // (PermuteInPlace), on threads, from where each item goes.
-    const size_t count = order.size();
+    const size_t count = to.size();
     const unsigned threads = PlaceThreads(count);
-    CHmLargeVector<uint32_t> to;
-    SizeOnThreads(to, count, threads);
-    // Each item's slot: no two threads write one place, the order naming
-    // each item once.
-    OnThreads(threads, [&](unsigned t) {
-        for (size_t slot = count * t / threads, end = count * (t + 1) / threads; slot < end; ++slot)
-            to[order[slot]] = uint32_t(slot);
-    });
     if (count != m_slots.size() || !PermuteInPlace(m_slots, to, count, threads)) {
-        // Not a permutation of the slots (never so for Place's orders): a
-        // copy leaves each slot the item the order names.
-        to = CHmLargeVector<uint32_t>();
+        // Not a permutation of the slots (never so for Place's tables, and
+        // then to is as it was given): a copy puts each item where to says.
         CHmLargeVector<Item> arranged;
         SizeOnThreads(arranged, count, threads);
         OnThreads(threads, [&](unsigned t) {
             for (size_t slot = count * t / threads, end = count * (t + 1) / threads; slot < end; ++slot)
-                arranged[slot] = m_slots[order[slot]];
+                if (to[slot] < count)
+                    arranged[to[slot]] = m_slots[slot];
         });
         m_slots.swap(arranged);
     }
@@ -1798,6 +1790,10 @@ void CHmDrawingCache::ItemTable::MakeSlotTableAgain()
 
 void CHmDrawingCache::ForgetPlaces()
 {
+    // The index of a placed cache holds only the items after every cell:
+    // the index of one not placed holds every item.
+    if (m_rows > 0)
+        LoadIndex();
     m_cellStart = std::vector<uint32_t>();
     m_rows = 0;
     m_placedItems = 0;
@@ -1930,17 +1926,16 @@ void CHmDrawingCache::Place()
     m_cellStart.assign(starts.begin(), starts.begin() + std::ptrdiff_t(dead + 1));
     m_cellStart.push_back(uint32_t(count));
     starts = std::vector<uint32_t>();
-    CHmLargeVector<uint32_t> order;
-    SizeOnThreads<NewEntries::kUnwritten>(order, count, threads);
+    // Each item's key gives way to its slot, in the same table: no second
+    // table of the order is held beside it while the items are arranged.
     OnThreads(threads, [&](unsigned t) {
         std::vector<uint32_t>& next = counted[t];
         const auto [begin, end] = run(t);
         for (size_t i = begin; i < end; ++i)
-            order[next[keys[i]]++] = uint32_t(i);
+            keys[i] = next[keys[i]]++;
         next = std::vector<uint32_t>();
     });
-    keys = CHmLargeVector<uint32_t>();
-    m_items.Arrange(order);
+    m_items.Arrange(keys);
     m_rows = rows;
     m_placeLowX = lowX;
     m_placeLowY = lowY;
@@ -1948,6 +1943,7 @@ void CHmDrawingCache::Place()
     m_rowHeight = rowHeight;
     m_placedItems = count;
     m_displaced.assign(count, false);
+    LoadIndex();
 }
 
 
@@ -2176,32 +2172,17 @@ bool CHmDrawingCache::PlacedRunsMeeting(const CHmBox& box, std::vector<std::pair
     Refresh();
     if (m_rows == 0)
         return false;
-    // Cells as the place order counts them; -1 and rows beyond either end.
-    const auto cell = [this](double offset, double size) {
-        const double number = std::floor(offset / size);
-        return number >= 0.0 ? int64_t(std::min(number, double(m_rows))) : int64_t(-1);
-    };
-    // A small item's box reaches at most half a cell beyond the cell of its
-    // centre.
-    const int64_t last = int64_t(m_rows) - 1;
-    const size_t lowRow = size_t(std::max<int64_t>(cell(box.minY - m_placeLowY, m_rowHeight) - 1, 0));
-    const int64_t highRow = std::min<int64_t>(cell(box.maxY - m_placeLowY, m_rowHeight) + 1, last);
-    const size_t lowColumn = size_t(std::max<int64_t>(cell(box.minX - m_placeLowX, m_columnWidth) - 1, 0));
-    const int64_t highColumn = std::min<int64_t>(cell(box.maxX - m_placeLowX, m_columnWidth) + 1, last);
-    const auto take = [&](uint32_t begin, uint32_t end) {
-        if (begin >= end)
-            return;
-        // A row's run that goes on from the last one (a band of the whole
-        // width) joins it.
+    PlacedCellRuns(box, runs);
+    // The items after every cell, whose run goes on from the last cell's
+    // when that cell is the last.
+    const uint32_t begin = m_cellStart[m_rows * m_rows];
+    const uint32_t end = m_cellStart[m_rows * m_rows + 1];
+    if (begin < end) {
         if (!runs.empty() && runs.back().second == begin)
             runs.back().second = end;
         else
             runs.emplace_back(begin, end);
-    };
-    if (highRow >= 0 && highColumn >= 0 && int64_t(lowColumn) <= highColumn)
-        for (size_t row = lowRow; int64_t(row) <= highRow; ++row)
-            take(m_cellStart[row * m_rows + lowColumn], m_cellStart[row * m_rows + size_t(highColumn) + 1]);
-    take(m_cellStart[m_rows * m_rows], m_cellStart[m_rows * m_rows + 1]);
+    }
     // Those changed since they were placed, and those added since (whose
     // slots are their numbers).
     for (uint32_t number : m_displacedItems) {
@@ -2215,4 +2196,49 @@ bool CHmDrawingCache::PlacedRunsMeeting(const CHmBox& box, std::vector<std::pair
             found.push_back(uint32_t(slot));
     }
     return true;
+}
+
+void CHmDrawingCache::PlacedCellRuns(const CHmBox& box, std::vector<std::pair<uint32_t, uint32_t>>& runs,
+                                     bool tight) const
+{
+    // Cells as the place order counts them; -1 and rows beyond either end.
+    const auto cell = [this](double offset, double size) {
+        const double number = std::floor(offset / size);
+        return number >= 0.0 ? int64_t(std::min(number, double(m_rows))) : int64_t(-1);
+    };
+    // A small item's box reaches at most half a cell beyond the cell of its
+    // centre: the cells up to a whole cell beyond the box, or (tight) those
+    // its centre may lie in, half a cell beyond it (a hair more, for the
+    // rounding of its centre).
+    const int64_t last = int64_t(m_rows) - 1;
+    size_t lowRow = 0;
+    int64_t highRow = 0;
+    size_t lowColumn = 0;
+    int64_t highColumn = 0;
+    if (tight) {
+        const double reachX = m_columnWidth * 0.5000001;
+        const double reachY = m_rowHeight * 0.5000001;
+        lowRow = size_t(std::max<int64_t>(cell(box.minY - reachY - m_placeLowY, m_rowHeight), 0));
+        highRow = std::min<int64_t>(cell(box.maxY + reachY - m_placeLowY, m_rowHeight), last);
+        lowColumn = size_t(std::max<int64_t>(cell(box.minX - reachX - m_placeLowX, m_columnWidth), 0));
+        highColumn = std::min<int64_t>(cell(box.maxX + reachX - m_placeLowX, m_columnWidth), last);
+    } else {
+        lowRow = size_t(std::max<int64_t>(cell(box.minY - m_placeLowY, m_rowHeight) - 1, 0));
+        highRow = std::min<int64_t>(cell(box.maxY - m_placeLowY, m_rowHeight) + 1, last);
+        lowColumn = size_t(std::max<int64_t>(cell(box.minX - m_placeLowX, m_columnWidth) - 1, 0));
+        highColumn = std::min<int64_t>(cell(box.maxX - m_placeLowX, m_columnWidth) + 1, last);
+    }
+    const auto take = [&](uint32_t begin, uint32_t end) {
+        if (begin >= end)
+            return;
+        // A row's run that goes on from the last one (a band of the whole
+        // width) joins it.
+        if (!runs.empty() && runs.back().second == begin)
+            runs.back().second = end;
+        else
+            runs.emplace_back(begin, end);
+    };
+    if (highRow >= 0 && highColumn >= 0 && int64_t(lowColumn) <= highColumn)
+        for (size_t row = lowRow; int64_t(row) <= highRow; ++row)
+            take(m_cellStart[row * m_rows + lowColumn], m_cellStart[row * m_rows + size_t(highColumn) + 1]);
 }

@@ -67,9 +67,18 @@ struct CHmLargeAllocator
         }
         // Mapped of its own, so that freeing it gives the memory back at
         // once: a size the heap kept would stay resident.
-        void* const room = odMapHugeAligned(Rounded(bytes));
+        const std::size_t rounded = Rounded(bytes);
+        void* const room = odMapHugeAligned(rounded);
         if (!room)
             throw std::bad_alloc();
+#if defined(MADV_NOHUGEPAGE)
+        // The last huge page, when the block ends inside it, in small pages:
+        // a huge page there would make its part beyond the block resident
+        // too.
+        const std::size_t whole = bytes / kHugePage * kHugePage;
+        if (whole < rounded)
+            ::madvise(static_cast<char*>(room) + whole, rounded - whole, MADV_NOHUGEPAGE);
+#endif
         return static_cast<T*>(room);
     }
 

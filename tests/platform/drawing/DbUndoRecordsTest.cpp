@@ -8,11 +8,14 @@
 #include "drawing/OdDbFiler.h"
 #include "drawing/OdDbHostAppServices.h"
 #include "drawing/OdDbLine.h"
+#include "drawing/OdDbUndoEngine.h"
 #include "drawing/OdError.h"
 #include "drawing/OdRxObjectImpl.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -308,4 +311,33 @@ TEST(UndoRecordsTest, TheHostsControllerKeepsTheGroupsAndUndoBackStopsAtTheMark)
 
     db->clearUndo();
     EXPECT_FALSE(db->hasRedo());
+}
+
+// A group's records lie in chunks that start small and grow with the group
+// (a command that changes a little takes no huge page); records of every
+// size, from none to more than a large chunk, come back whole and in order,
+// joined and through the stream a store copies from.
+TEST(UndoRecordsTest, RecordsOfEverySizeComeBackWholeFromChunksThatGrowWithTheGroup)
+{
+    OdDbUndoEngine::Bytes bytes;
+    const size_t sizes[] = {0, 1, 100, 70000, 200000, size_t(5) << 20, 3, 300000, size_t(1) << 20, 17, 65531};
+    std::string expected;
+    for (size_t k = 0; k < std::size(sizes); ++k) {
+        std::string body(sizes[k], char('a' + k));
+        for (size_t i = 0; i < body.size(); i += 4093)
+            body[i] = char(i % 251);
+        bytes.appendFrame(OdUInt8(k + 1), body.data(), body.size());
+        expected.push_back(char(k + 1));
+        const OdUInt32 length = OdUInt32(body.size());
+        expected.append(reinterpret_cast<const char*>(&length), sizeof length);
+        expected += body;
+    }
+    ASSERT_EQ(bytes.size(), qsizetype(expected.size()));
+    const QByteArray joined = bytes.joined();
+    ASSERT_EQ(size_t(joined.size()), expected.size());
+    EXPECT_EQ(std::memcmp(joined.constData(), expected.data(), expected.size()), 0);
+    const OdStreamBufPtr reader = bytes.reader();
+    std::string read(expected.size(), '\0');
+    reader->getBytes(read.data(), OdUInt32(read.size()));
+    EXPECT_TRUE(read == expected);
 }

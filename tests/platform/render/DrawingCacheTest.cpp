@@ -935,6 +935,7 @@ struct IndexSizeCase
     const char* name;
     double origin;  // where the drawing lies
     double spread;  // how far it reaches
+    bool placing;   // the items laid out by the cells of a grid (the usual)
 };
 
 // The spatial index finds what walking every item finds, for items of every
@@ -945,12 +946,19 @@ struct IndexSizeCase
 TEST(DrawingCache, TheIndexFindsItemsOfEverySizeAsTheWalkDoes)
 {
     const IndexSizeCase cases[] = {
-        {"near the origin", 0.0, 1000.0},
-        {"a million units off", 1e6, 1000.0},
-        {"small and far off", -3e6, 2.0},
+        {"near the origin", 0.0, 1000.0, true},
+        {"a million units off", 1e6, 1000.0, true},
+        {"small and far off", -3e6, 2.0, true},
+        {"near the origin, not placed", 0.0, 1000.0, false},
+        {"small and far off, not placed", -3e6, 2.0, false},
     };
+    struct PlacingReset
+    {
+        ~PlacingReset() { CHmDrawingCache::SetPlacing(true); }
+    } reset;
     for (const IndexSizeCase& c : cases) {
         SCOPED_TRACE(c.name);
+        CHmDrawingCache::SetPlacing(c.placing);
         RenderTest::Drawing drawing;
         std::vector<OdDbObjectId> ids;
         const double step = c.spread / 100.0;
@@ -1016,6 +1024,7 @@ TEST(DrawingCache, TheIndexFindsItemsOfEverySizeAsTheWalkDoes)
             }
         };
         agree("as read");
+        EXPECT_EQ(cache.IsPlaced(), c.placing);
         // Grown past a cell, shrunk into one, moved across, erased.
         for (size_t i = 1; i < ids.size(); i += 96) {
             OdDbLinePtr line = OdDbLine::cast(ids[i].safeOpenObject(OdDb::kForWrite));
@@ -1040,6 +1049,80 @@ TEST(DrawingCache, TheIndexFindsItemsOfEverySizeAsTheWalkDoes)
                     ->transformBy(OdGeMatrix3d::translation(OdGeVector3d(c.spread * 0.25, -step * 3, 0.0)));
         agree("most moved");
     }
+}
+
+// A placed cache finds the items of its cells by the place order and keeps
+// in its spatial index only the few items larger than a cell: a query
+// finds what walking every item finds, those large items too, also once
+// some of them moved, were erased or came since, and once so many moved
+// that the items were placed anew.
+TEST(DrawingCache, APlacedCacheFindsItsLargeItemsThroughItsIndex)
+{
+    RenderTest::Drawing drawing;
+    const int count = 30000;
+    GridOfLines(drawing, count);
+    // A few hundred lines and circles each across many cells.
+    std::vector<OdDbObjectId> large;
+    for (int i = 0; i < 400; ++i) {
+        const double x = (i * 37) % 300;
+        const double y = (i * 11) % 100;
+        if (i % 4 == 3)
+            large.push_back(drawing.Circle(OdGePoint3d(x, y, 0), 6.0 + i % 5));
+        else
+            large.push_back(drawing.Line(OdGePoint3d(x, y, 0), OdGePoint3d(x + 40 - i % 80, y + 25, 0)));
+    }
+    CHmDrawingCache cache(drawing.db.get());
+    ASSERT_EQ(cache.ItemCount(), size_t(count + 400));
+    ASSERT_TRUE(cache.IsPlaced());
+    const auto agree = [&cache](const char* when) {
+        SCOPED_TRACE(when);
+        const CHmBox boxes[] = {
+            CHmBox::Around(OdGePoint2d(-1e6, -1e6), OdGePoint2d(1e6, 1e6)),
+            CHmBox::Around(OdGePoint2d(10.2, 20.5), OdGePoint2d(19.9, 30.5)),
+            CHmBox::Around(OdGePoint2d(150.25, 50.25), OdGePoint2d(150.3, 50.3)),
+            CHmBox::Around(OdGePoint2d(0, 60.1), OdGePoint2d(300, 60.2)),
+            CHmBox::Around(OdGePoint2d(299.7, -5), OdGePoint2d(340, 1)),
+            CHmBox::Around(OdGePoint2d(1000, 500), OdGePoint2d(1100, 600)),
+        };
+        size_t found = 0;
+        for (const CHmBox& box : boxes) {
+            std::vector<uint32_t> walked, queried;
+            cache.ItemsMeeting(box, walked);
+            cache.Query(box, queried);
+            std::sort(walked.begin(), walked.end());
+            std::sort(queried.begin(), queried.end());
+            EXPECT_EQ(queried, walked);
+            found += walked.size();
+        }
+        EXPECT_GT(found, 0u);
+    };
+    agree("as read");
+    // Each large item is found by a point on it alone.
+    for (const OdDbObjectId& id : large) {
+        const int64_t index = cache.IndexOf(id);
+        ASSERT_GE(index, 0);
+        const CHmBox& bounds = cache.ItemAt(uint32_t(index)).bounds;
+        CHmBox corner;
+        corner.minX = corner.maxX = bounds.maxX;
+        corner.minY = corner.maxY = bounds.maxY;
+        std::vector<uint32_t> queried;
+        cache.Query(corner, queried);
+        EXPECT_NE(std::find(queried.begin(), queried.end(), uint32_t(index)), queried.end());
+    }
+    const OdGeMatrix3d away = OdGeMatrix3d::translation(OdGeVector3d(700, 450, 0));
+    for (size_t i = 0; i < large.size(); i += 7)
+        OdDbEntity::cast(large[i].safeOpenObject(OdDb::kForWrite))->transformBy(away);
+    for (size_t i = 3; i < large.size(); i += 11)
+        OdDbEntity::cast(large[i].safeOpenObject(OdDb::kForWrite))->erase();
+    for (int i = 0; i < 50; ++i)
+        drawing.Line(OdGePoint3d(i * 6, 90, 0), OdGePoint3d(i * 6 + 30, 10, 0));
+    agree("some moved, erased and added");
+    for (const OdDbObjectId& id : large)
+        if (!id.isErased())
+            OdDbEntity::cast(id.safeOpenObject(OdDb::kForWrite))->transformBy(away);
+    for (int i = 0; i < 6000; ++i)
+        drawing.Line(OdGePoint3d(1000 + i % 100, 500 + i / 100, 0), OdGePoint3d(1000.5 + i % 100, 500 + i / 100, 0));
+    agree("placed anew");
 }
 
 // Caches of one large block made, filled and closed one after another
