@@ -64,19 +64,25 @@ def show(orlix, doc, name, window, expect, wide=False):
         narrow = orlix.view()[0]
         orlix.key("ctrl+1")
         orlix.wait_for(lambda: orlix.view()[0][2] > narrow[2] + 100, "the view to take the palette's place")
-    rect, background = orlix.view()
     (x0, y0), (x1, y1) = window
-    # Out by half first, so that the window is sure to change the picture
-    # whatever view the drawing opened at.
-    before = settle(orlix, rect)
-    orlix.command("ZOOM 0.5X")
-    orlix.wait_change(before, rect)
-    before = settle(orlix, rect)
-    orlix.command("ZOOM W %g,%g %g,%g" % (x0, y0, x1, y1))
-    orlix.wait_change(before, rect)
-    orlix.move((rect[0] + rect[2]) // 2, rect[3] + 65)
-    orlix.wait_shot(lambda shot: pixels_of(shot, rect, expect), "the view to show %s" % expect)
-    shot = settle(orlix, rect)
+    # The window is zoomed to again if the view changed its size meanwhile
+    # (palettes laid out late on a loaded machine): the picture's scale is
+    # the one of the view the window was fitted to.
+    for _ in range(3):
+        rect, background = orlix.view()
+        # Out by half first, so that the window is sure to change the
+        # picture whatever view the drawing opened at.
+        before = settle(orlix, rect)
+        orlix.command("ZOOM 0.5X")
+        orlix.wait_change(before, rect)
+        before = settle(orlix, rect)
+        orlix.command("ZOOM W %g,%g %g,%g" % (x0, y0, x1, y1))
+        orlix.wait_change(before, rect)
+        orlix.move((rect[0] + rect[2]) // 2, rect[3] + 65)
+        orlix.wait_shot(lambda shot: pixels_of(shot, rect, expect), "the view to show %s" % expect)
+        shot = settle(orlix, rect)
+        if orlix.view()[0] == rect:
+            break
     orlix.save_screenshot("look.png")
     return rect, background, shot
 

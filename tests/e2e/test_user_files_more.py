@@ -223,7 +223,7 @@ def test_a_lock_left_by_a_crash_neither_blocks_nor_warns_and_goes_with_the_owner
     program, and one naming a program number now reused by a later run."""
     drawing = orlix.copy_sample(to=orlix.work / "plan.dxf")
     orlix.start(drawing)
-    assert lock_of(drawing).exists()
+    orlix.wait_for(lambda: lock_of(drawing).exists(), "the open drawing's lock")
     orlix.process.send_signal(signal.SIGKILL)
     orlix.process.wait()
     assert lock_of(drawing).exists(), "the ended program's lock is gone already"
