@@ -31,6 +31,19 @@
 
 namespace {
 
+// The index's answer for the box is the walk's over every item, in any
+// order; gives how many items that is.
+size_t ExpectQueryFindsWhatTheWalkFinds(const CHmDrawingCache& cache, const CHmBox& box)
+{
+    std::vector<uint32_t> walked, queried;
+    cache.ItemsMeeting(box, walked);
+    cache.Query(box, queried);
+    std::sort(walked.begin(), walked.end());
+    std::sort(queried.begin(), queried.end());
+    EXPECT_EQ(queried, walked);
+    return walked.size();
+}
+
 // count short lines in rows of 300, one unit apart: a large block whose
 // items a box finds by row and column.
 std::vector<OdDbObjectId> GridOfLines(RenderTest::Drawing& drawing, int count)
@@ -662,14 +675,8 @@ TEST(DrawingCache, TheIndexFollowsChangesOfFewAndOfManyEntities)
                 CHmBox::Around(OdGePoint2d(1100.2, 520.5), OdGePoint2d(1150, 540)),
                 CHmBox::Around(OdGePoint2d(250, 150), OdGePoint2d(1250, 160)),
             };
-            for (const CHmBox& box : boxes) {
-                std::vector<uint32_t> walked, queried;
-                cache.ItemsMeeting(box, walked);
-                cache.Query(box, queried);
-                std::sort(walked.begin(), walked.end());
-                std::sort(queried.begin(), queried.end());
-                EXPECT_EQ(queried, walked);
-            }
+            for (const CHmBox& box : boxes)
+                ExpectQueryFindsWhatTheWalkFinds(cache, box);
         };
         agree("before");
         for (int i = 0; i < c.moved; ++i) {
@@ -1014,14 +1021,8 @@ TEST(DrawingCache, TheIndexFindsItemsOfEverySizeAsTheWalkDoes)
                 corner.minY = corner.maxY = bounds.minY;
                 boxes.push_back(corner);
             }
-            for (const CHmBox& box : boxes) {
-                std::vector<uint32_t> walked, queried;
-                cache.ItemsMeeting(box, walked);
-                cache.Query(box, queried);
-                std::sort(walked.begin(), walked.end());
-                std::sort(queried.begin(), queried.end());
-                EXPECT_EQ(queried, walked);
-            }
+            for (const CHmBox& box : boxes)
+                ExpectQueryFindsWhatTheWalkFinds(cache, box);
         };
         agree("as read");
         EXPECT_EQ(cache.IsPlaced(), c.placing);
@@ -1085,15 +1086,8 @@ TEST(DrawingCache, APlacedCacheFindsItsLargeItemsThroughItsIndex)
             CHmBox::Around(OdGePoint2d(1000, 500), OdGePoint2d(1100, 600)),
         };
         size_t found = 0;
-        for (const CHmBox& box : boxes) {
-            std::vector<uint32_t> walked, queried;
-            cache.ItemsMeeting(box, walked);
-            cache.Query(box, queried);
-            std::sort(walked.begin(), walked.end());
-            std::sort(queried.begin(), queried.end());
-            EXPECT_EQ(queried, walked);
-            found += walked.size();
-        }
+        for (const CHmBox& box : boxes)
+            found += ExpectQueryFindsWhatTheWalkFinds(cache, box);
         EXPECT_GT(found, 0u);
     };
     agree("as read");

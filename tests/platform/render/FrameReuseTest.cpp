@@ -52,6 +52,21 @@ void HighlightLast(CHmView& view)
     view.SetHighlighted(OdDbObjectIdArray{view.Cache()->ItemAt(uint32_t(item)).id});
 }
 
+// The cache's curve primitives, in the drawing's order.
+std::vector<uint32_t> CurvePrimitives(const CHmDrawingCache& cache)
+{
+    std::vector<uint32_t> curves;
+    std::vector<uint32_t> items;
+    cache.AllItems(items);
+    for (uint32_t index : items) {
+        const CHmDrawingCache::Item& item = cache.ItemAt(index);
+        for (uint32_t k = 0; k < item.primitiveCount; ++k)
+            if (cache.PrimitiveAt(item.firstPrimitive + k).kind == CHmDrawingCache::kCurve)
+                curves.push_back(item.firstPrimitive + k);
+    }
+    return curves;
+}
+
 std::vector<OdGePoint2d> Fresh(const CHmDrawingCache::Curve& curve, double scale)
 {
     std::vector<OdGePoint2d> points;
@@ -66,15 +81,7 @@ TEST(CurveSamples, KeptSamplesAreTheOnesAFrameMakesAndLastWhileScaleAndDrawingSt
     Drawing drawing;
     AddCurves(drawing);
     CHmDrawingCache cache(drawing.db.get());
-    std::vector<uint32_t> curves;
-    std::vector<uint32_t> items;
-    cache.AllItems(items);
-    for (uint32_t index : items) {
-        const CHmDrawingCache::Item& item = cache.ItemAt(index);
-        for (uint32_t k = 0; k < item.primitiveCount; ++k)
-            if (cache.PrimitiveAt(item.firstPrimitive + k).kind == CHmDrawingCache::kCurve)
-                curves.push_back(item.firstPrimitive + k);
-    }
+    const std::vector<uint32_t> curves = CurvePrimitives(cache);
     ASSERT_GT(curves.size(), 20u);
 
     struct Case
@@ -144,15 +151,7 @@ TEST(CurveSamples, APartOutOfRoomSamplesItsCurvesAfreshAndKeepsNoneOfThem)
     Drawing drawing;
     AddCurves(drawing);
     CHmDrawingCache cache(drawing.db.get());
-    std::vector<uint32_t> curves;
-    std::vector<uint32_t> items;
-    cache.AllItems(items);
-    for (uint32_t index : items) {
-        const CHmDrawingCache::Item& item = cache.ItemAt(index);
-        for (uint32_t k = 0; k < item.primitiveCount; ++k)
-            if (cache.PrimitiveAt(item.firstPrimitive + k).kind == CHmDrawingCache::kCurve)
-                curves.push_back(item.firstPrimitive + k);
-    }
+    const std::vector<uint32_t> curves = CurvePrimitives(cache);
     ASSERT_GT(curves.size(), 20u);
     const double scale = 2.0;
     CHmCurveSamples samples;
