@@ -1893,10 +1893,12 @@ void CHmView::Draw(const QRect& region)
                 // each under its number: no curve keeps fewer words than
                 // a circle, so where its words start, in circles, tells
                 // it from every other and keeps the kept ones' slots as
-                // close together as the curves.
-                points = m_curveSamples.Samples(cache.CurveOf(primitive),
-                                                primitive.first / CHmDrawingCache::kCircleWords,
-                                                curveParts[band], count);
+                // close together as the curves. Kept ones are found without
+                // reading the curve.
+                const uint32_t number = primitive.first / CHmDrawingCache::kCircleWords;
+                points = m_curveSamples.Kept(number, count);
+                if (!points)
+                    points = m_curveSamples.Samples(cache.CurveOf(primitive), number, curveParts[band], count);
             }
             if (primitive.kind == CHmDrawingCache::kPoint) {
                 if (pointFigures)
