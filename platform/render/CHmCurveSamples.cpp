@@ -114,13 +114,8 @@ const OdGePoint2d* CHmCurveSamples::Samples(const CHmDrawingCache::Curve& curve,
     // A frame that keeps nothing has none kept for it either (its scale,
     // drawing or cache is new): the table, read at random by curve number,
     // is left alone.
-    if (m_keeping && index < m_slots.size()) {
-        const Slot& slot = m_slots[index];
-        if (slot.frame == m_frame) {
-            count = slot.count;
-            return m_parts[slot.part].points.data() + slot.first;
-        }
-    }
+    if (const OdGePoint2d* kept = Kept(index, count))
+        return kept;
     const int segments = CHmPrimitiveTests::CurveSegments(curve, m_scale);
     const size_t first = part.points.size();
     if (!m_keeping || first + size_t(segments) + 1 > part.room) {

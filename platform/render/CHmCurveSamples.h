@@ -47,6 +47,19 @@ public:
     // Whether this frame keeps what it samples (its scale was drawn before):
     // a frame that does not has nothing kept to read either.
     bool Keeping() const { return m_keeping; }
+    // The samples kept for the curve of that number, as Samples() gives
+    // them, or nullptr where none are kept: a frame that finds them needs
+    // nothing of the curve itself.
+    const OdGePoint2d* Kept(uint32_t index, uint32_t& count) const
+    {
+        if (!m_keeping || index >= m_slots.size())
+            return nullptr;
+        const Slot& slot = m_slots[index];
+        if (slot.frame != m_frame)
+            return nullptr;
+        count = slot.count;
+        return m_parts[slot.part].points.data() + slot.first;
+    }
     // Shares out among the frame's parts (one a band) the points the kept
     // samples may still grow by: a dense frame whose curves outgrow the
     // budget samples those beyond it once, rather than gathering samples

@@ -306,6 +306,7 @@ private:
         // whether one goes by its layer's opacity (0).
         bool AnySeeThrough() const { return m_seeThrough; }
         bool AnyByLayerOpacity() const { return m_byLayerOpacity; }
+        uint32_t Count() const { return uint32_t(m_styles.size()); }
 
     private:
         bool m_seeThrough = false;
@@ -496,6 +497,35 @@ public:
         primitive.mask = packed.mask;
         primitive.weight = style.weight;
         primitive.opacity = style.opacity;
+        return primitive;
+    }
+    // Primitives drawn alike share a style, numbered from 0 to StyleCount():
+    // a frame works out how each style is drawn once, and then needs of a
+    // primitive only its Shape() and its style's number.
+    uint32_t StyleCount() const { return m_styles.Count(); }
+    // A primitive of the style, with no place (first and count 0, a
+    // polyline).
+    Primitive StyleAt(uint32_t style) const
+    {
+        const Style& kept = m_styles.At(style);
+        Primitive primitive;
+        primitive.colour = kept.colour;
+        primitive.layer = kept.layer;
+        primitive.linetype = kept.linetype;
+        primitive.weight = kept.weight;
+        primitive.opacity = kept.opacity;
+        return primitive;
+    }
+    // The primitive's place and kind (its style and mask left unset), and
+    // its style's number.
+    Primitive ShapeAt(uint32_t index, uint32_t& style) const
+    {
+        const PackedPrimitive& packed = m_primitives[index];
+        Primitive primitive;
+        primitive.first = packed.first;
+        primitive.count = packed.count;
+        primitive.kind = PrimitiveKind(packed.kind);
+        style = packed.style;
         return primitive;
     }
     // Whether the primitive is a text that shows a field, drawn on a grey

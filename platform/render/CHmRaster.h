@@ -396,14 +396,33 @@ public:
             && highY <= m_bottom) {
             // Within eight pixels each way and within the clip (most chains
             // of a view of much of a drawing), as SmallLines() puts them.
-            const ShortLines& table = ShortLines::Get();
-            uint64_t marked = 0;
-            for (uint32_t i = 1; i < count; ++i)
-                MarkInWord(table, marked, pixels[2 * i - 2], pixels[2 * i - 1], pixels[2 * i], pixels[2 * i + 1], lowX,
-                           lowY);
+            // Every point is a line's start or end, and a line that steps at
+            // most one pixel each way (most lines of such a chain) takes
+            // only those two: the points' pixels are marked at once, and only
+            // the longer lines are walked.
+            const int corner = lowY * 8 + lowX;
+            uint64_t marked = uint64_t(1) << (pixels[1] * 8 + pixels[0] - corner);
+            // Bit i: the line ending at point i (0: the closing one) is longer.
+            uint64_t longer = 0;
+            for (uint32_t i = 1; i < count; ++i) {
+                const int x = pixels[2 * i];
+                const int y = pixels[2 * i + 1];
+                marked |= uint64_t(1) << (y * 8 + x - corner);
+                longer |= uint64_t(unsigned(x - pixels[2 * i - 2] + 1) > 2u || unsigned(y - pixels[2 * i - 1] + 1) > 2u)
+                    << i;
+            }
             if (closed)
-                MarkInWord(table, marked, pixels[2 * count - 2], pixels[2 * count - 1], pixels[0], pixels[1], lowX,
-                           lowY);
+                longer |= uint64_t(unsigned(pixels[0] - pixels[2 * count - 2] + 1) > 2u
+                                   || unsigned(pixels[1] - pixels[2 * count - 1] + 1) > 2u);
+            if (longer) {
+                const ShortLines& table = ShortLines::Get();
+                for (; longer; longer &= longer - 1) {
+                    const uint32_t end = uint32_t(__builtin_ctzll(longer));
+                    const uint32_t start = end == 0 ? count - 1 : end - 1;
+                    MarkInWord(table, marked, pixels[2 * start], pixels[2 * start + 1], pixels[2 * end],
+                               pixels[2 * end + 1], lowX, lowY);
+                }
+            }
             PutWord(marked, lowX, lowY, colour);
             return true;
         }

@@ -247,6 +247,19 @@ struct Deferred
     float width; // pixels; 0 the thinnest
 };
 
+// How a frame draws the primitives of a style: whether they are shown at
+// all, their pixels' colour and opacity, and whether they go straight to
+// the raster (solid, continuous, thinnest).
+struct FrameStyle
+{
+    QRgb colour = 0;
+    uint8_t opacity = 255;
+    bool shown = false;
+    bool straight = false;
+};
+// A frame works out a table of this many styles at most.
+constexpr uint32_t kMostFrameStyles = 1u << 16;
+
 // The cache's Look() of the primitives of a frame, the last answer kept:
 // primitives one after another mostly share their colour and layer.
 class LookOf
@@ -481,24 +494,23 @@ class PlainPlacer
 public:
     explicit PlainPlacer(double margin) : m_low(_mm_set1_pd(margin)), m_high(_mm_set1_pd(1.0 - margin)) {}
 
-    // Truncation floors the point moved above 0; a point beyond either end
-    // of the reach (or not a number) fails the fraction's test or the
-    // reach's.
+    // Truncation floors the point moved above 0. A point below the reach,
+    // beyond what 32 bits hold or not a number fails the fraction's test
+    // (its truncation is no floor, or the integer indefinite); one above
+    // the reach raises the box's most beyond it, which Plain() tests once.
     __attribute__((always_inline)) void Place(__m128d point, int* pixel)
     {
         const __m128d moved = _mm_add_pd(point, m_reach);
         const __m128i whole = _mm_cvttpd_epi32(moved);
         const __m128d floors = _mm_cvtepi32_pd(whole);
         const __m128d fraction = _mm_sub_pd(moved, floors);
-        m_plain = _mm_and_pd(m_plain,
-                             _mm_and_pd(_mm_and_pd(_mm_cmpge_pd(fraction, m_low), _mm_cmple_pd(fraction, m_high)),
-                                        _mm_cmplt_pd(moved, m_far)));
+        m_plain = _mm_and_pd(m_plain, _mm_and_pd(_mm_cmpge_pd(fraction, m_low), _mm_cmple_pd(fraction, m_high)));
         m_least = _mm_min_pd(m_least, floors);
         m_most = _mm_max_pd(m_most, floors);
         _mm_storel_epi64(reinterpret_cast<__m128i*>(pixel), _mm_sub_epi32(whole, m_shift));
     }
 
-    bool Plain() const { return _mm_movemask_pd(m_plain) == 3; }
+    bool Plain() const { return _mm_movemask_pd(_mm_and_pd(m_plain, _mm_cmplt_pd(m_most, m_far))) == 3; }
 
     // The least x and y, then the most; plain floors lie within the reach,
     // whole numbers of 32 bits.
@@ -526,7 +538,8 @@ private:
 // directly, x and y by turns, and their box (the least x and y, then the
 // most); false where any of them is not plain (see plainPixel()).
 static_assert(sizeof(OdGePoint2d) == 2 * sizeof(double), "a point is its x and y side by side");
-bool plainPixels(const Mapping& mapping, const OdGePoint2d* points, uint32_t count, int* pixels, int* box)
+__attribute__((always_inline)) inline bool plainPixels(const Mapping& mapping, const OdGePoint2d* points,
+                                                       uint32_t count, int* pixels, int* box)
 {
 #if defined(__SSE2__)
     // x and y side by side, each as Mapping works it out: y's
@@ -1740,6 +1753,26 @@ void CHmView::Draw(const QRect& region)
         = (extents.maxPoint().x - extents.minPoint().x) * (extents.maxPoint().y - extents.minPoint().y);
     const bool large = !(regionArea * 64.0 < drawingArea);
     const bool placed = (wholeInView || large) && !cache.HasMasks() && cache.IsPlaced();
+    // How each style is drawn in this frame, worked out once: a dense
+    // frame's items then go to the raster without their look, layer,
+    // opacity and weight asked of the cache one primitive at a time.
+    // (Not for a cache of very many styles, whose table would cost more
+    // than it saves.)
+    std::vector<FrameStyle> frameStyles;
+    if (placed && cache.StyleCount() <= kMostFrameStyles) {
+        frameStyles.resize(cache.StyleCount());
+        for (uint32_t number = 0; number < cache.StyleCount(); ++number) {
+            const CHmDrawingCache::Primitive primitive = cache.StyleAt(number);
+            FrameStyle& style = frameStyles[number];
+            uint16_t linetype = 0;
+            style.shown = cache.Look(primitive, foreground, style.colour, linetype)
+                && (hidden.empty() || !hidden[primitive.layer]);
+            if (primitive.colour == CHmDrawingCache::kBackgroundColour)
+                style.colour = m_background.rgb();
+            style.opacity = cache.OpacityOf(primitive);
+            style.straight = style.shown && style.opacity == 255 && linetype == 0 && weightPixels(primitive) == 0.0f;
+        }
+    }
     const int stride = int(m_image.bytesPerLine() / 4);
     if (placed && m_depth.size() != size_t(stride) * size_t(m_image.height()))
         m_depth.assign(size_t(stride) * size_t(m_image.height()), 0);
@@ -1823,6 +1856,89 @@ void CHmView::Draw(const QRect& region)
         CHmFramePrefetch prefetch(cache, items, pixel, placed);
         const bool anyHiddenObject = !m_hiddenObjects.empty();
         const bool anyHighlighted = !m_highlighted.empty() || !m_highlightedObjects.empty();
+        // Draws a primitive in a colour of its own, solid or see-through,
+        // straight into the raster (small: its item lies within the small
+        // chains' mask).
+        const auto drawShape = [&](const CHmDrawingCache::Primitive& primitive, uint32_t primitiveIndex, uint32_t index,
+                                   QRgb colour, uint8_t opacity, bool small) __attribute__((always_inline)) {
+            const OdGePoint2d* points = cache.Points(primitive);
+            uint32_t count = primitive.count;
+            if (primitive.kind == CHmDrawingCache::kGradient) {
+                drawGradient(raster, mapping, points, count, polygon, crossings);
+                return;
+            }
+            if (primitive.kind == CHmDrawingCache::kFill) {
+                polygon.clear();
+                // Device points to a millionth of a pixel: a picture moved by
+                // whole pixels and one drawn afresh then fill the same pixels.
+                for (uint32_t i = 0; i < count; ++i)
+                    polygon.emplace_back(snapped(mapping.X(points[i].x)), snapped(mapping.Y(points[i].y)));
+                raster.Fill(polygon, colour, crossings);
+                if (primitive.mask)
+                    masks[band].push_back(
+                        Mask{index, primitiveIndex, QPolygonF(QVector<QPointF>(polygon.begin(), polygon.end()))});
+                return;
+            }
+            // A whole circle on a frame that keeps no samples (a step of
+            // a zoom): its device points straight from the turn's steps,
+            // the very ones its samples would give.
+            if (primitive.kind == CHmDrawingCache::kCurve && !m_curveSamples.Keeping()) {
+                const CHmDrawingCache::Curve curve = cache.CurveOf(primitive);
+                if ((small && opacity == 255 && drawSmallTurn(raster, mapping, curve, colour))
+                    || drawWholeTurn(raster, mapping, curve, colour, device))
+                    return;
+            }
+            if (primitive.kind == CHmDrawingCache::kCurve) {
+                // Curves are sampled for this scale once, then kept,
+                // each under its number: no curve keeps fewer words than
+                // a circle, so where its words start, in circles, tells
+                // it from every other and keeps the kept ones' slots as
+                // close together as the curves. Kept ones are found without
+                // reading the curve.
+                const uint32_t number = primitive.first / CHmDrawingCache::kCircleWords;
+                points = m_curveSamples.Kept(number, count);
+                if (!points)
+                    points = m_curveSamples.Samples(cache.CurveOf(primitive), number, curveParts[band], count);
+            }
+            if (primitive.kind == CHmDrawingCache::kPoint) {
+                if (pointFigures)
+                    pointFigure(raster, snapped(mapping.X(points[0].x)), snapped(mapping.Y(points[0].y)),
+                                pointMode, pointPixels, colour);
+                else
+                    raster.Plot(snapped(mapping.X(points[0].x)), snapped(mapping.Y(points[0].y)), colour);
+                return;
+            }
+            if (count == 0)
+                return;
+            const bool closed = primitive.kind == CHmDrawingCache::kClosedPolyline && primitive.count > 2;
+            // A solid chain of a few pixels across (most of a view of
+            // much of a drawing): its points' pixels straight from the
+            // device coordinates.
+            if (small && opacity == 255 && count <= CHmRaster::kSmallChainPoints) {
+                int pixels[2 * CHmRaster::kSmallChainPoints];
+                int box[4];
+                if (plainPixels(mapping, points, count, pixels, box)
+                    && raster.SmallPixelChain(pixels, count, closed, colour, box[0], box[1], box[2], box[3]))
+                    return;
+            }
+            if (deviceMillionths(mapping, points, count, device)) {
+                raster.Chain(device.data(), count, closed, colour);
+                return;
+            }
+            double x0 = snapped(mapping.X(points[0].x));
+            double y0 = snapped(mapping.Y(points[0].y));
+            if (count == 1)
+                raster.Plot(x0, y0, colour);
+            for (uint32_t i = 1; i < count; ++i) {
+                const double x1 = snapped(mapping.X(points[i].x));
+                const double y1 = snapped(mapping.Y(points[i].y));
+                raster.Line(x0, y0, x1, y1, colour);
+                x0 = x1;
+                y0 = y1;
+            }
+            if (closed)
+                raster.Line(x0, y0, snapped(mapping.X(points[0].x)), snapped(mapping.Y(points[0].y)), colour);
+        };
         const auto drawItem = [&](const CHmDrawingCache::Item& item, bool late) {
             const uint32_t index = item.number;
             if (anyHiddenObject && m_hiddenObjects.count(item.id.stub()) != 0)
@@ -1844,8 +1960,47 @@ void CHmView::Draw(const QRect& region)
             // bounds' rounding to floats (see CHmRaster::SmallPixelChain).
             const bool small = direct && double(item.bounds.maxX) - item.bounds.minX < 32.0 * pixel
                 && double(item.bounds.maxY) - item.bounds.minY < 16.0 * pixel;
+            // Under a pixel: one dot for the whole entity, placed as line
+            // ends are, so that a moved picture holds it too.
+            const auto dot = [&](QRgb colour) __attribute__((always_inline)) {
+                const double x = mapping.X((double(item.bounds.minX) + item.bounds.maxX) / 2.0);
+                const double y = mapping.Y((double(item.bounds.minY) + item.bounds.maxY) / 2.0);
+                int ix = 0;
+                int iy = 0;
+                int64_t mx = 0;
+                int64_t my = 0;
+                if (direct && plainPixel(x, kSnapMargin, ix) && plainPixel(y, kSnapMargin, iy))
+                    raster.PlotPixel(ix, iy, colour);
+                else if (CHmRaster::Millionths(x, mx) && CHmRaster::Millionths(y, my) && std::abs(mx) <= kSafeMillionths
+                         && std::abs(my) <= kSafeMillionths)
+                    raster.PlotPixel(CHmRaster::PixelOf(mx), CHmRaster::PixelOf(my), colour);
+                else
+                    raster.Plot(snapped(x), snapped(y), colour);
+            };
+            // An item drawn in order and not highlighted takes its styles'
+            // looks from the frame's table.
+            const bool byTable = !frameStyles.empty() && !late && !highlighted;
             for (uint32_t p = 0; p < item.primitiveCount; ++p) {
                 const uint32_t primitiveIndex = item.firstPrimitive + p;
+                if (byTable) {
+                    uint32_t number = 0;
+                    const CHmDrawingCache::Primitive shape = cache.ShapeAt(primitiveIndex, number);
+                    const FrameStyle& style = frameStyles[number];
+                    if (!style.shown)
+                        continue;
+                    if (tiny && !(pointFigures && shape.kind == CHmDrawingCache::kPoint)) {
+                        raster.SetOpacity(style.opacity);
+                        dot(style.colour);
+                        break;
+                    }
+                    if (style.straight
+                        && (shape.kind == CHmDrawingCache::kPolyline || shape.kind == CHmDrawingCache::kClosedPolyline
+                            || shape.kind == CHmDrawingCache::kCurve)) {
+                        raster.SetOpacity(255);
+                        drawShape(shape, primitiveIndex, index, style.colour, 255, small);
+                        continue;
+                    }
+                }
                 const CHmDrawingCache::Primitive& primitive = cache.PrimitiveAt(primitiveIndex);
                 QRgb colour = 0;
                 uint16_t linetype = 0;
@@ -1860,21 +2015,7 @@ void CHmView::Draw(const QRect& region)
                 const uint8_t opacity = highlighted ? uint8_t(255) : cache.OpacityOf(primitive);
                 raster.SetOpacity(opacity);
                 if (tiny && !(pointFigures && primitive.kind == CHmDrawingCache::kPoint)) {
-                    // Under a pixel: one dot for the whole entity, placed as
-                    // line ends are, so that a moved picture holds it too.
-                    const double x = mapping.X((double(item.bounds.minX) + item.bounds.maxX) / 2.0);
-                    const double y = mapping.Y((double(item.bounds.minY) + item.bounds.maxY) / 2.0);
-                    int ix = 0;
-                    int iy = 0;
-                    int64_t mx = 0;
-                    int64_t my = 0;
-                    if (direct && plainPixel(x, kSnapMargin, ix) && plainPixel(y, kSnapMargin, iy))
-                        raster.PlotPixel(ix, iy, colour);
-                    else if (CHmRaster::Millionths(x, mx) && CHmRaster::Millionths(y, my) && std::abs(mx) <= kSafeMillionths
-                        && std::abs(my) <= kSafeMillionths)
-                        raster.PlotPixel(CHmRaster::PixelOf(mx), CHmRaster::PixelOf(my), colour);
-                    else
-                        raster.Plot(snapped(x), snapped(y), colour);
+                    dot(colour);
                     break;
                 }
                 // A text too small or too large to draw is not left to
@@ -1887,81 +2028,7 @@ void CHmView::Draw(const QRect& region)
                         Deferred{primitiveIndex, (colour & 0xFFFFFFu) | (QRgb(opacity) << 24), highlighted, index, width});
                     continue;
                 }
-                const OdGePoint2d* points = cache.Points(primitive);
-                uint32_t count = primitive.count;
-                if (primitive.kind == CHmDrawingCache::kGradient) {
-                    drawGradient(raster, mapping, points, count, polygon, crossings);
-                    continue;
-                }
-                if (primitive.kind == CHmDrawingCache::kFill) {
-                    polygon.clear();
-                    // Device points to a millionth of a pixel: a picture moved by
-                    // whole pixels and one drawn afresh then fill the same pixels.
-                    for (uint32_t i = 0; i < count; ++i)
-                        polygon.emplace_back(snapped(mapping.X(points[i].x)), snapped(mapping.Y(points[i].y)));
-                    raster.Fill(polygon, colour, crossings);
-                    if (primitive.mask)
-                        masks[band].push_back(
-                            Mask{index, primitiveIndex, QPolygonF(QVector<QPointF>(polygon.begin(), polygon.end()))});
-                    continue;
-                }
-                // A whole circle on a frame that keeps no samples (a step of
-                // a zoom): its device points straight from the turn's steps,
-                // the very ones its samples would give.
-                if (primitive.kind == CHmDrawingCache::kCurve && !m_curveSamples.Keeping()) {
-                    const CHmDrawingCache::Curve curve = cache.CurveOf(primitive);
-                    if ((small && opacity == 255 && drawSmallTurn(raster, mapping, curve, colour))
-                        || drawWholeTurn(raster, mapping, curve, colour, device))
-                        continue;
-                }
-                if (primitive.kind == CHmDrawingCache::kCurve) {
-                    // Curves are sampled for this scale once, then kept,
-                    // each under its number: no curve keeps fewer words than
-                    // a circle, so where its words start, in circles, tells
-                    // it from every other and keeps the kept ones' slots as
-                    // close together as the curves.
-                    points = m_curveSamples.Samples(cache.CurveOf(primitive),
-                                                    primitive.first / CHmDrawingCache::kCircleWords,
-                                                    curveParts[band], count);
-                }
-                if (primitive.kind == CHmDrawingCache::kPoint) {
-                    if (pointFigures)
-                        pointFigure(raster, snapped(mapping.X(points[0].x)), snapped(mapping.Y(points[0].y)),
-                                    pointMode, pointPixels, colour);
-                    else
-                        raster.Plot(snapped(mapping.X(points[0].x)), snapped(mapping.Y(points[0].y)), colour);
-                    continue;
-                }
-                if (count == 0)
-                    continue;
-                const bool closed = primitive.kind == CHmDrawingCache::kClosedPolyline && primitive.count > 2;
-                // A solid chain of a few pixels across (most of a view of
-                // much of a drawing): its points' pixels straight from the
-                // device coordinates.
-                if (small && opacity == 255 && count <= CHmRaster::kSmallChainPoints) {
-                    int pixels[2 * CHmRaster::kSmallChainPoints];
-                    int box[4];
-                    if (plainPixels(mapping, points, count, pixels, box)
-                        && raster.SmallPixelChain(pixels, count, closed, colour, box[0], box[1], box[2], box[3]))
-                        continue;
-                }
-                if (deviceMillionths(mapping, points, count, device)) {
-                    raster.Chain(device.data(), count, closed, colour);
-                    continue;
-                }
-                double x0 = snapped(mapping.X(points[0].x));
-                double y0 = snapped(mapping.Y(points[0].y));
-                if (count == 1)
-                    raster.Plot(x0, y0, colour);
-                for (uint32_t i = 1; i < count; ++i) {
-                    const double x1 = snapped(mapping.X(points[i].x));
-                    const double y1 = snapped(mapping.Y(points[i].y));
-                    raster.Line(x0, y0, x1, y1, colour);
-                    x0 = x1;
-                    y0 = y1;
-                }
-                if (closed)
-                    raster.Line(x0, y0, snapped(mapping.X(points[0].x)), snapped(mapping.Y(points[0].y)), colour);
+                drawShape(primitive, primitiveIndex, index, colour, opacity, small);
             }
         };
         // Placed items lie one after another, each read once as the band

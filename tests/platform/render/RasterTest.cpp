@@ -300,11 +300,12 @@ TEST(Raster, SmallChainsPutThePixelsAndDepthsOfTheirLines)
 TEST(Raster, SmallPixelChainsPutThePixelsAndDepthsOfTheirLines)
 {
     // Chains given by their points' pixels, within two pixels each way (a
-    // dense drawing seen whole) and a little more, in the clip and across
-    // its edge: the pixels and depths of their lines drawn one by one.
+    // dense drawing seen whole) and a little more, up to eight (lines
+    // walked pixel by pixel), in the clip and across its edge: the pixels
+    // and depths of their lines drawn one by one.
     const QSize size(60, 50);
     const QRect clip(0, 10, 60, 30);
-    for (int spread : {1, 2, 3}) {
+    for (int spread : {1, 2, 3, 7}) {
         std::mt19937 random(37 + spread);
         std::uniform_int_distribution<int> start(-2, 61);
         std::uniform_int_distribution<int> step(0, spread);

@@ -152,6 +152,8 @@ struct Case
     std::function<std::vector<OdDbObjectId>(Drawing&, Strewn&)> make;
     // Changes the drawing after both pictures were drawn once, if given.
     std::function<void(Drawing&, Strewn&, const std::vector<OdDbObjectId>&)> change;
+    // A layer both views leave out, if named.
+    const char* hiddenLayer = nullptr;
 };
 
 std::vector<OdDbObjectId> Mixed(Drawing& drawing, Strewn& strewn, int count)
@@ -264,6 +266,24 @@ TEST(ViewPlaceOrder, TheWholeDrawingDrawnInPlaceOrderIsTheDrawingsOrderPixelForP
              return std::vector<OdDbObjectId>();
          },
          nullptr},
+        {"layers off, frozen and left out, dashed and heavy lines", [](Drawing& d, Strewn& s) {
+             d.db->setLWDISPLAY(true);
+             const OdDbObjectId dashes = d.Linetype("DASHES", {4.0, -2.0});
+             OnLayer(d, s, d.Layer("OFF", 2, true), 600);
+             OnLayer(d, s, d.Layer("FROZEN", 3, false, true), 600);
+             OnLayer(d, s, d.Layer("LEFT OUT", 4), 600);
+             OnLayer(d, s, d.Layer("SHOWN", 5), 600);
+             const std::vector<OdDbObjectId> ids = Mixed(d, s, 2000);
+             for (size_t i = 0; i < ids.size(); i += 4) {
+                 OdDbEntityPtr entity = OdDbEntity::cast(ids[i].openObject(OdDb::kForWrite));
+                 if (i % 8 == 0)
+                     entity->setLinetype(dashes);
+                 else
+                     entity->setLineWeight(OdDb::kLnWt070);
+             }
+             return std::vector<OdDbObjectId>();
+         },
+         nullptr, "LEFT OUT"},
         {"highlighted ones", [](Drawing& d, Strewn& s) {
              const std::vector<OdDbObjectId> ids = Mixed(d, s, 2000);
              std::vector<OdDbObjectId> chosen;
@@ -308,6 +328,13 @@ TEST(ViewPlaceOrder, TheWholeDrawingDrawnInPlaceOrderIsTheDrawingsOrderPixelForP
         ASSERT_FALSE(plain.cache->IsPlaced());
         EXPECT_EQ(MisNumbered(*placed.cache), 0);
         EXPECT_EQ(MisNumbered(*plain.cache), 0);
+        if (test.hiddenLayer) {
+            OdDbSymbolTablePtr layers = drawing.db->getLayerTableId().safeOpenObject();
+            OdDbObjectIdArray hidden;
+            hidden.push_back(layers->getAt(OdString(test.hiddenLayer)));
+            placed.view->SetHiddenLayers(hidden);
+            plain.view->SetHiddenLayers(hidden);
+        }
         if (!test.change && !made.empty()) {
             OdDbObjectIdArray ids;
             for (const OdDbObjectId& id : made)
