@@ -486,22 +486,16 @@ public:
     Primitive PrimitiveAt(uint32_t index) const
     {
         const PackedPrimitive& packed = m_primitives[index];
-        const Style& style = m_styles.At(packed.style);
-        Primitive primitive;
+        Primitive primitive = StyleAt(packed.style);
         primitive.first = packed.first;
         primitive.count = packed.count;
-        primitive.colour = style.colour;
-        primitive.layer = style.layer;
-        primitive.linetype = style.linetype;
         primitive.kind = PrimitiveKind(packed.kind);
         primitive.mask = packed.mask;
-        primitive.weight = style.weight;
-        primitive.opacity = style.opacity;
         return primitive;
     }
     // Primitives drawn alike share a style, numbered from 0 to StyleCount():
     // a frame works out how each style is drawn once, and then needs of a
-    // primitive only its Shape() and its style's number.
+    // primitive only its ShapeAt() and its style's number.
     uint32_t StyleCount() const { return m_styles.Count(); }
     // A primitive of the style, with no place (first and count 0, a
     // polyline).
