@@ -18,6 +18,7 @@
 #include "render/CHmLargeVector.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -84,6 +85,58 @@ public:
     };
     static bool WholeTurn(const CHmDrawingCache::Curve& curve, int segments, TurnSteps& steps);
     static constexpr int kMostTurnSegments = 128;
+
+    // The cosine and sine of an angle, within a unit or two in the last
+    // place of std::cos's and std::sin's (4e-16), for angles up to
+    // kNearReach either way: what a frame's small arcs need of their starts
+    // and steps, at a fraction of the library's cost. False, leaving both
+    // unset, for an angle beyond the reach or not a number.
+    static constexpr double kNearReach = 65536.0;
+    static bool NearCosSin(double angle, double& cosine, double& sine)
+    {
+        if (!(std::fabs(angle) <= kNearReach))
+            return false;
+        // The nearest whole number of quarter turns, by the rounding of an
+        // addition that leaves no fraction (the reach keeps it far within
+        // it); a quarter turn's first 33 bits times it are exact, and the
+        // rest of the quarter follows.
+        constexpr double kRound = 0x1.8p52;
+        constexpr double kQuarterHigh = 0x1.921fb544p+0;
+        constexpr double kQuarterLow = 0x1.0b4611a626331p-34;
+        const double quarters = (angle * (2.0 / M_PI) + kRound) - kRound;
+        const double r = (angle - quarters * kQuarterHigh) - quarters * kQuarterLow;
+        // Within an eighth of a turn either way: the series to the term
+        // whose next is below a unit in the last place.
+        const double z = r * r;
+        const double sinR = r
+            + r * z
+                * (-1.0 / 6 + z * (1.0 / 120 + z * (-1.0 / 5040 + z * (1.0 / 362880 + z * (-1.0 / 39916800
+                      + z * (1.0 / 6227020800.0 + z * (-1.0 / 1307674368000.0)))))));
+        const double cosR = 1.0
+            - (0.5 * z
+               - z * z
+                   * (1.0 / 24 + z * (-1.0 / 720 + z * (1.0 / 40320 + z * (-1.0 / 3628800
+                      + z * (1.0 / 479001600.0 + z * (-1.0 / 87178291200.0 + z * (1.0 / 20922789888000.0))))))));
+        switch (int64_t(quarters) & 3) {
+        case 0:
+            cosine = cosR;
+            sine = sinR;
+            break;
+        case 1:
+            cosine = -sinR;
+            sine = cosR;
+            break;
+        case 2:
+            cosine = -cosR;
+            sine = -sinR;
+            break;
+        default:
+            cosine = sinR;
+            sine = -cosR;
+            break;
+        }
+        return true;
+    }
 
     // The samples kept at most: about 32 MB, or three points an item of a
     // larger drawing (48 B an item at most), which holds every circle (of

@@ -562,11 +562,16 @@ private:
             walk([&](size_t index) { bits[index] = colour; });
             return;
         }
+        // Without a branch: whether an item drawn later lies on the pixel
+        // already follows no pattern (the items come in place order), and a
+        // guess missed costs more than the stores. Where the pixel stays as
+        // it is, the colour goes to a spare word that nothing reads.
+        uint32_t kept = 0;
         walk([&](size_t index) {
-            if (depths[index] > rank)
-                return;
-            depths[index] = rank;
-            bits[index] = colour;
+            const uint32_t depth = depths[index];
+            const bool take = depth <= rank;
+            depths[index] = take ? rank : depth;
+            *(take ? bits + index : &kept) = colour;
         });
     }
 

@@ -576,6 +576,41 @@ __attribute__((always_inline)) inline bool plainPixels(const Mapping& mapping, c
 #endif
 }
 
+// A small curve's centre and axes on the device, to find its samples'
+// pixels as the centre's plus the steps along the axes, and the margin from
+// a whole pixel within which those sums may part from the samples' own
+// (see plainPixel()).
+struct SmallCurveDevice
+{
+    SmallCurveDevice(const Mapping& mapping, const CHmDrawingCache::Curve& curve)
+    {
+        const double scale = mapping.scale;
+        bx = (curve.centre.x - mapping.cx) * scale + mapping.halfWidth;
+        by = mapping.halfHeight - (curve.centre.y - mapping.cy) * scale;
+        ux = curve.major.x * scale;
+        uy = curve.major.y * scale;
+        vx = curve.minor.x * scale;
+        vy = curve.minor.y * scale;
+        // Each sum on either path errs by a unit in the last place of its
+        // largest part at most, a dozen sums in all: 1e-14 of the largest
+        // parts is some forty such units.
+        const double largest = (std::fabs(curve.centre.x) + std::fabs(curve.centre.y) + std::fabs(mapping.cx)
+                                + std::fabs(mapping.cy) + std::fabs(curve.major.x) + std::fabs(curve.major.y)
+                                + std::fabs(curve.minor.x) + std::fabs(curve.minor.y))
+                * scale
+            + std::fabs(bx) + std::fabs(by) + mapping.halfWidth + mapping.halfHeight;
+        margin = kSnapMargin + 1e-14 * largest;
+    }
+
+    double bx;
+    double by;
+    double ux;
+    double uy;
+    double vx;
+    double vy;
+    double margin;
+};
+
 // Draws a whole turn of a few pixels across as drawWholeTurn() does, its
 // samples' pixels found without the samples: each device point as the
 // centre's plus the turn's steps along the axes scaled to the device, x
@@ -608,30 +643,22 @@ __attribute__((noinline)) bool drawSmallTurn(CHmRaster& raster, const Mapping& m
     const uint32_t samples = uint32_t(std::max(1, segments) + 1);
     if (!eighths && (samples > CHmRaster::kSmallChainPoints || !CHmCurveSamples::WholeTurn(curve, segments, steps)))
         return false;
-    const double bx = (curve.centre.x - mapping.cx) * scale + mapping.halfWidth;
-    const double by = mapping.halfHeight - (curve.centre.y - mapping.cy) * scale;
-    const double ux = curve.major.x * scale;
-    const double uy = curve.major.y * scale;
-    const double vx = curve.minor.x * scale;
-    const double vy = curve.minor.y * scale;
-    // Each sum on either path errs by a unit in the last place of its
-    // largest part at most, a dozen sums in all: 1e-14 of the largest parts
-    // is some forty such units.
-    const double largest = (std::fabs(curve.centre.x) + std::fabs(curve.centre.y) + std::fabs(mapping.cx)
-                            + std::fabs(mapping.cy) + std::fabs(curve.major.x) + std::fabs(curve.major.y)
-                            + std::fabs(curve.minor.x) + std::fabs(curve.minor.y))
-            * scale
-        + std::fabs(bx) + std::fabs(by) + mapping.halfWidth + mapping.halfHeight;
-    const double margin = kSnapMargin + 1e-14 * largest;
-    if (!(margin < 0.25))
+    const SmallCurveDevice device(mapping, curve);
+    if (!(device.margin < 0.25))
         return false;
+    const double bx = device.bx;
+    const double by = device.by;
+    const double ux = device.ux;
+    const double uy = device.uy;
+    const double vx = device.vx;
+    const double vy = device.vy;
     int pixels[2 * CHmRaster::kSmallChainPoints];
 #if defined(__SSE2__)
     // x in the low half, y in the high: y runs down the picture.
     const __m128d base = _mm_set_pd(by, bx);
     const __m128d along = _mm_set_pd(-uy, ux);
     const __m128d across = _mm_set_pd(-vy, vx);
-    PlainPlacer placer(margin);
+    PlainPlacer placer(device.margin);
     const auto place = [&](__m128d point, uint32_t k)
                            __attribute__((always_inline)) { placer.Place(point, pixels + 2 * k); };
     if (samples == 9) {
@@ -662,9 +689,98 @@ __attribute__((noinline)) bool drawSmallTurn(CHmRaster& raster, const Mapping& m
     for (uint32_t k = 0; k < samples; ++k) {
         const double c = steps.cosines[k];
         const double s = steps.sines[k];
-        plain = plainPixel(bx + ux * c + vx * s, margin, pixels[2 * k]) & plain
-            && plainPixel(by - uy * c - vy * s, margin, pixels[2 * k + 1]);
+        plain = plainPixel(bx + ux * c + vx * s, device.margin, pixels[2 * k]) & plain
+            && plainPixel(by - uy * c - vy * s, device.margin, pixels[2 * k + 1]);
     }
+    if (!plain)
+        return false;
+    return raster.SmallPixelChain(pixels, samples, false, colour);
+#endif
+}
+
+// Draws an arc (any curve but a whole turn) of a few pixels across as a
+// frame draws its samples (CHmPrimitiveTests::SampleCurve's), their pixels
+// found as drawSmallTurn() finds a turn's: the cosine and sine of its start
+// and of its step from CHmCurveSamples::NearCosSin, within a unit or two in
+// the last place of the library's, each sample after the start by the same
+// rotation as SampleCurve's (the end too, one step on from the last), and
+// each device point as the centre's plus the steps along the axes. What
+// the rotation carries along stays within the margin, and so does the
+// sums' error. False, having drawn nothing, for an arc cut into more
+// samples than a small chain takes, one whose angles lie beyond
+// NearCosSin's reach, or one with a point too near a whole pixel to tell.
+__attribute__((noinline)) bool drawSmallArc(CHmRaster& raster, const Mapping& mapping,
+                                            const CHmDrawingCache::Curve& curve, QRgb colour)
+{
+    // Under two pixels across each way a curve is cut into eighths of a
+    // turn or less, as CurveSegments() cuts it (at least four, and here at
+    // most as many as a small chain takes); any other is asked of it.
+    const double scale = mapping.scale;
+    const double spread = std::max(curve.major.x * curve.major.x + curve.major.y * curve.major.y,
+                                   curve.minor.x * curve.minor.x + curve.minor.y * curve.minor.y)
+        * (scale * scale);
+    const double eighths = std::fabs(curve.end - curve.start) / (M_PI / 4.0);
+    int segments = 0;
+    if (spread < 3.99 && eighths < double(CHmRaster::kSmallChainPoints)) {
+        segments = int(eighths);
+        segments += double(segments) < eighths ? 1 : 0;
+        segments = std::max(segments, 4);
+    } else {
+        segments = std::max(1, CHmPrimitiveTests::CurveSegments(curve, scale));
+    }
+    const uint32_t samples = uint32_t(segments) + 1;
+    if (samples > CHmRaster::kSmallChainPoints)
+        return false;
+    double c = 0.0;
+    double s = 0.0;
+    double stepCos = 0.0;
+    double stepSin = 0.0;
+    const double step = (curve.end - curve.start) / segments;
+    if (!CHmCurveSamples::NearCosSin(curve.start, c, s) || !CHmCurveSamples::NearCosSin(step, stepCos, stepSin)
+        || !(std::fabs(curve.end) <= CHmCurveSamples::kNearReach))
+        return false;
+    const SmallCurveDevice device(mapping, curve);
+    // The cosines' and sines' own error, and the end taken one step on
+    // from the last sample rather than from the end's angle: the steps
+    // add up to the sweep but for a unit in the last place of the angles
+    // each. A thousandth of a millionth of the axes (in pixels), and as
+    // much again for each hundred turns of the angles, is many times both.
+    const double margin = device.margin
+        + (1e-12 + 1e-14 * (std::fabs(curve.start) + std::fabs(curve.end)))
+            * (std::fabs(device.ux) + std::fabs(device.uy) + std::fabs(device.vx) + std::fabs(device.vy));
+    if (!(margin < 0.25))
+        return false;
+    int pixels[2 * CHmRaster::kSmallChainPoints];
+#if defined(__SSE2__)
+    const __m128d base = _mm_set_pd(device.by, device.bx);
+    const __m128d along = _mm_set_pd(-device.uy, device.ux);
+    const __m128d across = _mm_set_pd(-device.vy, device.vx);
+    PlainPlacer placer(margin);
+    const auto place = [&](double cosine, double sine, uint32_t k) __attribute__((always_inline)) {
+        placer.Place(_mm_add_pd(_mm_add_pd(base, _mm_mul_pd(along, _mm_set1_pd(cosine))),
+                                _mm_mul_pd(across, _mm_set1_pd(sine))),
+                     pixels + 2 * k);
+    };
+#else
+    bool plain = true;
+    const auto place = [&](double cosine, double sine, uint32_t k) {
+        plain = plainPixel(device.bx + device.ux * cosine + device.vx * sine, margin, pixels[2 * k]) & plain
+            && plainPixel(device.by - device.uy * cosine - device.vy * sine, margin, pixels[2 * k + 1]);
+    };
+#endif
+    for (int i = 0; i <= segments; ++i) {
+        place(c, s, uint32_t(i));
+        const double next = c * stepCos - s * stepSin;
+        s = s * stepCos + c * stepSin;
+        c = next;
+    }
+#if defined(__SSE2__)
+    if (!placer.Plain())
+        return false;
+    int box[4];
+    placer.Box(box);
+    return raster.SmallPixelChain(pixels, samples, false, colour, box[0], box[1], box[2], box[3]);
+#else
     if (!plain)
         return false;
     return raster.SmallPixelChain(pixels, samples, false, colour);
@@ -1884,8 +2000,11 @@ void CHmView::Draw(const QRect& region)
             // the very ones its samples would give.
             if (primitive.kind == CHmDrawingCache::kCurve && !m_curveSamples.Keeping()) {
                 const CHmDrawingCache::Curve curve = cache.CurveOf(primitive);
-                if ((small && opacity == 255 && drawSmallTurn(raster, mapping, curve, colour))
-                    || drawWholeTurn(raster, mapping, curve, colour, device))
+                const bool whole = curve.start == 0.0 && curve.end == CHmDrawingCache::kFullTurn;
+                if ((small && opacity == 255
+                     && (whole ? drawSmallTurn(raster, mapping, curve, colour)
+                               : drawSmallArc(raster, mapping, curve, colour)))
+                    || (whole && drawWholeTurn(raster, mapping, curve, colour, device)))
                     return;
             }
             if (primitive.kind == CHmDrawingCache::kCurve) {

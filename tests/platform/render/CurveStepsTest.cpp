@@ -169,3 +169,43 @@ TEST(CurveSteps, SmallCurvesAreCutIntoAsManySegmentsAsTheirLengthsGive)
         }
     }
 }
+
+TEST(CurveSteps, NearCosinesAndSinesLieWithinAUnitOrTwoInTheLastPlaceOfTheLibrarys)
+{
+    // Small arcs of a frame take their start's and step's cosine and sine
+    // from NearCosSin; the margin they keep from a whole pixel allows for a
+    // few units in the last place, no more.
+    std::mt19937 random(5);
+    std::vector<double> angles = {0.0,
+                                  -0.0,
+                                  M_PI / 4.0,
+                                  -M_PI / 4.0,
+                                  M_PI / 2.0,
+                                  M_PI,
+                                  3.0 * M_PI / 2.0,
+                                  2.0 * M_PI,
+                                  std::nextafter(M_PI / 4.0, 1.0),
+                                  1e-300,
+                                  CHmCurveSamples::kNearReach,
+                                  -CHmCurveSamples::kNearReach};
+    for (double range : {1.0, 7.0, 100.0, CHmCurveSamples::kNearReach}) {
+        std::uniform_real_distribution<double> any(-range, range);
+        for (int k = 0; k < 200000; ++k)
+            angles.push_back(any(random));
+    }
+    for (int quarter = -40; quarter <= 40; ++quarter)
+        for (double off : {-1e-9, 0.0, 1e-9})
+            angles.push_back(quarter * M_PI / 4.0 + off);
+    for (double angle : angles) {
+        double c = 2.0;
+        double s = 2.0;
+        ASSERT_TRUE(CHmCurveSamples::NearCosSin(angle, c, s)) << angle;
+        ASSERT_LE(std::abs(c - std::cos(angle)), 4e-16) << angle;
+        ASSERT_LE(std::abs(s - std::sin(angle)), 4e-16) << angle;
+    }
+    double c = 0.0;
+    double s = 0.0;
+    for (double beyond : {std::nextafter(CHmCurveSamples::kNearReach, 1e9), -1e6,
+                          std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()})
+        EXPECT_FALSE(CHmCurveSamples::NearCosSin(beyond, c, s)) << beyond;
+}

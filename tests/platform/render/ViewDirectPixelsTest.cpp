@@ -49,7 +49,7 @@ constexpr double kNudgeY = -0.0033;
 // Many small entities over the picture, overlapping: circles of radii from
 // a twentieth of a pixel to eight pixels at a random fraction of a pixel,
 // circles on whole and half pixels with whole and half radii, lines,
-// closed polylines, arcs, texts too small to read, circles and polylines of
+// closed polylines, arcs of every start and sweep, texts too small to read, circles and polylines of
 // turned and scaled blocks, on two layers of their own colours.
 void FillDrawing(Drawing& drawing, double originX, double originY, std::vector<OdDbObjectId>& some)
 {
@@ -58,6 +58,8 @@ void FillDrawing(Drawing& drawing, double originX, double originY, std::vector<O
     std::uniform_real_distribution<double> down(0.0, double(kHeight));
     std::uniform_real_distribution<double> radius(0.05, 8.0);
     std::uniform_real_distribution<double> step(-4.0, 4.0);
+    std::uniform_real_distribution<double> angle(-20.0, 20.0);
+    std::uniform_real_distribution<double> sweep(0.05, 6.2);
     std::uniform_int_distribution<int> colour(1, 7);
     const OdDbObjectId red = drawing.Layer("Red", 1);
     const OdDbObjectId green = drawing.Layer("Green", 3);
@@ -106,9 +108,12 @@ void FillDrawing(Drawing& drawing, double originX, double originY, std::vector<O
             break;
         }
         case 5:
-            if (i % 3 == 0)
-                id = drawing.Arc(at(x, y), radius(random), 0.3, 4.0, colour(random));
-            else
+            if (i % 3 == 0) {
+                // Arcs from anywhere on the turn, of a sliver to nearly a
+                // whole turn.
+                const double start = angle(random);
+                id = drawing.Arc(at(x, y), radius(random), start, start + sweep(random), colour(random));
+            } else
                 id = drawing.Text(at(x, y), 0.4, "note", colour(random));
             break;
         default: {
