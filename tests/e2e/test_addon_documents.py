@@ -200,9 +200,13 @@ def test_zoom_extents_and_a_view_change_what_the_user_sees_and_viewports_count_f
     doc.views.new("ZD", dxfattribs={"center": (1, 2), "height": 3, "width": 4})
     drawing = orlix.work / "views.dxf"
     doc.saveas(drawing)
+    # The view placed round the origin, as a user's zoom places it: a view
+    # of an empty drawing still looks at everything, and would take in the
+    # lines as soon as the window settles at its size.
     run_live(orlix, loaded(orlix, [
         "_LINE", "0,0", "0.4,0.3", "",
         "_LINE", "0.4,0", "0,0.3", "",
+        "_ZOOM", "_C", "0,0", "10",
     ]), drawing)
     number = re.fullmatch(r'\((\d+) "(.*)"\)', ask(orlix, "DOC", "(zd-active)")).group(1)
     # The cursor stays off the drawing, so only the drawing changes the view.
