@@ -564,14 +564,14 @@ private:
         }
         // Without a branch: whether an item drawn later lies on the pixel
         // already follows no pattern (the items come in place order), and a
-        // guess missed costs more than the stores. Where the pixel stays as
-        // it is, the colour goes to a spare word that nothing reads.
-        uint32_t kept = 0;
+        // guess missed costs more than the stores. A pixel kept takes its
+        // own colour back.
         walk([&](size_t index) {
             const uint32_t depth = depths[index];
+            const uint32_t was = bits[index];
             const bool take = depth <= rank;
             depths[index] = take ? rank : depth;
-            *(take ? bits + index : &kept) = colour;
+            bits[index] = take ? colour : was;
         });
     }
 
