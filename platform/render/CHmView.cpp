@@ -576,6 +576,20 @@ __attribute__((always_inline)) inline bool plainPixels(const Mapping& mapping, c
 #endif
 }
 
+#if defined(__SSE2__)
+// Draws the chain of a small curve's samples as the placer found their
+// pixels; false, having drawn nothing, where any was not plain.
+inline bool drawPlacedChain(CHmRaster& raster, const PlainPlacer& placer, const int* pixels, uint32_t samples,
+                            QRgb colour)
+{
+    if (!placer.Plain())
+        return false;
+    int box[4];
+    placer.Box(box);
+    return raster.SmallPixelChain(pixels, samples, false, colour, box[0], box[1], box[2], box[3]);
+}
+#endif
+
 // A small curve's centre and axes on the device, to find its samples'
 // pixels as the centre's plus the steps along the axes, and the margin from
 // a whole pixel within which those sums may part from the samples' own
@@ -679,11 +693,7 @@ __attribute__((noinline)) bool drawSmallTurn(CHmRaster& raster, const Mapping& m
                              _mm_mul_pd(across, _mm_set1_pd(steps.sines[k]))),
                   k);
     }
-    if (!placer.Plain())
-        return false;
-    int box[4];
-    placer.Box(box);
-    return raster.SmallPixelChain(pixels, samples, false, colour, box[0], box[1], box[2], box[3]);
+    return drawPlacedChain(raster, placer, pixels, samples, colour);
 #else
     bool plain = true;
     for (uint32_t k = 0; k < samples; ++k) {
@@ -775,11 +785,7 @@ __attribute__((noinline)) bool drawSmallArc(CHmRaster& raster, const Mapping& ma
         c = next;
     }
 #if defined(__SSE2__)
-    if (!placer.Plain())
-        return false;
-    int box[4];
-    placer.Box(box);
-    return raster.SmallPixelChain(pixels, samples, false, colour, box[0], box[1], box[2], box[3]);
+    return drawPlacedChain(raster, placer, pixels, samples, colour);
 #else
     if (!plain)
         return false;
