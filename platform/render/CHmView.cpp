@@ -2064,7 +2064,7 @@ void CHmView::Draw(const QRect& region)
             if (closed)
                 raster.Line(x0, y0, snapped(mapping.X(points[0].x)), snapped(mapping.Y(points[0].y)), colour);
         };
-        const auto drawItem = [&](const CHmDrawingCache::Item& item, bool late) {
+        const auto drawItem = [&](const CHmDrawingCache::Item& item, bool late) __attribute__((always_inline)) {
             const uint32_t index = item.number;
             if (anyHiddenObject && m_hiddenObjects.count(item.id.stub()) != 0)
                 return;
