@@ -753,8 +753,9 @@ __attribute__((noinline)) bool drawSmallArc(CHmRaster& raster, const Mapping& ma
     // The cosines' and sines' own error, and the end taken one step on
     // from the last sample rather than from the end's angle: the steps
     // add up to the sweep but for a unit in the last place of the angles
-    // each. A thousandth of a millionth of the axes (in pixels), and as
-    // much again for each hundred turns of the angles, is many times both.
+    // each. A thousandth of a millionth of the axes (in pixels), and a
+    // hundredth of that again for each radian of the angles, is many times
+    // both.
     const double margin = device.margin
         + (1e-12 + 1e-14 * (std::fabs(curve.start) + std::fabs(curve.end)))
             * (std::fabs(device.ux) + std::fabs(device.uy) + std::fabs(device.vx) + std::fabs(device.vy));
