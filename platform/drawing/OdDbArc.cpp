@@ -132,10 +132,7 @@ bool OdDbArc::getGeArc(OdGeCircArc3d& arc) const
     if (sweep <= 0.0)
         sweep += 2.0 * M_PI;
     const OdGeVector3d n = normalOf(circle[kNormal]);
-    const OdDxfGroup* at = circle[kCenter];
-    const OdGePoint3d ocs = at && at->kind() == OdDxfGroup::Kind::Point ? OdGePoint3d(at->x(), at->y(), at->z())
-                                                                        : OdGePoint3d();
-    arc.set(OdDbEntityUtil::ocsToWcs(ocs, n), n, OdDbEntityUtil::ocsDirection(0.0, n), r, start, start + sweep);
+    arc.set(OdDbEntityUtil::ocsToWcs(pointOf(circle[kCenter]), n), n, OdDbEntityUtil::ocsDirection(0.0, n), r, start, start + sweep);
     return true;
 }
 

@@ -79,10 +79,7 @@ void OdDbCircle::getCircle(OdGePoint3d& center, double& radius, OdGeVector3d& no
     findGroups(kMarker, kCodes, kCount, found);
     // As getOcsPoint, getDouble and getNormal read them, with their defaults.
     normal = normalOf(found[kNormal]);
-    const OdDxfGroup* at = found[kCenter];
-    const OdGePoint3d ocs = at && at->kind() == OdDxfGroup::Kind::Point ? OdGePoint3d(at->x(), at->y(), at->z())
-                                                                        : OdGePoint3d();
-    center = OdDbEntityUtil::ocsToWcs(ocs, normal);
+    center = OdDbEntityUtil::ocsToWcs(pointOf(found[kCenter]), normal);
     radius = found[kRadius] ? found[kRadius]->toDouble() : 0.0;
 }
 

@@ -566,12 +566,8 @@ void OdDbLine::getPoints(OdGePoint3d& start, OdGePoint3d& end) const
     static const int kCodes[kCount] = {10, 11};
     const OdDxfGroup* found[kCount];
     findGroups(kMarker, kCodes, kCount, found);
-    // As getPoint3d reads a group, with its default.
-    const auto point = [](const OdDxfGroup* g) {
-        return g && g->kind() == OdDxfGroup::Kind::Point ? OdGePoint3d(g->x(), g->y(), g->z()) : OdGePoint3d();
-    };
-    start = point(found[kStart]);
-    end = point(found[kEnd]);
+    start = pointOf(found[kStart]);
+    end = pointOf(found[kEnd]);
 }
 
 void OdDbLine::setEndPoint(const OdGePoint3d& point)

@@ -318,6 +318,12 @@ protected:
     OdInt64 getInt64(const char* subclass, int code, OdInt64 def = 0) const;
     double getDouble(const char* subclass, int code, double def = 0.0) const;
     OdGePoint3d getPoint3d(const char* subclass, int code, const OdGePoint3d& def = OdGePoint3d()) const;
+    // The point a group gives as getPoint3d reads it (def without one, or
+    // with one that is no point): for groups found by findGroups.
+    static OdGePoint3d pointOf(const OdDxfGroup* g, const OdGePoint3d& def = OdGePoint3d())
+    {
+        return g && g->kind() == OdDxfGroup::Kind::Point ? OdGePoint3d(g->x(), g->y(), g->z()) : def;
+    }
     OdGePoint2d getPoint2d(const char* subclass, int code, const OdGePoint2d& def = OdGePoint2d()) const;
     OdGeVector3d getVector3d(const char* subclass, int code,
                              const OdGeVector3d& def = OdGeVector3d(0.0, 0.0, 1.0)) const;

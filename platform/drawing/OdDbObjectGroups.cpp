@@ -308,10 +308,7 @@ double OdDbObject::getDouble(const char* subclass, int code, double def) const
 
 OdGePoint3d OdDbObject::getPoint3d(const char* subclass, int code, const OdGePoint3d& def) const
 {
-    const OdDxfGroup* g = findGroup(code, subclass);
-    if (!g || g->kind() != OdDxfGroup::Kind::Point)
-        return def;
-    return OdGePoint3d(g->x(), g->y(), g->z());
+    return pointOf(findGroup(code, subclass), def);
 }
 
 OdGePoint2d OdDbObject::getPoint2d(const char* subclass, int code, const OdGePoint2d& def) const

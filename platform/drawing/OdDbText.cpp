@@ -290,16 +290,13 @@ void OdDbText::getLook(Look& look) const
     const OdDxfGroup* found[kCount];
     findGroups(kMarker, kCodes, kCount, found);
     // As getPoint3d, getDouble and getInt16 read a group, with their defaults.
-    const auto point = [](const OdDxfGroup* g) {
-        return g && g->kind() == OdDxfGroup::Kind::Point ? OdGePoint3d(g->x(), g->y(), g->z()) : OdGePoint3d();
-    };
     const auto real = [](const OdDxfGroup* g, double def) { return g ? g->toDouble() : def; };
     const auto int16 = [](const OdDxfGroup* g) { return g ? int(OdInt16(g->toInt())) : 0; };
 
     look.normal = normalOf(found[kNormal]);
-    look.position = OdDbEntityUtil::ocsToWcs(point(found[kPosition]), look.normal);
+    look.position = OdDbEntityUtil::ocsToWcs(pointOf(found[kPosition]), look.normal);
     look.alignmentPoint =
-        found[kAlignment] ? OdDbEntityUtil::ocsToWcs(point(found[kAlignment]), look.normal) : look.position;
+        found[kAlignment] ? OdDbEntityUtil::ocsToWcs(pointOf(found[kAlignment]), look.normal) : look.position;
     look.thickness = real(found[kThickness], 0.0);
     look.height = real(found[kHeight], 0.0);
     look.widthFactor = real(found[kWidth], 1.0);
