@@ -550,6 +550,7 @@ void CHmDrawingCache::Rebuild()
     m_deadPrimitives = 0;
     m_masks = 0;
     m_fields = 0;
+    m_gradients = 0;
     m_userPatterns.clear();
     m_compoundsStale = false;
     m_appended.clear();

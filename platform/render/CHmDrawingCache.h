@@ -562,6 +562,9 @@ public:
     bool HasMasks() const { return m_masks > 0; }
     // Whether some text may show a field (see CHmGsModelImpl).
     bool HasFields() const { return m_fields > 0; }
+    // Whether some fill may be a gradient, whose pixels take colours of
+    // their own rather than their style's.
+    bool MayHaveGradients() const { return m_gradients.load(std::memory_order_relaxed) > 0; }
     // A primitive's line weight in hundredths of a millimetre, its layer's
     // when it goes by layer.
     uint8_t WeightOf(const Primitive& primitive) const
@@ -911,6 +914,9 @@ private:
     // Items that mask what lies beneath them, ever made (never fewer).
     size_t m_masks = 0;
     size_t m_fields = 0;
+    // Gradient fills ever made for the cache (never fewer), by builders on
+    // any thread.
+    mutable std::atomic<size_t> m_gradients{0};
     // Patterns read from the user's pattern files by upper-cased name, in
     // their own angle and size (empty: none found); read on the calling
     // thread when first asked for.

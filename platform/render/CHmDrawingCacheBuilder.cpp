@@ -1249,6 +1249,7 @@ void CHmDrawingCache::Builder::AddHatch(const OdDbHatch& hatch, const Context& c
         CHmGradientFill::Keep(blend, place, m_points);
         AddPrimitive(kGradient, first, uint32_t(m_points.size()) - first, OdCmEntityColor(
             OdUInt8(blend.first >> 16), OdUInt8(blend.first >> 8), OdUInt8(blend.first)).color(), layer, 0);
+        m_cache.m_gradients.fetch_add(1, std::memory_order_relaxed);
         return;
     }
     if (hatch.isSolidFill()) {

@@ -1896,8 +1896,26 @@ void CHmView::Draw(const QRect& region)
             style.straight = style.shown && style.opacity == 255 && linetype == 0 && weightPixels(primitive) == 0.0f;
         }
     }
+    // Items of the placed path keep the drawing's order by their depths:
+    // what was drawn later wins a pixel. A frame whose every item the
+    // bands draw takes one colour (a drawing in one colour, as many are)
+    // shows the same picture whatever lies on top, and keeps none: a
+    // see-through item blended over that colour leaves it as it was.
+    bool oneColour = placed && !frameStyles.empty() && !cache.MayHaveGradients();
+    {
+        const FrameStyle* first = nullptr;
+        for (const FrameStyle& style : frameStyles) {
+            if (!oneColour)
+                break;
+            if (!style.shown)
+                continue;
+            if (!first)
+                first = &style;
+            oneColour = style.colour == first->colour;
+        }
+    }
     const int stride = int(m_image.bytesPerLine() / 4);
-    if (placed && m_depth.size() != size_t(stride) * size_t(m_image.height()))
+    if (placed && !oneColour && m_depth.size() != size_t(stride) * size_t(m_image.height()))
         m_depth.assign(size_t(stride) * size_t(m_image.height()), 0);
     std::vector<std::vector<std::vector<uint32_t>>> shares;
     if (wholeInView && !placed) {
@@ -1961,7 +1979,7 @@ void CHmView::Draw(const QRect& region)
                             size_t(clip.width()) * sizeof(uint32_t));
         }
         CHmRaster raster(m_image, clip);
-        if (placed) {
+        if (placed && !oneColour) {
             for (int row = clip.top(); row <= clip.bottom(); ++row)
                 std::fill_n(m_depth.begin() + std::ptrdiff_t(size_t(row) * size_t(stride) + size_t(clip.left())),
                             clip.width(), 0u);

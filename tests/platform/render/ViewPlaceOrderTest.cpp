@@ -2,11 +2,13 @@
 // they lie in memory) and keeps the drawing's order per pixel. Its picture
 // must be the one a cache left in the drawing's order gives, pixel for
 // pixel: overlapping colours, curves, texts, items under a pixel,
-// see-through and masking entities, highlighting, and entities changed,
-// added and erased after the fill.
+// see-through and masking entities, highlighting, entities changed,
+// added and erased after the fill, and drawings in one colour (whose frames
+// keep no depths) among gradients and see-through entities.
 
 #include "RenderTestDrawing.h"
 #include "RenderTestPictures.h"
+#include "TestEnvironment.h"
 
 #include "render/CHmDrawingCache.h"
 #include "render/CHmView.h"
@@ -18,7 +20,9 @@
 #include "drawing/OdResBuf.h"
 #include "drawing/OdDbRasterImage.h"
 #include "drawing/OdGeMatrix3d.h"
+#include "drawing/OdStreamBuf.h"
 
+#include <QFile>
 #include <QtGui/QImage>
 
 #include <gtest/gtest.h>
@@ -80,15 +84,16 @@ int MisNumbered(const CHmDrawingCache& cache)
     return wrong;
 }
 
-// Entities strewn over 200 units square, of colours 1 to 6; sizes from far
-// under a pixel to a third of the drawing.
+// Entities strewn over 200 units square, of colours 1 to 6 (or all of one
+// colour); sizes from far under a pixel to a third of the drawing.
 struct Strewn
 {
     std::mt19937 random{7};
+    int only = 0;
 
     double Coordinate() { return std::uniform_real_distribution<double>(-100.0, 100.0)(random); }
     double Size(double most) { return std::uniform_real_distribution<double>(0.05, most)(random); }
-    int Colour() { return std::uniform_int_distribution<int>(1, 6)(random); }
+    int Colour() { return only != 0 ? only : std::uniform_int_distribution<int>(1, 6)(random); }
 
     OdDbObjectId Line(Drawing& drawing, double most)
     {
@@ -179,6 +184,38 @@ std::vector<OdDbObjectId> Mixed(Drawing& drawing, Strewn& strewn, int count)
         }
     }
     return ids;
+}
+
+// Green lines, then gradient hatches from green to blue (their first colour
+// the lines' own), as ezdxf writes them.
+constexpr const char* kWriteGradients = R"(
+import random, sys, ezdxf
+random.seed(5)
+doc = ezdxf.new('R2018')
+msp = doc.modelspace()
+for i in range(600):
+    x, y = random.uniform(-100, 100), random.uniform(-100, 100)
+    msp.add_line((x, y), (x + random.uniform(-15, 15), y + random.uniform(0, 15)), dxfattribs={'color': 3})
+for i in range(16):
+    x, y, w = random.uniform(-100, 80), random.uniform(-100, 80), random.uniform(4, 40)
+    hatch = msp.add_hatch()
+    hatch.set_gradient((0, 255, 0), (0, 0, 255), rotation=30, name='LINEAR')
+    hatch.paths.add_polyline_path([(x, y), (x + w, y), (x + w, y + w), (x, y + w)], is_closed=True)
+doc.saveas(sys.argv[1])
+)";
+
+// The drawing kWriteGradients writes, read.
+void ReadGradients(Drawing& drawing)
+{
+    const QString python = OrlixTest::PythonWithEzdxf();
+    ASSERT_FALSE(python.isEmpty());
+    const QString path = OrlixTest::MakeFolder(QStringLiteral("place-order-gradients")) + QStringLiteral("/g.dxf");
+    const QString said = OrlixTest::RunPython(python, kWriteGradients, {path});
+    ASSERT_FALSE(said.startsWith(QStringLiteral("failed"))) << said.toStdString();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    drawing.db = oddbCreateDatabase(nullptr, false);
+    drawing.db->readFile(OdMemoryStream::createNew(file.readAll()));
 }
 
 // Every other entity of a mixed drawing on the layer.
@@ -305,6 +342,39 @@ TEST(ViewPlaceOrder, TheWholeDrawingDrawnInPlaceOrderIsTheDrawingsOrderPixelForP
              for (size_t i = 2; i < ids.size(); i += 11)
                  if (i % 9 != 1)
                      OdDbEntity::cast(ids[i].openObject(OdDb::kForWrite))->setColorIndex(7);
+             Mixed(d, s, 400);
+         }},
+        {"one colour", [](Drawing& d, Strewn& s) {
+             s.only = 3;
+             Mixed(d, s, 3000);
+             for (int i = 0; i < 2000; ++i)
+                 s.Line(d, 0.4);
+             return std::vector<OdDbObjectId>();
+         },
+         nullptr},
+        {"one colour, some see-through", [](Drawing& d, Strewn& s) {
+             s.only = 3;
+             const std::vector<OdDbObjectId> ids = Mixed(d, s, 3000);
+             for (size_t i = 0; i < ids.size(); i += 3)
+                 s.SeeThrough(ids[i]);
+             return std::vector<OdDbObjectId>();
+         },
+         nullptr},
+        {"one colour over and under gradients", [](Drawing& d, Strewn& s) {
+             ReadGradients(d);
+             s.only = 3;
+             Mixed(d, s, 1500);
+             return std::vector<OdDbObjectId>();
+         },
+         nullptr},
+        {"one colour, then another added after the fill", [](Drawing& d, Strewn& s) {
+             s.only = 3;
+             return Mixed(d, s, 3000);
+         },
+         [](Drawing& d, Strewn& s, const std::vector<OdDbObjectId>& ids) {
+             for (size_t i = 0; i < ids.size(); i += 7)
+                 OdDbEntity::cast(ids[i].openObject(OdDb::kForWrite))->setColorIndex(5);
+             s.only = 1;
              Mixed(d, s, 400);
          }},
         {"most moved after the fill (the pools made compact again)",
