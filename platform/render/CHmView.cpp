@@ -1377,7 +1377,8 @@ void CHmView::Paint(QPainter& painter)
 
 size_t CHmView::MemoryBytes() const
 {
-    size_t bytes = size_t(m_image.sizeInBytes()) + m_curveSamples.MemoryBytes() + m_depth.capacity() * sizeof(uint32_t);
+    size_t bytes = size_t(m_image.sizeInBytes()) + m_curveSamples.MemoryBytes() + m_depth.capacity() * sizeof(uint32_t)
+        + m_nextPictureBytes;
     for (const KeptPicture& kept : m_kept)
         bytes += size_t(kept.image.sizeInBytes());
     return bytes;
@@ -1580,7 +1581,7 @@ void CHmView::Update()
         return;
     }
     // The picture that left the kept ones, if any, takes the new frame.
-    m_image = spare.size() == m_size ? std::move(spare) : NewPicture(m_size);
+    m_image = spare.size() == m_size ? std::move(spare) : FreshPicture();
     m_uncleared = true;
     m_imageCenter = Center();
     m_imageScale = Scale();
@@ -1596,6 +1597,42 @@ void CHmView::AfterFrame()
     // picks ask is built now, on a thread, rather than by the first of them.
     if (m_cache && m_cache->IsFilled())
         m_cache->BuildIndexInBackground();
+    // While the kept pictures stay within their budget, the next frame at a
+    // new scale keeps this one and takes memory the program never touched:
+    // each of its pages costs a fault, and the system clears it first
+    // (milliseconds for a picture of a few megabytes, on the frame's
+    // threads). A picture is made and touched here, on a thread of its
+    // own, while the view waits for the next step.
+    if (m_nextPicture.valid() || m_image.isNull() || m_size.isEmpty())
+        return;
+    size_t bytes = size_t(m_image.sizeInBytes());
+    for (const KeptPicture& kept : m_kept)
+        bytes += size_t(kept.image.sizeInBytes());
+    if (bytes + size_t(m_image.sizeInBytes()) > kKeptPictureBytes)
+        return;
+    try {
+        const QSize size = m_size;
+        m_nextPicture = std::async(std::launch::async, [size] {
+            QImage picture = NewPicture(size);
+            if (!picture.isNull())
+                std::memset(picture.bits(), 0, size_t(picture.sizeInBytes()));
+            return picture;
+        });
+        m_nextPictureBytes = size_t(m_image.sizeInBytes());
+    } catch (const std::system_error&) {
+        // No thread to be had: the frame takes a new picture as it comes.
+    }
+}
+
+QImage CHmView::FreshPicture()
+{
+    if (m_nextPicture.valid()) {
+        m_nextPictureBytes = 0;
+        QImage picture = m_nextPicture.get();
+        if (picture.size() == m_size)
+            return picture;
+    }
+    return NewPicture(m_size);
 }
 
 void CHmView::Regen()

@@ -39,6 +39,7 @@
 
 #include <deque>
 #include <functional>
+#include <future>
 #include <memory>
 #include <unordered_set>
 #include <vector>
@@ -267,6 +268,9 @@ private:
     void Update();
     // After a frame is up: work for the frames to come.
     void AfterFrame();
+    // A picture of the view's size for a frame at a new scale: the one made
+    // ready by AfterFrame() if any, else a new one.
+    QImage FreshPicture();
     // A picture drawn at the given centre, scale and generation, as the view
     // now stands: whether moving it by whole pixels (dx, dy) shows the view.
     bool Reaches(const QSize& size, const OdGePoint2d& center, double scale, uint64_t generation, int& dx,
@@ -370,6 +374,10 @@ private:
         size_t cost = 0;
     };
     std::vector<KeptPicture> m_kept;
+    // A picture made ready on a thread, its memory touched, for the next
+    // frame at a new scale while the kept ones still take fresh memory.
+    std::future<QImage> m_nextPicture;
+    size_t m_nextPictureBytes = 0;
     // The newest picture is always kept, older ones within this many bytes,
     // the dearest to draw again first.
     static constexpr size_t kKeptPictureBytes = size_t(32) << 20;
