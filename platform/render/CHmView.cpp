@@ -1802,7 +1802,10 @@ void CHmView::Draw(const QRect& region)
     const OdGePoint2d imageHigh(mapping.cx + (mapping.halfWidth + 1) / mapping.scale,
                                 mapping.cy + (mapping.halfHeight + 1) / mapping.scale);
     const bool wholeInView = CHmBox::Around(imageLow, imageHigh).Contains(CHmBox::FromExtents(extents));
-    const int bands = std::min(bandCount(), std::max(1, region.height() / 64));
+    // Bands of rows; a strip too short for a band on every thread (what a
+    // pan uncovers) in bands of columns instead.
+    const bool columns = region.height() / 64 < bandCount() && region.width() > region.height();
+    const int bands = std::min(bandCount(), std::max(1, (columns ? region.width() : region.height()) / 64));
     std::vector<std::vector<Deferred>> deferred(bands);
     // Masks hide what lies beneath them: items go in the order they were
     // added (as every band draws them), and what QPainter draws later is
@@ -1856,6 +1859,11 @@ void CHmView::Draw(const QRect& region)
     std::vector<CHmCurveSamples::Part> curveParts(bands);
     m_curveSamples.ShareRoom(curveParts);
     const auto bandClip = [&](int band) {
+        if (columns) {
+            const int left = region.left() + region.width() * band / bands;
+            const int right = region.left() + region.width() * (band + 1) / bands;
+            return QRect(left, region.top(), right - left, region.height());
+        }
         const int top = region.top() + region.height() * band / bands;
         const int bottom = region.top() + region.height() * (band + 1) / bands;
         return QRect(region.left(), top, region.width(), bottom - top);
