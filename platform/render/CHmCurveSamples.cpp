@@ -3,6 +3,7 @@
 #include "render/CHmPrimitiveTests.h"
 
 #include <algorithm>
+#include <system_error>
 #include <cmath>
 
 namespace {
@@ -143,8 +144,32 @@ void CHmCurveSamples::ShareRoom(std::vector<Part>& parts) const
         part.room = parts.empty() ? 0 : left / parts.size();
 }
 
+void CHmCurveSamples::PrepareSlots(size_t count)
+{
+    if (m_preparedSlots.valid() || count <= m_slots.size())
+        return;
+    try {
+        m_preparedSlots = std::async(std::launch::async, [count] {
+            CHmLargeVector<Slot> table;
+            table.resize(count);
+            return table;
+        });
+        m_preparedBytes = count * sizeof(Slot);
+    } catch (const std::system_error&) {
+        // No thread to be had: the table grows as curves are kept.
+    }
+}
+
 void CHmCurveSamples::Keep(std::vector<Part>& parts)
 {
+    if (m_keeping && m_preparedSlots.valid()) {
+        CHmLargeVector<Slot> table = m_preparedSlots.get();
+        m_preparedBytes = 0;
+        if (table.size() > m_slots.size()) {
+            std::copy(m_slots.begin(), m_slots.end(), table.begin());
+            m_slots = std::move(table);
+        }
+    }
     for (Part& part : parts) {
         if (!m_keeping || part.curves.empty() || m_points + part.points.size() > m_mostPoints)
             continue;
@@ -175,7 +200,7 @@ void CHmCurveSamples::Keep(std::vector<Part>& parts)
 
 size_t CHmCurveSamples::MemoryBytes() const
 {
-    size_t bytes = m_slots.capacity() * sizeof(Slot);
+    size_t bytes = m_slots.capacity() * sizeof(Slot) + m_preparedBytes;
     for (const Part& part : m_parts)
         bytes += part.points.capacity() * sizeof(OdGePoint2d);
     return bytes;

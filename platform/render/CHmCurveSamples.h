@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <future>
 #include <vector>
 
 class CHmCurveSamples
@@ -48,6 +49,11 @@ public:
     // Whether this frame keeps what it samples (its scale was drawn before):
     // a frame that does not has nothing kept to read either.
     bool Keeping() const { return m_keeping; }
+    // Makes the table of what is kept ready for curve numbers below count,
+    // on a thread, for the frames that keep samples next (a pan's strips
+    // after a step of a zoom): their first would otherwise take megabytes
+    // of memory never touched, page by page, while the view waits.
+    void PrepareSlots(size_t count);
     // The samples kept for the curve of that number, as Samples() gives
     // them, or nullptr where none are kept: a frame that finds them needs
     // nothing of the curve itself.
@@ -168,4 +174,7 @@ private:
     // otherwise fault in megabytes of it a small page at a time).
     CHmLargeVector<Slot> m_slots;
     std::vector<Part> m_parts;
+    // A larger table made ready by PrepareSlots(), and its size.
+    std::future<CHmLargeVector<Slot>> m_preparedSlots;
+    size_t m_preparedBytes = 0;
 };

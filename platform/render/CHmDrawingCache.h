@@ -553,6 +553,9 @@ public:
     Curve CurveOf(const Primitive& primitive) const { return UnpackCurve(m_curves.data() + primitive.first, primitive.count); }
     // Where the curve lies in memory, to read it ahead.
     const void* CurveAddress(const Primitive& primitive) const { return m_curves.data() + primitive.first; }
+    // Curves are numbered by where their words start, in circles (see
+    // CHmCurveSamples): every number lies below this.
+    size_t CurveNumberCount() const { return m_curves.size() / kCircleWords + 1; }
     const Layer& LayerAt(uint16_t index) const { return m_layers[index]; }
     size_t LayerCount() const;
     const Linetype& LinetypeAt(uint16_t index) const { return m_linetypes[index]; }

@@ -1587,6 +1587,7 @@ void CHmView::Update()
     m_imageScale = Scale();
     m_imageGeneration = generation;
     m_lastDrawn = 0;
+    ++m_picturesDrawn;
     Draw(QRect(QPoint(0, 0), m_size));
     m_imageCost = m_lastDrawn;
 }
@@ -1597,6 +1598,10 @@ void CHmView::AfterFrame()
     // picks ask is built now, on a thread, rather than by the first of them.
     if (m_cache && m_cache->IsFilled())
         m_cache->BuildIndexInBackground();
+    // After a step of a zoom (a new scale, not the view's first picture),
+    // the frames that follow at that scale keep their curves' samples.
+    if (m_cache && m_cache->IsFilled() && !m_curveSamples.Keeping() && m_picturesDrawn > 1)
+        m_curveSamples.PrepareSlots(m_cache->CurveNumberCount());
     // While the kept pictures stay within their budget, the next frame at a
     // new scale keeps this one and takes memory the program never touched:
     // each of its pages costs a fault, and the system clears it first

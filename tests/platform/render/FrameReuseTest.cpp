@@ -143,6 +143,56 @@ TEST(CurveSamples, KeptSamplesAreTheOnesAFrameMakesAndLastWhileScaleAndDrawingSt
     }
 }
 
+TEST(CurveSamples, ATableMadeReadyOnAThreadKeepsWhatWasKeptBeforeIt)
+{
+    // After a step of a zoom the view has the table of kept samples made on
+    // a thread; the first frame that keeps samples takes it, with whatever
+    // the table in use held.
+    Drawing drawing;
+    AddCurves(drawing);
+    CHmDrawingCache cache(drawing.db.get());
+    const std::vector<uint32_t> curves = CurvePrimitives(cache);
+    ASSERT_GT(curves.size(), 20u);
+    const double scale = 2.0;
+    // The first half of the curves, or the second, asked for: how many of
+    // them the frame made rather than found.
+    const auto ask = [&](CHmCurveSamples& samples, bool second) {
+        std::vector<CHmCurveSamples::Part> parts(1);
+        size_t made = 0;
+        for (size_t i = second ? curves.size() / 2 : 0; i < (second ? curves.size() : curves.size() / 2); ++i) {
+            const CHmDrawingCache::Primitive& primitive = cache.PrimitiveAt(curves[i]);
+            uint32_t count = 0;
+            const size_t before = parts[0].curves.size() + parts[0].scratch.size();
+            const OdGePoint2d* points = samples.Samples(cache.CurveOf(primitive), primitive.first, parts[0], count);
+            made += parts[0].curves.size() + parts[0].scratch.size() != before;
+            const std::vector<OdGePoint2d> fresh = Fresh(cache.CurveOf(primitive), scale);
+            EXPECT_EQ(count, fresh.size());
+            for (uint32_t k = 0; k < count && k < fresh.size(); ++k)
+                EXPECT_TRUE(points[k].x == fresh[k].x && points[k].y == fresh[k].y);
+        }
+        samples.Keep(parts);
+        return made;
+    };
+    for (const bool readyFirst : {true, false}) {
+        SCOPED_TRACE(readyFirst ? "made ready before any was kept" : "made ready after some were kept");
+        CHmCurveSamples samples;
+        samples.Begin(&cache, 7, scale);
+        ask(samples, false);
+        if (readyFirst)
+            samples.PrepareSlots(cache.CurveNumberCount());
+        samples.Begin(&cache, 7, scale);
+        EXPECT_GT(ask(samples, false), 0u) << "the first frame at the scale kept nothing";
+        // Beyond the table grown so far (a few megabytes at once).
+        if (!readyFirst)
+            samples.PrepareSlots(size_t(1) << 19);
+        samples.Begin(&cache, 7, scale);
+        EXPECT_GT(ask(samples, true), 0u) << "the second half, new to the table";
+        samples.Begin(&cache, 7, scale);
+        EXPECT_EQ(ask(samples, false), 0u) << "kept before the table was taken";
+        EXPECT_EQ(ask(samples, true), 0u) << "kept in the table taken";
+    }
+}
+
 TEST(CurveSamples, APartOutOfRoomSamplesItsCurvesAfreshAndKeepsNoneOfThem)
 {
     // A dense frame's bands share what the kept samples may still grow by;
