@@ -1587,7 +1587,8 @@ void CHmView::Update()
     m_imageScale = Scale();
     m_imageGeneration = generation;
     m_lastDrawn = 0;
-    ++m_picturesDrawn;
+    m_picturesAtSize = m_size == m_lastPictureSize ? m_picturesAtSize + 1 : 1;
+    m_lastPictureSize = m_size;
     Draw(QRect(QPoint(0, 0), m_size));
     m_imageCost = m_lastDrawn;
 }
@@ -1598,17 +1599,20 @@ void CHmView::AfterFrame()
     // picks ask is built now, on a thread, rather than by the first of them.
     if (m_cache && m_cache->IsFilled())
         m_cache->BuildIndexInBackground();
-    // After a step of a zoom (a new scale, not the view's first picture),
-    // the frames that follow at that scale keep their curves' samples.
-    if (m_cache && m_cache->IsFilled() && !m_curveSamples.Keeping() && m_picturesDrawn > 1)
+    // Once the view has moved (a drawing opened and left as it is takes no
+    // more memory than its first pictures, one at each size the window
+    // takes while it settles): after a step of a zoom, the frames that
+    // follow at that scale keep their curves' samples.
+    const bool moved = m_picturesAtSize > 1;
+    if (m_cache && m_cache->IsFilled() && !m_curveSamples.Keeping() && moved)
         m_curveSamples.PrepareSlots(m_cache->CurveNumberCount());
     // While the kept pictures stay within their budget, the next frame at a
     // new scale keeps this one and takes memory the program never touched:
     // each of its pages costs a fault, and the system clears it first
     // (milliseconds for a picture of a few megabytes, on the frame's
-    // threads). A picture is made and touched here, on a thread of its
-    // own, while the view waits for the next step.
-    if (m_nextPicture.valid() || m_image.isNull() || m_size.isEmpty())
+    // threads). Once the view has moved, a picture is made and touched
+    // here, on a thread of its own, while the view waits for the next step.
+    if (!moved || m_nextPicture.valid() || m_image.isNull() || m_size.isEmpty())
         return;
     size_t bytes = size_t(m_image.sizeInBytes());
     for (const KeptPicture& kept : m_kept)

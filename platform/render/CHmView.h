@@ -378,8 +378,10 @@ private:
     // frame at a new scale while the kept ones still take fresh memory.
     std::future<QImage> m_nextPicture;
     size_t m_nextPictureBytes = 0;
-    // Whole pictures drawn afresh.
-    uint64_t m_picturesDrawn = 0;
+    // Whole pictures drawn afresh at the view's size one after another, and
+    // that size.
+    uint64_t m_picturesAtSize = 0;
+    QSize m_lastPictureSize;
     // The newest picture is always kept, older ones within this many bytes,
     // the dearest to draw again first.
     static constexpr size_t kKeptPictureBytes = size_t(32) << 20;
