@@ -67,6 +67,21 @@ std::vector<uint32_t> CurvePrimitives(const CHmDrawingCache& cache)
     return curves;
 }
 
+// A drawing of curves (AddCurves), its cache, and its curves' primitives.
+struct CurvesCached
+{
+    Drawing drawing;
+    std::unique_ptr<CHmDrawingCache> cache;
+    std::vector<uint32_t> curves;
+
+    CurvesCached()
+    {
+        AddCurves(drawing);
+        cache = std::make_unique<CHmDrawingCache>(drawing.db.get());
+        curves = CurvePrimitives(*cache);
+    }
+};
+
 std::vector<OdGePoint2d> Fresh(const CHmDrawingCache::Curve& curve, double scale)
 {
     std::vector<OdGePoint2d> points;
@@ -78,10 +93,9 @@ std::vector<OdGePoint2d> Fresh(const CHmDrawingCache::Curve& curve, double scale
 
 TEST(CurveSamples, KeptSamplesAreTheOnesAFrameMakesAndLastWhileScaleAndDrawingStay)
 {
-    Drawing drawing;
-    AddCurves(drawing);
-    CHmDrawingCache cache(drawing.db.get());
-    const std::vector<uint32_t> curves = CurvePrimitives(cache);
+    const CurvesCached cached;
+    const CHmDrawingCache& cache = *cached.cache;
+    const std::vector<uint32_t>& curves = cached.curves;
     ASSERT_GT(curves.size(), 20u);
 
     struct Case
@@ -148,10 +162,9 @@ TEST(CurveSamples, ATableMadeReadyOnAThreadKeepsWhatWasKeptBeforeIt)
     // After a step of a zoom the view has the table of kept samples made on
     // a thread; the first frame that keeps samples takes it, with whatever
     // the table in use held.
-    Drawing drawing;
-    AddCurves(drawing);
-    CHmDrawingCache cache(drawing.db.get());
-    const std::vector<uint32_t> curves = CurvePrimitives(cache);
+    const CurvesCached cached;
+    const CHmDrawingCache& cache = *cached.cache;
+    const std::vector<uint32_t>& curves = cached.curves;
     ASSERT_GT(curves.size(), 20u);
     const double scale = 2.0;
     // The first half of the curves, or the second, asked for: how many of
@@ -198,10 +211,9 @@ TEST(CurveSamples, APartOutOfRoomSamplesItsCurvesAfreshAndKeepsNoneOfThem)
     // A dense frame's bands share what the kept samples may still grow by;
     // a band past its share gives the same samples, made for the curve
     // alone, and leaves them for the next frame to make again.
-    Drawing drawing;
-    AddCurves(drawing);
-    CHmDrawingCache cache(drawing.db.get());
-    const std::vector<uint32_t> curves = CurvePrimitives(cache);
+    const CurvesCached cached;
+    const CHmDrawingCache& cache = *cached.cache;
+    const std::vector<uint32_t>& curves = cached.curves;
     ASSERT_GT(curves.size(), 20u);
     const double scale = 2.0;
     CHmCurveSamples samples;
