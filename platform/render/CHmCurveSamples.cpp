@@ -3,8 +3,8 @@
 #include "render/CHmPrimitiveTests.h"
 
 #include <algorithm>
-#include <system_error>
 #include <cmath>
+#include <system_error>
 
 namespace {
 

@@ -197,18 +197,10 @@ bool inSweep(const CHmDrawingCache::Curve& curve, double angle, double& t)
 
 int CurveSegments(const CHmDrawingCache::Curve& curve, double pixelsPerUnit)
 {
+    int small = 0;
+    if (SmallCurveSegments(curve, pixelsPerUnit, small))
+        return small;
     const double sweep = std::abs(curve.end - curve.start);
-    // Most curves of a view of much of a drawing are a few pixels across:
-    // their squared radius, well under the one below which the step no
-    // longer depends on it, gives the same count without the lengths'
-    // hypotenuses (a large share of a zoom frame's work on such a drawing).
-    // Anything not plainly under it (overflow, not a number) takes the
-    // lengths as before.
-    const double majorSquared = curve.major.x * curve.major.x + curve.major.y * curve.major.y;
-    const double minorSquared = curve.minor.x * curve.minor.x + curve.minor.y * curve.minor.y;
-    if (std::isfinite(majorSquared) && std::isfinite(minorSquared) && std::isfinite(sweep)
-        && std::max(majorSquared, minorSquared) * (pixelsPerUnit * pixelsPerUnit) < 3.99)
-        return int(std::clamp(std::ceil(sweep / (M_PI / 4.0)), 4.0, 4096.0));
     const double radius = std::max(curve.major.length(), curve.minor.length()) * pixelsPerUnit;
     if (!std::isfinite(radius) || !std::isfinite(sweep))
         return 4;

@@ -5,6 +5,8 @@
 
 #include "render/CHmDrawingCache.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace CHmPrimitiveTests {
@@ -42,6 +44,32 @@ bool Touches(const CHmDrawingCache& cache, const CHmDrawingCache::Primitive& pri
 // Segments enough that the chords stay within a quarter of a pixel of the
 // curve at the given pixels per unit.
 int CurveSegments(const CHmDrawingCache::Curve& curve, double pixelsPerUnit);
+// Whether a curve is under two pixels across each way (most curves of a
+// view of much of a drawing), by its squared radius, well under the one
+// below which CurveSegments()'s step no longer depends on it: such a curve
+// is cut into eighths of a turn. False for anything not plainly under it
+// (overflow, not a number).
+inline bool IsSmallCurve(const CHmDrawingCache::Curve& curve, double pixelsPerUnit)
+{
+    const double majorSquared = curve.major.x * curve.major.x + curve.major.y * curve.major.y;
+    const double minorSquared = curve.minor.x * curve.minor.x + curve.minor.y * curve.minor.y;
+    return std::isfinite(majorSquared) && std::isfinite(minorSquared)
+        && std::max(majorSquared, minorSquared) * (pixelsPerUnit * pixelsPerUnit) < 3.99;
+}
+// CurveSegments() of a small curve (IsSmallCurve): eighths of its sweep, at
+// least four and at most 4096, without the lengths' hypotenuses. False for
+// any other, or a sweep not a number, whose count needs the lengths.
+inline bool SmallCurveSegments(const CHmDrawingCache::Curve& curve, double pixelsPerUnit, int& segments)
+{
+    const double eighths = std::fabs(curve.end - curve.start) / (M_PI / 4.0);
+    if (!(IsSmallCurve(curve, pixelsPerUnit) && std::isfinite(eighths)))
+        return false;
+    // The ceiling, by the truncation of a count well within an int.
+    const int whole = eighths < 4096.0 ? int(eighths) : 4096;
+    segments = whole + (whole < 4096 && double(whole) < eighths ? 1 : 0);
+    segments = segments < 4 ? 4 : segments;
+    return true;
+}
 // Appends segments + 1 points along the curve, the last exactly at its end.
 void SampleCurve(const CHmDrawingCache::Curve& curve, int segments, std::vector<OdGePoint2d>& points);
 // Widens bounds to hold the whole curve (its ends and extreme points).

@@ -637,13 +637,11 @@ __attribute__((noinline)) bool drawSmallTurn(CHmRaster& raster, const Mapping& m
                                              const CHmDrawingCache::Curve& curve, QRgb colour)
 {
     const double scale = mapping.scale;
-    // Turns under two pixels across each way are cut into eight, as
-    // CurveSegments() cuts them: most of those of a view of much of a
-    // drawing; the others are asked of it.
-    const double spread = std::max(curve.major.x * curve.major.x + curve.major.y * curve.major.y,
-                                   curve.minor.x * curve.minor.x + curve.minor.y * curve.minor.y)
-        * (scale * scale);
-    const bool eighths = spread < 3.99 && curve.start == 0.0 && curve.end == CHmDrawingCache::kFullTurn;
+    // Turns under two pixels across each way are cut into eight (most of
+    // those of a view of much of a drawing); the others are asked of
+    // CurveSegments().
+    const bool eighths = curve.start == 0.0 && curve.end == CHmDrawingCache::kFullTurn
+        && CHmPrimitiveTests::IsSmallCurve(curve, scale);
     // The steps of eighths of a turn, asked once.
     static const CHmCurveSamples::TurnSteps kEighths = [] {
         CHmDrawingCache::Curve turn;
@@ -723,21 +721,12 @@ __attribute__((noinline)) bool drawSmallArc(CHmRaster& raster, const Mapping& ma
                                             const CHmDrawingCache::Curve& curve, QRgb colour)
 {
     // Under two pixels across each way a curve is cut into eighths of a
-    // turn or less, as CurveSegments() cuts it (at least four, and here at
-    // most as many as a small chain takes); any other is asked of it.
+    // turn or less (most arcs of a view of much of a drawing); any other is
+    // asked of CurveSegments().
     const double scale = mapping.scale;
-    const double spread = std::max(curve.major.x * curve.major.x + curve.major.y * curve.major.y,
-                                   curve.minor.x * curve.minor.x + curve.minor.y * curve.minor.y)
-        * (scale * scale);
-    const double eighths = std::fabs(curve.end - curve.start) / (M_PI / 4.0);
     int segments = 0;
-    if (spread < 3.99 && eighths < double(CHmRaster::kSmallChainPoints)) {
-        segments = int(eighths);
-        segments += double(segments) < eighths ? 1 : 0;
-        segments = std::max(segments, 4);
-    } else {
+    if (!CHmPrimitiveTests::SmallCurveSegments(curve, scale, segments))
         segments = std::max(1, CHmPrimitiveTests::CurveSegments(curve, scale));
-    }
     const uint32_t samples = uint32_t(segments) + 1;
     if (samples > CHmRaster::kSmallChainPoints)
         return false;
@@ -1377,8 +1366,13 @@ void CHmView::Paint(QPainter& painter)
 
 size_t CHmView::MemoryBytes() const
 {
-    size_t bytes = size_t(m_image.sizeInBytes()) + m_curveSamples.MemoryBytes() + m_depth.capacity() * sizeof(uint32_t)
-        + m_nextPictureBytes;
+    return size_t(m_image.sizeInBytes()) + m_curveSamples.MemoryBytes() + m_depth.capacity() * sizeof(uint32_t)
+        + m_nextPictureBytes + KeptBytes();
+}
+
+size_t CHmView::KeptBytes() const
+{
+    size_t bytes = 0;
     for (const KeptPicture& kept : m_kept)
         bytes += size_t(kept.image.sizeInBytes());
     return bytes;
@@ -1478,9 +1472,7 @@ QImage CHmView::KeepPicture(uint64_t generation)
     // oldest of equals), never the newest: a deep view, of few entities,
     // before a view of much of the drawing, which a zoom back out or a
     // return to the whole drawing would otherwise draw entity by entity.
-    size_t bytes = 0;
-    for (const KeptPicture& kept : m_kept)
-        bytes += size_t(kept.image.sizeInBytes());
+    size_t bytes = KeptBytes();
     while (bytes > kKeptPictureBytes && m_kept.size() > 1) {
         size_t cheapest = 0;
         for (size_t k = 1; k + 1 < m_kept.size(); ++k)
@@ -1614,10 +1606,7 @@ void CHmView::AfterFrame()
     // here, on a thread of its own, while the view waits for the next step.
     if (!moved || m_nextPicture.valid() || m_image.isNull() || m_size.isEmpty())
         return;
-    size_t bytes = size_t(m_image.sizeInBytes());
-    for (const KeptPicture& kept : m_kept)
-        bytes += size_t(kept.image.sizeInBytes());
-    if (bytes + size_t(m_image.sizeInBytes()) > kKeptPictureBytes)
+    if (KeptBytes() + 2 * size_t(m_image.sizeInBytes()) > kKeptPictureBytes)
         return;
     try {
         const QSize size = m_size;

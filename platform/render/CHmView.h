@@ -282,6 +282,8 @@ private:
     // kKeptPictureBytes, and drops those of earlier generations; hands back
     // a picture let go, to draw into.
     QImage KeepPicture(uint64_t generation);
+    // The bytes of the kept pictures.
+    size_t KeptBytes() const;
     void Draw(const QRect& region);
     // A sheet's viewports: the model as each shows it, within its border
     // and the region, under what the sheet itself draws.
