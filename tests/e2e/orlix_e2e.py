@@ -593,6 +593,10 @@ class Session:
     def windows(self):
         return [name for _, name in self._windows()]
 
+    def window_ids(self):
+        """The ids of the windows on screen: what a title change leaves as it is."""
+        return {window.id for window, _ in self._windows()}
+
     def find_window(self, pattern):
         regex = re.compile(pattern)
         for window, name in reversed(self._windows()):

@@ -330,7 +330,7 @@ def answer_of(orlix, tag):
 def file_menu_picture(orlix):
     """Opens the menu bar's first menu (File) with the mouse, as a user
     does, and returns its picture (a screenshot and the menu's rectangle)."""
-    before = {window.id for window, _ in orlix._windows()}
+    before = orlix.window_ids()
     orlix.click(*orlix.first_menu_point())
     menu = orlix.wait_for(lambda: next((w for w, _ in orlix._windows() if w.id not in before), None),
                           "the File menu")

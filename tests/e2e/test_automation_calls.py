@@ -33,7 +33,7 @@ def test_a_file_that_is_no_drawing_is_refused_with_its_reason_and_nothing_on_scr
     fixture = drawing_by_another_program(orlix)
     documents, document = open_drawing(client, orlix, fixture)
     count = client.get(documents, "Count")
-    windows = set(orlix.windows())
+    windows = orlix.window_ids()
     not_drawing = orlix.work / "notes.dxf"
     not_drawing.write_text("these are notes, not a drawing\n")
 
@@ -42,7 +42,7 @@ def test_a_file_that_is_no_drawing_is_refused_with_its_reason_and_nothing_on_scr
     assert name == E_FAIL
     assert message.strip(), "the error does not say why"
     assert client.get(documents, "Count") == count
-    assert set(orlix.windows()) <= windows, orlix.windows()
+    assert orlix.window_ids() <= windows, orlix.windows()
     # The program goes on serving: the drawing it had is still there.
     assert client.get(document, "Name") == "fixture.dxf"
 
@@ -104,13 +104,13 @@ def test_quit_with_unsaved_changes_is_refused_and_asks_nobody(orlix):
     _, document = open_drawing(client, orlix, fixture)
     client.call(document, "SendCommand", "_LINE 0,0 10,10  ")
     ended(client, document, "LINE")
-    windows = set(orlix.windows())
+    windows = orlix.window_ids()
 
     name, message = client.error_of(client.call, "/Application", "Quit")
     assert name == E_FAIL and "fixture.dxf" in message, message
     # Still there and serving, with no question on screen.
     assert client.get(document, "Saved") is False
-    assert set(orlix.windows()) <= windows, orlix.windows()
+    assert orlix.window_ids() <= windows, orlix.windows()
     client.call(document, "Save")
     client.call("/Application", "Quit")
     assert orlix.wait_exit() == 0

@@ -82,11 +82,11 @@ def test_an_automation_client_cannot_load_an_application_from_a_folder_the_user_
     script.write_text('(prin1 (strcat "REA" "DY"))\n')
     client = start_served(orlix, "-b", script)
     orlix.wait_for(lambda: "READY" in orlix.output(), "the script to reach its end")
-    windows = set(orlix.windows())
+    windows = orlix.window_ids()
     name, message = client.error_of(client.call, "/Application", "LoadArx", str(module))
     assert name == "TRIV_AC_X.Error.E_FAIL" and str(module) in message, message
     assert not marker.exists()
-    assert set(orlix.windows()) <= windows, orlix.windows()
+    assert orlix.window_ids() <= windows, orlix.windows()
     client.call("/Application", "Quit")
     assert orlix.wait_exit() == 0
     assert REFUSED in orlix.output() and str(module.parent) in orlix.output(), orlix.output()[-3000:]

@@ -38,7 +38,7 @@ def tool_bar_boxes(orlix):
 
 def open_list(orlix, box):
     """Clicks the box and returns its list's window once it shows."""
-    before = {window.id for window, _ in orlix._windows()}
+    before = orlix.window_ids()
     orlix.click(*box)
     popup = orlix.wait_for(lambda: next((w for w, _ in orlix._windows() if w.id not in before), None),
                            "the box's list")
@@ -130,7 +130,7 @@ def test_the_layer_list_shows_and_toggles_on_frozen_and_locked(orlix):
     orlix.click(*mark(2, 0))                        # 0 locked
     orlix.click(*mark(1, 0))                        # 0 is current: not frozen
     orlix.wait_for(lambda: "Cannot freeze the current layer." in orlix.output(), "the refusal")
-    assert popup.id in {w.id for w, _ in orlix._windows()}, "the list closed"
+    assert popup.id in orlix.window_ids(), "the list closed"
     orlix.key("Escape")
     orlix.wait_gone(popup)
 

@@ -68,7 +68,7 @@ def test_with_a_time_sensitive_right_click_a_quick_click_is_enter_and_a_held_one
     orlix.wait_idle()
     # Held down: the menu shows while the button is still down.
     orlix.move(*screen(100, 120))
-    before = {window.id for window, _ in orlix._windows()}
+    before = orlix.window_ids()
     orlix._xdotool("mousedown", "3")
     try:
         menu = _wait(lambda: next((w for w, _ in orlix._windows() if w.id not in before), None), WAIT_TIMEOUT,
@@ -79,7 +79,7 @@ def test_with_a_time_sensitive_right_click_a_quick_click_is_enter_and_a_held_one
     # The release neither chose an entry nor ended LINE: the menu is still
     # up, and once a click beside it puts it away the next point goes on
     # with LINE.
-    assert any(window.id == menu.id for window, _ in orlix._windows())
+    assert menu.id in orlix.window_ids()
     orlix.click(*screen(-20, 120))
     orlix.wait_gone(menu)
     orlix.command("100,50")
