@@ -559,7 +559,7 @@ private:
         uint32_t* const depths = m_depth;
         const uint32_t rank = m_rank;
         if (!depths) {
-            walk([&](size_t index) { bits[index] = colour; });
+            walk([&](size_t index) { Store(bits[index], colour); });
             return;
         }
         // Without a branch: whether an item drawn later lies on the pixel
@@ -671,6 +671,12 @@ private:
             Put(m_bits[size_t(y) * m_stride + x], colour);
     }
 
+    // A solid colour without depths is stored as one word that other threads
+    // may store at the same time: the threads of a frame in one colour draw
+    // wherever their items lie, and two may put that colour on one pixel.
+    // (A plain store on the processors we build for.)
+    static void Store(uint32_t& pixel, QRgb colour) { __atomic_store_n(&pixel, colour, __ATOMIC_RELAXED); }
+
     void Put(uint32_t& pixel, QRgb colour) const
     {
         if (m_depth) {
@@ -680,7 +686,7 @@ private:
             depth = m_rank;
         }
         if (m_opacity == 255) {
-            pixel = colour;
+            Store(pixel, colour);
             return;
         }
         const uint32_t a = m_opacity;

@@ -1866,15 +1866,16 @@ void CHmView::Draw(const QRect& region)
         const int bottom = region.top() + region.height() * (band + 1) / bands;
         return QRect(region.left(), top, region.width(), bottom - top);
     };
-    // A band's world box, one pixel wider for lines that touch it.
-    const auto bandBox = [&](int band) {
-        const QRect clip = bandClip(band);
+    // The world box of a part of the picture, one pixel wider for lines
+    // that touch it.
+    const auto boxOf = [&](const QRect& clip) {
         const OdGePoint2d low((clip.left() - 1 - mapping.halfWidth) / mapping.scale + mapping.cx,
                               mapping.cy - (clip.bottom() + 2 - mapping.halfHeight) / mapping.scale);
         const OdGePoint2d high((clip.right() + 2 - mapping.halfWidth) / mapping.scale + mapping.cx,
                                mapping.cy - (clip.top() - 1 - mapping.halfHeight) / mapping.scale);
         return CHmBox::Around(low, high);
     };
+    const auto bandBox = [&](int band) { return boxOf(bandClip(band)); };
     // Runs the work of every band at once, the first on this thread.
     const auto eachBand = [&](const std::function<void(int)>& work) {
         if (bands == 1) {
@@ -1985,15 +1986,61 @@ void CHmView::Draw(const QRect& region)
             }
         });
     }
+    // A new picture's rows a band at a time: the band's first row a pixel
+    // at a time, the others copies of it. A copy takes many pixels a step,
+    // and leaves the rows in the cache for the drawing that follows
+    // (QImage's fill of a picture this size writes past the cache).
+    const auto clearRows = [&](const QRect& clip) {
+        if (clip.height() <= 0)
+            return;
+        uint32_t* first = reinterpret_cast<uint32_t*>(imageBits + size_t(clip.top()) * imageStride) + clip.left();
+        std::fill(first, first + clip.width(), background);
+        for (int row = clip.top() + 1; row <= clip.bottom(); ++row)
+            std::memcpy(imageBits + size_t(row) * imageStride + size_t(clip.left()) * sizeof(uint32_t), first,
+                        size_t(clip.width()) * sizeof(uint32_t));
+    };
+    // A frame in one colour with nothing to blend shows the same picture
+    // whatever order its items come in and whichever thread draws them:
+    // the threads take the region's items a run of slots at a time as
+    // they come free, and each draws its items whole. No item is drawn
+    // once for every band it meets, and a thread the system holds back
+    // holds the frame up by a run, not by a band. (Two threads may put a
+    // pixel at once, in the one colour: see CHmRaster::Store.) Not for the
+    // strips a pan uncovers, whose columns hold few items each.
+    const bool shared = placed && oneColour && !maySeeThrough && bands > 1 && !columns;
+    std::vector<std::pair<uint32_t, uint32_t>> sharedRuns;
+    std::vector<uint32_t> sharedElsewhere;
+    std::atomic<size_t> nextRun{0};
+    if (shared) {
+        std::vector<std::pair<uint32_t, uint32_t>> runs;
+        cache.PlacedRunsMeeting(boxOf(region), runs, sharedElsewhere);
+        // A row of cells of a view of a whole large drawing holds thousands
+        // of items: taken in pieces, the last threads to finish end close
+        // together.
+        constexpr uint32_t kRunSlots = 2048;
+        for (const auto& run : runs)
+            for (uint32_t first = run.first; first < run.second;) {
+                const uint32_t end = run.second - first > kRunSlots ? first + kRunSlots : run.second;
+                sharedRuns.emplace_back(first, end);
+                first = end;
+            }
+        // The whole picture is cleared before any thread draws into it.
+        if (clearInBands)
+            eachBand([&](int band) { clearRows(bandClip(band)); });
+        clearInBands = false;
+    }
     auto drawBand = [&](int band) {
-        const QRect clip = bandClip(band);
+        // Shared: the band is a thread drawing in the whole region.
+        const QRect clip = shared ? region : bandClip(band);
         std::vector<uint32_t> items;
         // On the placed path: the runs of slots the band walks; items then
         // holds the slots of those lying elsewhere.
         std::vector<std::pair<uint32_t, uint32_t>> runs;
-        const CHmBox box = bandBox(band);
+        const CHmBox box = boxOf(clip);
         bool inOrder = true;
-        if (placed) {
+        if (shared) {
+            inOrder = false;
+        } else if (placed) {
             cache.PlacedRunsMeeting(box, runs, items);
             inOrder = false;
         } else if (wholeInView) {
@@ -2010,17 +2057,8 @@ void CHmView::Draw(const QRect& region)
         visited[band] = items.size();
         if (!inOrder && !placed)
             SortItems(items);
-        if (clearInBands && clip.height() > 0) {
-            // The band's first row a pixel at a time, the others copies of
-            // it: a copy takes many pixels a step, and leaves the rows in
-            // the cache for the drawing that follows (QImage's fill of a
-            // picture this size writes past the cache).
-            uint32_t* first = reinterpret_cast<uint32_t*>(imageBits + size_t(clip.top()) * imageStride) + clip.left();
-            std::fill(first, first + clip.width(), background);
-            for (int row = clip.top() + 1; row <= clip.bottom(); ++row)
-                std::memcpy(imageBits + size_t(row) * imageStride + size_t(clip.left()) * sizeof(uint32_t), first,
-                            size_t(clip.width()) * sizeof(uint32_t));
-        }
+        if (clearInBands)
+            clearRows(clip);
         CHmRaster raster(m_image, clip);
         if (placed && !oneColour) {
             for (int row = clip.top(); row <= clip.bottom(); ++row)
@@ -2222,7 +2260,7 @@ void CHmView::Draw(const QRect& region)
         // walks them: the processor reads ahead by itself. (Counted here, not
         // in visited, whose counts of all bands share a line of memory.)
         size_t met = 0;
-        for (const auto& run : runs)
+        const auto walkRun = [&](const std::pair<uint32_t, uint32_t>& run) __attribute__((always_inline)) {
             for (uint32_t slot = run.first; slot < run.second; ++slot) {
                 const CHmDrawingCache::Item& item = cache.ItemInSlot(slot);
                 if (cache.MeetsInPlace(item, box)) {
@@ -2230,6 +2268,18 @@ void CHmView::Draw(const QRect& region)
                     drawItem(item, false);
                 }
             }
+        };
+        for (const auto& run : runs)
+            walkRun(run);
+        if (shared) {
+            if (band == 0) {
+                met += sharedElsewhere.size();
+                for (uint32_t slot : sharedElsewhere)
+                    drawItem(cache.ItemInSlot(slot), false);
+            }
+            for (size_t k; (k = nextRun.fetch_add(1, std::memory_order_relaxed)) < sharedRuns.size();)
+                walkRun(sharedRuns[k]);
+        }
         visited[band] += met;
         for (size_t k = 0; k < items.size(); ++k) {
             if (!placed)
