@@ -86,14 +86,14 @@ def test_the_utilitys_url_members_and_sub_entity_pick_are_not_offered_and_show_n
     client = start_served(orlix, empty_drawing(orlix.work))
     orlix.wait_title("empty")
     utility = client.get(client.get("/Application", "ActiveDocument"), "Utility")
-    before = sorted(orlix.windows())
+    before = orlix.window_ids()
     for member, args in (("IsURL", ("file:///tmp/plan.dxf",)), ("GetRemoteFile", ("https://example.org/plan.dxf",)),
                          ("LaunchBrowserDialog", ("Pick a plan", "Take", "file:///tmp")),
                          ("GetSubEntity", ("Pick: ",))):
         name, _ = client.error_of(client.call, utility, member, *args)
         assert name == E_NOTIMPL, (member, name)
     # No file browser or other window came up.
-    assert sorted(orlix.windows()) == before, orlix.windows()
+    assert orlix.window_ids() == before, orlix.windows()
 
 
 def names(text):
