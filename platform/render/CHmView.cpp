@@ -2005,19 +2005,24 @@ void CHmView::Draw(const QRect& region)
     // they come free, and each draws its items whole. No item is drawn
     // once for every band it meets, and a thread the system holds back
     // holds the frame up by a run, not by a band. (Two threads may put a
-    // pixel at once, in the one colour: see CHmRaster::Store.) Not for the
-    // strips a pan uncovers, whose columns hold few items each.
-    const bool shared = placed && oneColour && !maySeeThrough && bands > 1 && !columns;
+    // pixel at once, in the one colour: see CHmRaster::Store.) Not for a
+    // strip of a few rows (what a pan up or down uncovers), where the
+    // threads would all write into the same few lines of memory.
+    const bool shared = placed && oneColour && !maySeeThrough && bands > 1 && region.height() >= 64;
+    // The pieces the threads take: first those of the items changed or
+    // added since the cache placed them (after an edit of much of the
+    // drawing, most of it), then the runs of slots. A row of cells of a
+    // view of a whole large drawing holds thousands of items: taken in
+    // pieces, the last threads to finish end close together.
+    constexpr uint32_t kRunSlots = 2048;
     std::vector<std::pair<uint32_t, uint32_t>> sharedRuns;
     std::vector<uint32_t> sharedElsewhere;
-    std::atomic<size_t> nextRun{0};
+    size_t elsewherePieces = 0;
+    std::atomic<size_t> nextPiece{0};
     if (shared) {
         std::vector<std::pair<uint32_t, uint32_t>> runs;
         cache.PlacedRunsMeeting(boxOf(region), runs, sharedElsewhere);
-        // A row of cells of a view of a whole large drawing holds thousands
-        // of items: taken in pieces, the last threads to finish end close
-        // together.
-        constexpr uint32_t kRunSlots = 2048;
+        elsewherePieces = (sharedElsewhere.size() + kRunSlots - 1) / kRunSlots;
         for (const auto& run : runs)
             for (uint32_t first = run.first; first < run.second;) {
                 const uint32_t end = run.second - first > kRunSlots ? first + kRunSlots : run.second;
@@ -2271,15 +2276,19 @@ void CHmView::Draw(const QRect& region)
         };
         for (const auto& run : runs)
             walkRun(run);
-        if (shared) {
-            if (band == 0) {
-                met += sharedElsewhere.size();
-                for (uint32_t slot : sharedElsewhere)
-                    drawItem(cache.ItemInSlot(slot), false);
+        const size_t pieces = elsewherePieces + sharedRuns.size();
+        if (shared)
+            for (size_t k; (k = nextPiece.fetch_add(1, std::memory_order_relaxed)) < pieces;) {
+                if (k >= elsewherePieces) {
+                    walkRun(sharedRuns[k - elsewherePieces]);
+                    continue;
+                }
+                const size_t end = std::min(sharedElsewhere.size(), (k + 1) * kRunSlots);
+                for (size_t e = k * kRunSlots; e < end; ++e) {
+                    ++met;
+                    drawItem(cache.ItemInSlot(sharedElsewhere[e]), false);
+                }
             }
-            for (size_t k; (k = nextRun.fetch_add(1, std::memory_order_relaxed)) < sharedRuns.size();)
-                walkRun(sharedRuns[k]);
-        }
         visited[band] += met;
         for (size_t k = 0; k < items.size(); ++k) {
             if (!placed)

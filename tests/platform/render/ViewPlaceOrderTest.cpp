@@ -4,7 +4,8 @@
 // pixel: overlapping colours, curves, texts, items under a pixel,
 // see-through and masking entities, highlighting, entities changed,
 // added and erased after the fill, and drawings in one colour (whose frames
-// keep no depths) among gradients and see-through entities.
+// keep no depths, and whose items the threads take as they come free)
+// among gradients and see-through entities.
 
 #include "RenderTestDrawing.h"
 #include "RenderTestPictures.h"
@@ -376,6 +377,24 @@ TEST(ViewPlaceOrder, TheWholeDrawingDrawnInPlaceOrderIsTheDrawingsOrderPixelForP
                  OdDbEntity::cast(ids[i].openObject(OdDb::kForWrite))->setColorIndex(5);
              s.only = 1;
              Mixed(d, s, 400);
+         }},
+        {"one colour, thousands moved after the fill (lying apart from their cells)",
+         [](Drawing& d, Strewn& s) {
+             s.only = 3;
+             std::vector<OdDbObjectId> ids;
+             for (int i = 0; i < 10000; ++i) {
+                 ids.push_back(s.Line(d, 12.0));
+                 ids.push_back(s.Circle(d, 6.0));
+             }
+             return ids;
+         },
+         [](Drawing&, Strewn& s, const std::vector<OdDbObjectId>& ids) {
+             // Fewer than an eighth, which the cache keeps apart rather
+             // than placing all its items again.
+             for (size_t i = 0; i < ids.size(); i += 9) {
+                 OdDbEntityPtr entity = OdDbEntity::cast(ids[i].openObject(OdDb::kForWrite));
+                 entity->transformBy(OdGeMatrix3d::translation(OdGeVector3d(s.Coordinate() / 4.0, 30.0, 0.0)));
+             }
          }},
         {"most moved after the fill (the pools made compact again)",
          [](Drawing& d, Strewn& s) { return Mixed(d, s, 7000); },
