@@ -21,9 +21,7 @@
 #include "drawing/OdResBuf.h"
 #include "drawing/OdDbRasterImage.h"
 #include "drawing/OdGeMatrix3d.h"
-#include "drawing/OdStreamBuf.h"
 
-#include <QFile>
 #include <QtGui/QImage>
 
 #include <gtest/gtest.h>
@@ -213,10 +211,8 @@ void ReadGradients(Drawing& drawing)
     const QString path = OrlixTest::MakeFolder(QStringLiteral("place-order-gradients")) + QStringLiteral("/g.dxf");
     const QString said = OrlixTest::RunPython(python, kWriteGradients, {path});
     ASSERT_FALSE(said.startsWith(QStringLiteral("failed"))) << said.toStdString();
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     drawing.db = oddbCreateDatabase(nullptr, false);
-    drawing.db->readFile(OdMemoryStream::createNew(file.readAll()));
+    drawing.db->readFile(OdString(path));
 }
 
 // Every other entity of a mixed drawing on the layer.
