@@ -11,7 +11,7 @@ import subprocess
 
 import ezdxf
 
-from orlix_e2e import start_served
+from orlix_e2e import ScenarioError, start_served
 from test_automation_selection import open_drawing
 
 TITLE = "PAPER TITLE"
@@ -356,6 +356,13 @@ def print_to_file(orlix, name):
     orlix.key("ctrl+a")
     orlix.type(str(out))
     orlix.key("Return")
+    # The field completes file names from the folder as it is typed: a
+    # Return that meets its list of names takes a name and leaves the
+    # dialog up, and the next one prints.
+    try:
+        orlix.wait_no_window(r"^Print$", timeout=20)
+    except ScenarioError:
+        orlix.key("Return")
     orlix.wait_file(out)
     orlix.wait_no_window(r"^Print$")
     return out
