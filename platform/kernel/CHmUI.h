@@ -27,6 +27,8 @@ public:
     virtual bool IsMain() const = 0;
     // Made at run time: never written, never listed as a partial file.
     virtual bool IsTransient() const = 0;
+    // The group's tablet menus; the group owns them.
+    virtual CHmUITabletMenusCollection& GetTabletMenus() = 0;
 };
 
 // One workspace: the menus, tool bars and palettes shown together, kept in

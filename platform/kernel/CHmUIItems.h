@@ -6,9 +6,11 @@
 
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 class QWidget;
+class CHmUIGroup;
 
 // A command definition: what a menu entry, a button or a key runs.
 class CHmUIItemDefinition
@@ -68,12 +70,53 @@ public:
     virtual const QString& GetUid() const = 0;
 };
 
-// A grid of commands laid over a digitizing tablet.
+// A grid of commands laid over a digitizing tablet, one command per cell,
+// made by the manager (CHmUI::CreateTabletMenu). A grid holds at most 32766
+// cells: a count that would pass that, or a negative one, is refused.
 class CHmUITabletMenu
 {
 public:
     virtual ~CHmUITabletMenu() = default;
+    virtual int GetRowCount() const = 0;
+    // Rows taken away let go of their cells' definitions; new rows are empty.
+    // False, and nothing changed, for a count refused.
+    virtual bool SetRowCount(int count) = 0;
+    virtual int GetColumnCount() const = 0;
+    virtual bool SetColumnCount(int count) = 0;
+    // The cell's definition; null for an empty cell and outside the grid.
+    virtual std::shared_ptr<CHmUIItemDefinition> GetItem(int row, int column) const = 0;
+    // Null empties the cell; false outside the grid. The cell holds its
+    // definition (its use count) until it changes.
+    virtual bool SetItem(int row, int column, const std::shared_ptr<CHmUIItemDefinition>& definition) = 0;
+    // The name of the first cell's definition, empty when that cell is
+    // empty; a grid without cells raises OdError(eInvalidIndex).
+    virtual QString GetName() const = 0;
+    virtual bool IsObsolete() const = 0;
+    virtual void SetObsolete(bool value) = 0;
+    // Always false: tablet menus are not made at run time.
+    virtual bool IsTransient() const = 0;
+    virtual void SetGroup(CHmUIGroup* group) = 0;
     virtual const QString& GetUid() const = 0;
+    virtual void SetUid(const QString& uid) = 0;
+};
+
+// The tablet menus of a group (CHmUIGroup::GetTabletMenus), in order.
+class CHmUITabletMenusCollection
+{
+public:
+    virtual ~CHmUITabletMenusCollection() = default;
+    // Appends the menu (not one already held, nor one the manager did not
+    // make); a menu without uid gets one ("TMI_" and the group's counter),
+    // one without group the collection's.
+    virtual bool Add(const std::shared_ptr<CHmUITabletMenu>& menu) = 0;
+    // Takes the menu out and empties its cells; false when it is not held.
+    virtual bool Remove(const CHmUITabletMenu* menu) = 0;
+    virtual int GetCount() const = 0;
+    // Raises OdError(eInvalidIndex) for an index outside 0 .. count - 1.
+    virtual std::shared_ptr<CHmUITabletMenu> GetAt(int index) const = 0;
+    // Given to every menu held as well.
+    virtual void SetGroup(CHmUIGroup* group) = 0;
+    virtual QString GetUidPrefix() const = 0;
 };
 
 // A key that changes a drawing aid while it is held down.

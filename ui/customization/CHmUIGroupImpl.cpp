@@ -295,7 +295,7 @@ void CHmUIGroupImpl::InitCollections()
     m_accelerators.SetGroup(this, true);
     for (CHmUIButtonsCollectionImpl& clicks : m_clicks)
         clicks.SetGroup(this, true);
-    m_tabletMenus.SetGroup(this, true);
+    m_tabletMenus.SetGroup(this);
     m_tempOverrideKeys.SetGroup(this, true);
 }
 
@@ -513,25 +513,7 @@ void CHmUIGroupImpl::ReadSimpleSections(const QDomElement& group)
                       item.buttonNumber = ToInt(element.attribute(QStringLiteral("button_num")));
                   });
     }
-    ReadItems(FirstBelow(group, QStringLiteral("tablet_menus")), QStringLiteral("menu"), m_tabletMenus, "uid", *this,
-              [this](CHmUITabletMenuImpl& item, const QDomElement& element) {
-                  item.rows = element.attribute(QStringLiteral("rows_num")).toUInt();
-                  item.columns = element.attribute(QStringLiteral("columns_num")).toUInt();
-                  // Counts come from the file: a grid past the limit keeps the rows and cells read.
-                  if (item.rows == 0 || item.columns == 0 || item.columns > CHmUITabletMenuImpl::kMaxCells
-                      || item.rows > CHmUITabletMenuImpl::kMaxCells / item.columns) {
-                      item.rows = 0;
-                      item.columns = 0;
-                  }
-                  for (QDomElement row = element.firstChildElement(QStringLiteral("row")); !row.isNull();
-                       row = row.nextSiblingElement(QStringLiteral("row"))) {
-                      std::vector<CHmUIDefinitionRef> cells;
-                      for (QDomElement cell = row.firstChildElement(QStringLiteral("item")); !cell.isNull();
-                           cell = cell.nextSiblingElement(QStringLiteral("item")))
-                          cells.emplace_back(Resolve(cell.attribute(QStringLiteral("definition_ref"))));
-                      item.cells.push_back(std::move(cells));
-                  }
-              });
+    m_tabletMenus.ReadXml(FirstBelow(group, QStringLiteral("tablet_menus")), *this);
     ReadItems(FirstBelow(group, QStringLiteral("temp_override_keys")), QStringLiteral("key"), m_tempOverrideKeys,
               "uid", *this, [](CHmUITempOverrideKeyImpl& item, const QDomElement& element) {
                   item.description = element.attribute(QStringLiteral("description"));
@@ -683,22 +665,9 @@ void CHmUIGroupImpl::WriteXml(QXmlStreamWriter& writer) const
     };
     for (int i = 0; i < 4; ++i)
         WriteItems(writer, kCHmUIClickSections[i], "click", m_clicks[static_cast<size_t>(i)], writeClick);
-    WriteItems(writer, "tablet_menus", "menu", m_tabletMenus, [&writer](const CHmUITabletMenuImpl& item) {
-        writer.writeAttribute(QStringLiteral("rows_num"), QString::number(item.rows));
-        writer.writeAttribute(QStringLiteral("columns_num"), QString::number(item.columns));
-        // The grid is rows by columns; cells a file left out are written empty.
-        const size_t rows = std::max<size_t>(item.rows, item.cells.size());
-        for (size_t r = 0; r < rows; ++r) {
-            writer.writeStartElement(QStringLiteral("row"));
-            const size_t read = r < item.cells.size() ? item.cells[r].size() : 0;
-            for (size_t c = 0; c < std::max<size_t>(item.columns, read); ++c) {
-                writer.writeStartElement(QStringLiteral("item"));
-                writer.writeAttribute(QStringLiteral("definition_ref"), c < read ? item.cells[r][c].Id() : QString());
-                writer.writeEndElement();
-            }
-            writer.writeEndElement();
-        }
-    });
+    writer.writeStartElement(QStringLiteral("tablet_menus"));
+    m_tabletMenus.WriteXml(writer);
+    writer.writeEndElement();
     for (int i = 4; i < 8; ++i)
         WriteItems(writer, kCHmUIClickSections[i], "click", m_clicks[static_cast<size_t>(i)], writeClick);
     WriteItems(writer, "temp_override_keys", "key", m_tempOverrideKeys, [&writer](const CHmUITempOverrideKeyImpl& item) {

@@ -4,6 +4,7 @@
 // list of partial files and the alias index of its menu items.
 
 #include "ui/customization/CHmUIItems.h"
+#include "ui/customization/CHmUITabletMenus.h"
 #include "kernel/CHmUI.h"
 
 #include <QDomElement>
@@ -100,7 +101,7 @@ public:
     // Mouse (0..3) and tablet (4..7) clicks: plain, Shift, Ctrl, Ctrl+Shift.
     CHmUIButtonsCollectionImpl& GetClicks(int index) { return m_clicks.at(static_cast<size_t>(index)); }
     CHmUIButtonsCollectionImpl& GetMouseClicks() { return m_clicks[0]; }
-    CHmUITabletMenusCollectionImpl& GetTabletMenus() { return m_tabletMenus; }
+    CHmUITabletMenusCollectionImpl& GetTabletMenus() override { return m_tabletMenus; }
     CHmUITempOverrideKeysCollectionImpl& GetTempOverrideKeys() { return m_tempOverrideKeys; }
     const CHmUIDefinitionRef& GetMiddleButtonDoubleClickAction() const { return m_middleButton; }
     void SetMiddleButtonDoubleClickAction(const CHmUIDefinitionPtr& definition) { m_middleButton = definition; }

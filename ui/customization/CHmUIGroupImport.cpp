@@ -811,25 +811,7 @@ void ImportMenuRoot(CHmUIGroupImpl& group, const QDomElement& menuRoot)
     ImportButtonGroups(group, FirstBelow(menuRoot, "DigitizerButtonRoot"), 4);
     ImportPopups(group, FirstBelow(menuRoot, "PopMenuRoot"));
     ImportToolbars(group, FirstBelow(menuRoot, "ToolbarRoot"));
-    for (const QDomElement& element : ChildElements(FirstBelow(menuRoot, "TabletMenuRoot"), "TabletMenu")) {
-        auto menu = std::make_shared<CHmUITabletMenuImpl>();
-        const std::vector<QDomElement> cells = ChildElements(element, "TabletMenuItem");
-        // Counts from the file: a grid past the limit (or a count that is no
-        // number) is refused and the menu stays empty.
-        if (!menu->SetColumnCount(element.attribute(QStringLiteral("Columns")).toInt())
-            || !menu->SetRowCount(element.attribute(QStringLiteral("Rows")).toInt())) {
-            menu->SetColumnCount(0);
-            menu->SetRowCount(0);
-        }
-        // Filled row by row; cells past the file's items stay empty.
-        const int columns = menu->GetColumnCount();
-        const size_t count = std::min(cells.size(), size_t(menu->GetRowCount()) * size_t(columns));
-        for (size_t k = 0; k < count; ++k)
-            menu->SetItem(int(k / size_t(columns)), int(k % size_t(columns)),
-                          MacroRef(group, cells[k].firstChildElement(QStringLiteral("MenuItem"))
-                                              .firstChildElement(QStringLiteral("MacroRef"))));
-        group.GetTabletMenus().Append(menu);
-    }
+    group.GetTabletMenus().ImportCui(FirstBelow(menuRoot, "TabletMenuRoot"), group);
     for (const QDomElement& element : ChildElements(FirstBelow(menuRoot, "DoubleClickRoot"), "DoubleClickAction")) {
         auto action = std::make_shared<CHmUIDoubleClickActionImpl>();
         action->SetName(element.firstChildElement(QStringLiteral("Name")).text());

@@ -1,6 +1,5 @@
 #include "CHmUIItems.h"
 
-#include "drawing/OdError.h"
 #include "ui/customization/CHmUIGroupImpl.h"
 #include "ui/customization/CHmUIImpl.h"
 #include "ui/customization/CHmUIWorkspaceImpl.h"
@@ -152,62 +151,4 @@ void CHmUIToolbarItemImpl::OnRemoved(bool groupOwned)
                                    [this](const auto& weak) { return weak.lock().get() == this; }),
                     roots.end());
     }
-}
-
-bool CHmUITabletMenuImpl::SetRowCount(int count)
-{
-    if (count < 0 || qint64(count) * columns > kMaxCells)
-        return false;
-    cells.resize(size_t(count), std::vector<CHmUIDefinitionRef>(columns));
-    rows = unsigned(count);
-    return true;
-}
-
-bool CHmUITabletMenuImpl::SetColumnCount(int count)
-{
-    if (count < 0 || qint64(count) * rows > kMaxCells)
-        return false;
-    // Rows a file left out become rows of empty cells.
-    cells.resize(rows);
-    for (auto& row : cells)
-        row.resize(size_t(count));
-    columns = unsigned(count);
-    return true;
-}
-
-CHmUIDefinitionPtr CHmUITabletMenuImpl::GetItem(int row, int column) const
-{
-    if (row < 0 || column < 0 || unsigned(row) >= rows || unsigned(column) >= columns
-        || size_t(row) >= cells.size() || size_t(column) >= cells[size_t(row)].size())
-        return nullptr;
-    return cells[size_t(row)][size_t(column)].ptr();
-}
-
-bool CHmUITabletMenuImpl::SetItem(int row, int column, const CHmUIDefinitionPtr& definition)
-{
-    if (row < 0 || column < 0 || unsigned(row) >= rows || unsigned(column) >= columns)
-        return false;
-    if (cells.size() <= size_t(row))
-        cells.resize(size_t(row) + 1);
-    auto& cellsOfRow = cells[size_t(row)];
-    if (cellsOfRow.size() <= size_t(column))
-        cellsOfRow.resize(columns);
-    cellsOfRow[size_t(column)] = CHmUIDefinitionRef(definition);
-    return true;
-}
-
-QString CHmUITabletMenuImpl::GetName() const
-{
-    if (rows == 0 || columns == 0)
-        throw OdError(eInvalidIndex);
-    const CHmUIDefinitionPtr first = GetItem(0, 0);
-    return first ? first->GetName() : QString();
-}
-
-void CHmUITabletMenuImpl::OnRemoved(bool groupOwned)
-{
-    CHmUIItemBase::OnRemoved(groupOwned);
-    for (auto& row : cells)
-        for (CHmUIDefinitionRef& cell : row)
-            cell = CHmUIDefinitionRef();
 }

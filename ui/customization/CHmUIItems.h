@@ -415,42 +415,14 @@ public:
     QString macroUp;
 };
 
-// A grid of commands laid over a digitizing tablet, one command per cell.
-// A file may hold fewer cells than its counts say: those read as empty.
-class CHmUITabletMenuImpl : public CHmUIItemBase, public CHmUITabletMenu
-{
-public:
-    const QString& GetUid() const override { return m_uid; }
-    static constexpr CHmUIUidKind kUidKind = CHmUIUidKind::TabletMenu;
-    // The most cells a menu holds; a count that would pass it is refused.
-    static constexpr unsigned kMaxCells = 32766;
-    unsigned rows = 0;
-    unsigned columns = 0;
-    std::vector<std::vector<CHmUIDefinitionRef>> cells;
-
-    int GetRowCount() const { return int(rows); }
-    int GetColumnCount() const { return int(columns); }
-    // False (nothing changed) for a negative count or one that makes more
-    // than kMaxCells cells; rows or columns taken away let go of their
-    // definitions, new ones are empty.
-    bool SetRowCount(int count);
-    bool SetColumnCount(int count);
-    // Null outside the grid and for an empty cell.
-    CHmUIDefinitionPtr GetItem(int row, int column) const;
-    // False outside the grid; null empties the cell.
-    bool SetItem(int row, int column, const CHmUIDefinitionPtr& definition);
-    // The name of the first cell's command; empty when that cell is empty.
-    // A menu without cells raises eInvalidIndex.
-    QString GetName() const;
-    // Every cell is emptied; the grid keeps its size.
-    void OnRemoved(bool groupOwned) override;
-};
+// Tablet menus and their collection: CHmUITabletMenus.h.
+class CHmUITabletMenuImpl;
+class CHmUITabletMenusCollectionImpl;
 
 using CHmUIAcceleratorsCollectionImpl = CHmUIItemList<CHmUIAcceleratorImpl>;
 using CHmUIButtonsCollectionImpl = CHmUIItemList<CHmUIButtonImpl>;
 using CHmUIDoubleClickActionsCollectionImpl = CHmUIItemList<CHmUIDoubleClickActionImpl>;
 using CHmUITempOverrideKeysCollectionImpl = CHmUIItemList<CHmUITempOverrideKeyImpl>;
-using CHmUITabletMenusCollectionImpl = CHmUIItemList<CHmUITabletMenuImpl>;
 
 // Hands an item a group's collection let go of back to the group's manager
 // (its Delete operation of the kind); a group without one, and the kinds the

@@ -135,7 +135,7 @@ bool RunCellAt(const QPointF& tabletPoint)
         if (!CellAt(tabletPoint, areas[i].first, areas[i].second, menu.GetRowCount(), menu.GetColumnCount(), row,
                     column))
             continue;
-        const CHmUIDefinitionPtr definition = menu.GetItem(row, column);
+        const CHmUIDefinitionPtr definition = menu.GetDefinitionAt(row, column);
         if (!definition)
             return false;
         HmRunDefinition(definition.get());

@@ -283,10 +283,11 @@ TEST_F(GroupFileTest, SavingWritesTheFormatsOwnSpellings)
     EXPECT_TRUE(text.contains("<definition id=\"action_Repeat\" name=\"Repeat\" command=\"\""));
     // A linked tool bar is written back under "definition_ref".
     EXPECT_TRUE(text.contains("name=\"More\" definition_ref=\"Modify\" type=\"2\""));
-    // The short grid is written complete; the oversized one as read.
+    // The short grid is written complete; the one past the limit, not
+    // taken in, as the file had it.
     EXPECT_TRUE(text.contains("<menu rows_num=\"2\" columns_num=\"3\">"));
     EXPECT_EQ(text.count("<item definition_ref="), 7);
-    EXPECT_TRUE(text.contains("<menu rows_num=\"0\" columns_num=\"0\">"));
+    EXPECT_TRUE(text.contains("<menu rows_num=\"4000000000\" columns_num=\"4000000000\">"));
 }
 
 TEST_F(GroupFileTest, AFailedWriteKeepsTheOldFile)
@@ -519,9 +520,12 @@ TEST(GroupImports, AnOlderXmlFileBecomesMenusToolbarsAndKeys)
     EXPECT_EQ(group.GetAccelerators().GetAt(0)->key, QKeySequence(QStringLiteral("Ctrl+L")));
     ASSERT_EQ(group.GetMouseClicks().GetCount(), 1);
     EXPECT_EQ(group.GetMouseClicks().GetAt(0)->buttonNumber, 2);
-    ASSERT_EQ(group.GetTabletMenus().GetCount(), 2);
-    EXPECT_EQ(group.GetTabletMenus().GetAt(0)->cells.size(), 2u);
-    EXPECT_EQ(group.GetTabletMenus().GetAt(1)->rows, 0u);
+    // A grid past the limit is not taken in; the file made of the import
+    // keeps it.
+    ASSERT_EQ(group.GetTabletMenus().GetCount(), 1);
+    EXPECT_EQ(group.GetTabletMenus().Items().at(0)->GetRowCount(), 2);
+    EXPECT_EQ(group.GetTabletMenus().Items().at(0)->GetReferenceAt(0, 0), QStringLiteral("MM_Line"));
+    EXPECT_TRUE(ReadFile(folder + QStringLiteral("/older.xml")).contains(R"(<menu rows_num="99999" columns_num="99999"/>)"));
     EXPECT_EQ(group.GetDoubleClickActions().GetCount(), 1);
 }
 

@@ -364,14 +364,16 @@ TEST_F(HostTest, WhatACollectionRemovesLetsGoOfItsCommands)
     key->SetDefinition(made);
     main.GetAccelerators().Append(key);
     auto tablet = std::make_shared<CHmUITabletMenuImpl>();
-    tablet->rows = tablet->columns = 2;
-    tablet->cells = {{CHmUIDefinitionRef(made), CHmUIDefinitionRef()}, {CHmUIDefinitionRef(), CHmUIDefinitionRef(made)}};
-    main.GetTabletMenus().Append(tablet);
+    ASSERT_TRUE(tablet->SetRowCount(2) && tablet->SetColumnCount(2));
+    ASSERT_TRUE(tablet->SetItem(0, 0, made) && tablet->SetItem(1, 1, made));
+    ASSERT_TRUE(main.GetTabletMenus().Add(tablet));
     EXPECT_EQ(made->GetUseCount(), 3);
     EXPECT_TRUE(main.GetAccelerators().Remove(key.get()));
     EXPECT_TRUE(main.GetTabletMenus().Remove(tablet.get()));
     EXPECT_EQ(made->GetUseCount(), 0);
-    EXPECT_EQ(tablet->cells.size(), 2u);
+    // Emptied, not shrunk.
+    EXPECT_EQ(tablet->GetRowCount(), 2);
+    EXPECT_FALSE(tablet->GetItem(1, 1));
     EXPECT_TRUE(ui.RemoveDefinition(made.get()));
     EXPECT_FALSE(main.GetDefinitions().Find(QStringLiteral("ID_MINE")));
 

@@ -703,7 +703,7 @@ TEST_F(ContextMenus, APenPressedInATabletMenuAreaRunsTheCellsCommand)
     auto circle = ui->NewTransientDefinition(QStringLiteral("ID_T_CIRCLE"));
     circle->SetCommand(QStringLiteral("^C^C_CIRCLE"));
     ASSERT_TRUE(menu->SetItem(0, 1, circle));
-    group->GetTabletMenus().Append(menu);
+    ASSERT_TRUE(group->GetTabletMenus().Add(menu));
     RecordMacros();
     HmTabletMenus::Follow();
 
