@@ -76,7 +76,7 @@ public:
     CHmCadMenuGroup(CHmCadMenuGroupsImpl* parent, const QString& key) : m_parent(parent), m_key(key) {}
     ~CHmCadMenuGroup() override
     {
-        for (auto* part : {&m_menus, &m_toolbars})
+        for (auto* part : {&m_menus, &m_toolbars, &m_tabletMenus})
             if (*part)
                 (*part)->ForgetGroupObject();
     }
@@ -95,6 +95,19 @@ public:
             part = menus ? HmMenuParts::CreatePopupMenus(this, finder) : HmMenuParts::CreateToolbars(this, finder);
         }
         return CHmDispatchPtr(part.get());
+    }
+
+    // The group's TabletMenus object, made on first request.
+    CHmDispatchPtr TabletMenus()
+    {
+        if (!m_tabletMenus) {
+            const QString key = m_key;
+            m_tabletMenus = HmMenuParts::CreateTabletMenus(this, [key]() -> CHmUIGroupImpl* {
+                CHmUIImpl* manager = Manager();
+                return manager ? FindGroup(*manager, key) : nullptr;
+            });
+        }
+        return CHmDispatchPtr(m_tabletMenus.get());
     }
 
     void ForgetParent() { m_parent = nullptr; }
@@ -120,6 +133,7 @@ private:
     QString m_key;
     CHmRefPtr<HmMenuParts::GroupPart> m_menus;
     CHmRefPtr<HmMenuParts::GroupPart> m_toolbars;
+    CHmRefPtr<HmMenuParts::GroupPart> m_tabletMenus;
 };
 
 CHmCadMenuGroupsImpl::~CHmCadMenuGroupsImpl()
@@ -251,6 +265,12 @@ const CHmMemberTable& CHmCadMenuGroup::Members() const
                 });
             };
         }
+        t.Add(QStringLiteral("TabletMenus"), 1610743818).get = [](CHmDispatch& self, CHmDispVariant& result) {
+            return static_cast<CHmCadMenuGroup&>(self).WithGroup([&](CHmUIImpl&, CHmUIGroupImpl&) {
+                result = CHmDispVariant::Object(static_cast<CHmCadMenuGroup&>(self).TabletMenus().get());
+                return S_OK;
+            });
+        };
         CHmMemberTableBuilder<CHmDispatch> b(t);
         // The group leaves the program: its menus and tool bars leave the
         // window, and every object that showed them answers an error.

@@ -109,6 +109,7 @@ private:
 
 CHmRefPtr<GroupPart> CreatePopupMenus(CHmDispatch* groupObject, GroupFinder finder);
 CHmRefPtr<GroupPart> CreateToolbars(CHmDispatch* groupObject, GroupFinder finder);
+CHmRefPtr<GroupPart> CreateTabletMenus(CHmDispatch* groupObject, GroupFinder finder);
 // Called as a cached object goes, to take it out of its parent's cache.
 using LeaveCache = std::function<void(const CHmDispatch*)>;
 // A PopupMenu object of the menu, its Parent being parent (may be null).

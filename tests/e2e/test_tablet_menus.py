@@ -3,16 +3,23 @@ loaded with CUILOAD is kept as a customization file of the same name: a menu
 keeps its grid row by row with the cells its file leaves out empty. A menu
 the program does not take in (obsolete, or a grid of more than 32,766 cells)
 stays in the user's file as it stood, run after run, and the menus it holds
-are written back once each. Judged by the files the program writes, read
-as XML.
+are written back once each. Other programs reach a menu group's tablet
+menus through the automation objects: counts past the limit, cells outside
+the grid and commands the group lacks are refused, and what they change is
+what the saved file holds. Judged by the files the program writes, read as
+XML, and by the answers of the automation objects.
 
 A pen on a tablet picking a cell of a menu area cannot be driven here: the
 virtual screen has no tablet, and X input gives no tablet events."""
 
 import xml.etree.ElementTree as ElementTree
 
-from orlix_e2e import ScenarioError
+from orlix_e2e import ScenarioError, start_served
+from test_automation_menus import empty_drawing, main_group
 from test_user_files import first_start, quit_program
+
+E_FAIL = "TRIV_AC_X.Error.E_FAIL"
+E_INVALIDARG = "TRIV_AC_X.Error.E_INVALIDARG"
 
 CUI = """<?xml version="1.0" encoding="utf-8"?>
 <CustSection>
@@ -137,3 +144,87 @@ def test_saving_writes_each_tablet_menu_back_once_and_keeps_those_not_taken_in(o
         text = ui.read_text()
         assert (text.count("<!-- the digitizer in room 4 -->"), text.count('note="mine"')) == (1, 2), "run %d" % run
 
+
+def test_other_programs_change_tablet_menus_within_their_limits_and_the_group_saves_them(orlix):
+    ui = with_user_menus(orlix)
+    client = start_served(orlix, empty_drawing(orlix.work))
+    orlix.wait_title("empty")
+    group = main_group(client)
+    menus = client.get(group, "TabletMenus")
+
+    # The menus the program took in from the file, numbered anew.
+    assert client.get(menus, "Count") == 2
+    grid = client.call(menus, "Item", 0)
+    assert client.get(grid, "Uid") == "TMI_1"
+    assert client.get(client.call(menus, "Item", "TMI_2"), "Uid") == "TMI_2"
+    assert (client.get(grid, "RowCount"), client.get(grid, "ColumnCount")) == (2, 3)
+    assert client.get(grid, "Name") == "Line"
+    assert client.call(grid, "GetItem", 0, 0) == "ID_LINE"
+    assert [client.call(grid, "GetItem", *cell) for cell in ((1, 2), (2, 0), (0, 3), (-1, 0))] == [""] * 4
+    assert client.error_of(client.call, menus, "Item", 2)[0] == E_INVALIDARG
+
+    # Counts within 32,766 cells are taken; past them, or below 0, refused.
+    client.put(grid, "ColumnCount", 180)
+    client.put(grid, "RowCount", 182)
+    for member, value in (("RowCount", 183), ("RowCount", -1), ("ColumnCount", 181), ("ColumnCount", -3)):
+        name, words = client.error_of(client.put, grid, member, value)
+        assert name == E_INVALIDARG and "32766" in words, (member, value, name, words)
+    assert (client.get(grid, "RowCount"), client.get(grid, "ColumnCount")) == (182, 180)
+    assert client.call(grid, "GetItem", 0, 0) == "ID_LINE"
+    client.put(grid, "RowCount", 2)
+    client.put(grid, "ColumnCount", 3)
+
+    # A new grid: its cells take the group's commands; a cell outside it
+    # or a command the group lacks is refused and changes nothing.
+    square = client.call(menus, "Add", 3, 3)
+    assert client.get(square, "Uid") == "TMI_3"
+    for row, column, command in ((0, 0, "ID_CIRCLE"), (1, 1, "ID_ARC"), (2, 2, "ID_LINE"), (2, 0, "ID_LINE")):
+        client.call(square, "SetItem", row, column, command)
+    for cell in ((3, 0, "ID_LINE"), (0, 3, "ID_LINE"), (0, 0, "ID_NOT_THERE")):
+        assert client.error_of(client.call, square, "SetItem", *cell)[0] == E_INVALIDARG, cell
+    assert client.call(square, "GetItem", 0, 0) == "ID_CIRCLE"
+    # Two rows: the third goes; three again: it comes back empty.
+    client.put(square, "RowCount", 2)
+    client.put(square, "RowCount", 3)
+    assert [client.call(square, "GetItem", 2, column) for column in range(3)] == ["", "", ""]
+    assert client.call(square, "GetItem", 1, 1) == "ID_ARC"
+    for rows, columns in ((183, 180), (-1, 2), (2, 16384)):
+        assert client.error_of(client.call, menus, "Add", rows, columns)[0] == E_INVALIDARG, (rows, columns)
+    assert client.get(menus, "Count") == 3
+
+    # A grid of no cells names no command.
+    empty = client.call(menus, "Add", 2, 0)
+    assert client.error_of(client.get, empty, "Name")[0] == E_FAIL
+    client.put(empty, "Obsolete", True)
+    assert client.get(empty, "Obsolete") is True
+
+    # The menu whose cell names a command the file lacks goes; its object
+    # answers an error from then on.
+    unknown = client.call(menus, "Item", 1)
+    client.call(menus, "Remove", 1)
+    assert client.get(menus, "Count") == 3
+    assert client.error_of(client.get, unknown, "RowCount")[0] == E_FAIL
+    assert [client.get(client.call(menus, "Item", i), "Uid") for i in range(3)] == ["TMI_1", "TMI_3", "TMI_4"]
+
+    client.call(group, "Save", 1)
+    saved = tablet_menus(ui)
+    assert saved == [("1", "1", "true", [["ID_ARC"]]),
+                     ("183", "180", None, [["ID_CIRCLE"]]),
+                     ("2", "3", None, [["ID_LINE", "", ""], ["", "", ""]]),
+                     ("3", "3", None, [["ID_CIRCLE", "", ""], ["", "ID_ARC", ""], ["", "", ""]]),
+                     ("2", "0", "true", [[], []])], saved
+    client.call("/Application", "Quit")
+    assert orlix.wait_exit() == 0
+
+    # Read again: the obsolete grid is not taken in; the others are, under
+    # new uids.
+    client = start_served(orlix, empty_drawing(orlix.work))
+    orlix.wait_title("empty")
+    menus = client.get(main_group(client), "TabletMenus")
+    assert client.get(menus, "Count") == 2
+    square = client.call(menus, "Item", 1)
+    assert client.get(square, "Uid") == "TMI_2"
+    assert [client.call(square, "GetItem", row, row) for row in range(3)] == ["ID_CIRCLE", "ID_ARC", ""]
+    client.call("/Application", "Quit")
+    assert orlix.wait_exit() == 0
+    assert tablet_menus(ui) == saved
