@@ -5,6 +5,7 @@
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbDictionary.h"
 #include "drawing/OdDbStub.h"
+#include "drawing/OdDbViewport.h"
 #include "drawing/OdError.h"
 
 #include <utility>
@@ -315,7 +316,25 @@ OdDbObjectIdArray OdDbLayout::getViewportArray() const
 OdDbObjectId OdDbLayout::overallVportId() const
 {
     const OdDbObjectIdArray viewports = getViewportArray();
-    return viewports.isEmpty() ? OdDbObjectId() : viewports.first();
+    for (const OdDbObjectId& id : viewports) {
+        OdDbViewportPtr viewport = OdDbViewport::cast(id.openObject());
+        if (!viewport.isNull() && viewport->number() == 1)
+            return id;
+    }
+    if (viewports.isEmpty())
+        return OdDbObjectId();
+    OdDbViewportPtr first = OdDbViewport::cast(viewports.first().openObject());
+    return !first.isNull() && first->number() == 0 ? viewports.first() : OdDbObjectId();
+}
+
+bool odDbIsOverallViewport(const OdDbViewport& viewport)
+{
+    const OdInt16 number = viewport.number();
+    if (number != 0)
+        return number == 1;
+    OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(viewport.ownerId().openObject());
+    OdDbLayoutPtr layout = block.isNull() ? OdDbLayoutPtr() : OdDbLayout::cast(block->getLayoutId().openObject());
+    return !layout.isNull() && !viewport.objectId().isNull() && layout->overallVportId() == viewport.objectId();
 }
 
 void OdDbLayout::getLimits(OdGePoint2d& minPoint, OdGePoint2d& maxPoint) const

@@ -97,9 +97,12 @@ public:
     // The viewport last active in the layout (null for the model layout).
     OdDbObjectId activeViewportId() const;
     void setActiveViewportId(const OdDbObjectId& viewportId);
-    // The viewport entities of the layout's block, in order; the first is the
-    // overall (paper) viewport.
+    // The viewport entities of the layout's block, in order.
     OdDbObjectIdArray getViewportArray() const;
+    // The sheet's own (overall, paper) viewport, which stands for the sheet
+    // and shows no model: the one numbered 1 wherever the block lists it;
+    // of a sheet none of whose viewports is numbered 1, the first when a
+    // writer left it unnumbered (0); else none.
     OdDbObjectId overallVportId() const;
     void getLimits(OdGePoint2d& minPoint, OdGePoint2d& maxPoint) const;
     void setLimits(const OdGePoint2d& minPoint, const OdGePoint2d& maxPoint);
@@ -109,3 +112,9 @@ public:
     void composeDefaultGroups(OdDxfGroupList& groups) const override;
 };
 typedef OdSmartPtr<OdDbLayout> OdDbLayoutPtr;
+
+class OdDbViewport;
+// Whether the viewport is its sheet's overall viewport (see
+// OdDbLayout::overallVportId): never drawn, picked or plotted as a
+// viewport. Opens the sheet only for a viewport that is not numbered.
+bool odDbIsOverallViewport(const OdDbViewport& viewport);

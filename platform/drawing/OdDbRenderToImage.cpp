@@ -6,6 +6,7 @@
 #include "drawing/OdDbCurvePath.h"
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbEntity.h"
+#include "drawing/OdDbLayout.h"
 #include "drawing/OdDbMText.h"
 #include "drawing/OdDbSymbolTableRecord.h"
 #include "drawing/OdDbText.h"
@@ -268,7 +269,7 @@ void drawEntity(QPainter& painter, const OdDbEntity& entity, const ViewMapping& 
     // A layout's overall viewport stands for the sheet itself and has no
     // border of its own to show.
     if (const OdDbViewport* viewport = dynamic_cast<const OdDbViewport*>(&entity))
-        if (viewport->number() == 1)
+        if (odDbIsOverallViewport(*viewport))
             return;
     OdDbCurvePath path;
     if (!entity.getCurvePath(path))

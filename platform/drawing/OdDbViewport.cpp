@@ -219,6 +219,11 @@ OdInt16 OdDbViewport::number() const
     return getInt16(kMarker, 69);
 }
 
+void OdDbViewport::setNumber(OdInt16 number)
+{
+    putInt16(kMarker, 69, number, kOrder);
+}
+
 bool OdDbViewport::getCurvePath(OdDbCurvePath& path) const
 {
     if (isNonRectClipOn())

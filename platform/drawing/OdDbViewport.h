@@ -49,6 +49,7 @@ public:
     // The viewport's number (1 for a layout's overall viewport); 0 when
     // not yet numbered.
     OdInt16 number() const;
+    void setNumber(OdInt16 number);
     OdInt16 status() const;
     void setStatus(OdInt16 status);
     // Whether the model is cut at the outline of another entity of the

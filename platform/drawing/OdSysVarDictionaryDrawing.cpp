@@ -241,6 +241,8 @@ OdDbObjectId sheetViewport(const OdDbDatabase* db, int number)
     OdDbLayoutPtr layout = OdDbLayout::cast(db->currentLayoutId().openObject());
     if (layout.isNull())
         return OdDbObjectId();
+    if (number == 1)
+        return layout->overallVportId();
     for (const OdDbObjectId& id : layout->getViewportArray()) {
         OdDbViewportPtr viewport = OdDbViewport::cast(id.openObject());
         if (!viewport.isNull() && viewport->number() == number)

@@ -20,6 +20,7 @@
 #include "drawing/OdDbDimension.h"
 #include "drawing/OdDbEntityUtil.h"
 #include "drawing/OdDbHatch.h"
+#include "drawing/OdDbLayout.h"
 #include "drawing/OdDbLine.h"
 #include "drawing/OdDbMText.h"
 #include "drawing/OdDbPoint.h"
@@ -527,7 +528,7 @@ void CHmDrawingCache::Builder::AddEntity(const OdDbEntity& entity, const Look& l
     }
     // A layout's overall viewport stands for the sheet and has no border.
     if (const OdDbViewport* viewport = dynamic_cast<const OdDbViewport*>(&entity))
-        if (viewport->number() == 1)
+        if (odDbIsOverallViewport(*viewport))
             return;
     AddCurves(entity, type, context, colourValue, layer, linetype, bounds);
 }

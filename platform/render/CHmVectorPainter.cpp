@@ -5,6 +5,7 @@
 
 #include "drawing/OdDbBlockTableRecord.h"
 #include "drawing/OdDbDatabase.h"
+#include "drawing/OdDbLayout.h"
 #include "drawing/OdDbViewport.h"
 #include "drawing/OdError.h"
 
@@ -140,16 +141,10 @@ std::vector<OdDbViewportPtr> HmShownViewports(OdDbDatabase* db, const OdDbObject
     OdDbBlockTableRecordPtr block = db ? OdDbBlockTableRecord::cast(sheetBlock.openObject()) : OdDbBlockTableRecordPtr();
     if (block.isNull())
         return shown;
-    bool first = true;
     for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step()) {
         OdDbViewportPtr viewport = OdDbViewport::cast(it->objectId().openObject());
-        if (viewport.isNull())
-            continue;
-        // The sheet's own viewport (number 1, or the first of a sheet whose
-        // viewports are not numbered yet) is the paper itself.
-        const bool overall = viewport->number() == 1 || (first && viewport->number() == 0);
-        first = false;
-        if (!overall && viewport->isOn())
+        // The sheet's own viewport is the paper itself.
+        if (!viewport.isNull() && viewport->isOn() && !odDbIsOverallViewport(*viewport))
             shown.push_back(viewport);
     }
     return shown;

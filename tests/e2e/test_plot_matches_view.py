@@ -225,19 +225,26 @@ def test_the_pdf_plot_leaves_out_the_layers_that_do_not_plot(orlix):
 
 
 def test_a_sheet_without_a_viewport_gets_one_over_the_paper_the_plot_prints(orlix):
-    """The sample's Plan A3 sheet has no viewport: made current, it gets one
-    covering its paper as the plot lays the paper out (A3 across, though the
-    plot turns it a quarter on the device; its corner the margins away from
-    the sheet's origin), not a paper turned upright that runs off the plotted
-    page."""
+    """The sample's Plan A3 sheet has no viewport: made current, it gets its
+    own (number 1) covering its paper as the plot lays the paper out (A3
+    across, though the plot turns it a quarter on the device; its corner the
+    margins away from the sheet's origin), not a paper turned upright that
+    runs off the plotted page; and one onto the model inside the paper."""
     path, _, _ = open_sheet_menu(orlix, SHEET)
     saved = ezdxf.readfile(str(orlix.save_as("with-viewport.dxf")))
     layout = saved.layouts.get(SHEET)
     x0, y0, x1, y1 = paper_box(layout)
     assert layout.dxf_layout.dxf.plot_rotation == 1, "the sample's sheet is no longer plotted turned"
-    viewports = list(layout.viewports())
-    assert len(viewports) == 1, "the sheet has %d viewports" % len(viewports)
+    viewports = [v for v in layout.viewports() if v.dxf.id == 1]
+    assert len(viewports) == 1, "the sheet has %d viewports of its own" % len(viewports)
     viewport = viewports[0].dxf
     got = (round(viewport.width, 6), round(viewport.height, 6), round(viewport.center.x, 6),
            round(viewport.center.y, 6))
     assert got == (round(x1 - x0, 6), round(y1 - y0, 6), round((x0 + x1) / 2, 6), round((y0 + y1) / 2, 6)), got
+    onto_model = [v.dxf for v in layout.viewports() if v.dxf.id != 1]
+    assert len(onto_model) == 1, "the sheet has %d viewports onto the model" % len(onto_model)
+    inside = onto_model[0]
+    assert x0 < inside.center.x - inside.width / 2 and inside.center.x + inside.width / 2 < x1, \
+        (inside.center, inside.width, (x0, x1))
+    assert y0 < inside.center.y - inside.height / 2 and inside.center.y + inside.height / 2 < y1, \
+        (inside.center, inside.height, (y0, y1))
