@@ -31,6 +31,7 @@ struct ShownViews
 {
     std::mutex lock;
     std::map<const OdDbDatabase*, OdDbShownViewSource> sources;
+    std::map<const OdDbDatabase*, OdDbWindowViewSource> windows;
 };
 
 ShownViews& shownViews()
@@ -81,6 +82,39 @@ bool odDbGetShownViewState(const OdDbDatabase* db, OdDbViewState& state)
     }
     OdDbViewState shown;
     if (!source(shown) || !Usable(shown))
+        return false;
+    state = shown;
+    return true;
+}
+
+void odDbSetWindowViewSource(const OdDbDatabase* db, OdDbWindowViewSource source)
+{
+    if (!db)
+        return;
+    ShownViews& views = shownViews();
+    const std::lock_guard<std::mutex> held(views.lock);
+    if (source)
+        views.windows[db] = std::move(source);
+    else
+        views.windows.erase(db);
+}
+
+bool odDbGetWindowViewState(const OdDbObject* viewport, OdDbViewState& state)
+{
+    const OdDbDatabase* db = viewport ? viewport->database() : nullptr;
+    if (!db || viewport->objectId().isNull())
+        return false;
+    OdDbWindowViewSource source;
+    {
+        ShownViews& views = shownViews();
+        const std::lock_guard<std::mutex> held(views.lock);
+        const auto found = views.windows.find(db);
+        if (found == views.windows.end())
+            return false;
+        source = found->second;
+    }
+    OdDbViewState shown;
+    if (!source(viewport->objectId(), shown) || !Usable(shown))
         return false;
     state = shown;
     return true;

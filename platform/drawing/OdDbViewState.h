@@ -16,6 +16,7 @@
 // the viewport takes the view without an undo record, a modified mark or a
 // notification.
 
+#include "drawing/OdDbObjectId.h"
 #include "drawing/OdGe.h"
 #include "drawing/OdGeMatrix3d.h"
 
@@ -65,3 +66,14 @@ void odDbSetShownViewSource(const OdDbDatabase* db, OdDbShownViewSource source);
 // The view the drawing's window shows in place of its active viewport's;
 // false when none does.
 bool odDbGetShownViewState(const OdDbDatabase* db, OdDbViewState& state);
+
+// What the drawing's window shows through one of the drawing's viewports
+// (model space's active record, a sheet's overall viewport): the view on
+// the screen, whether the viewport keeps it yet or not, with the window's
+// own width. The source answers false for a viewport the window does not
+// show through. An empty source removes the drawing's.
+using OdDbWindowViewSource = std::function<bool(const OdDbObjectId& viewport, OdDbViewState& state)>;
+void odDbSetWindowViewSource(const OdDbDatabase* db, OdDbWindowViewSource source);
+// The view on the screen of the window that shows the drawing through the
+// viewport; false when no window does.
+bool odDbGetWindowViewState(const OdDbObject* viewport, OdDbViewState& state);

@@ -93,9 +93,9 @@ CHmPropertyDescription::CHmPropertyDescription(CHmString name, CHmString categor
         m_globalCategory = m_category;
 }
 
-bool CHmPropertyDescription::IsReadOnly(const OdDbObject*) const
+bool CHmPropertyDescription::IsReadOnly(const OdDbObject* object) const
 {
-    return !m_setter;
+    return !m_setter || (object && m_readOnlyFor && m_readOnlyFor(object));
 }
 
 CHmVariant CHmPropertyDescription::GetValue(const OdDbObject* object, const CHmVariant& argument) const
@@ -110,6 +110,8 @@ int CHmPropertyDescription::SetValue(OdDbObject* object, const CHmVariant& value
     if (!object || !m_setter || value.IsEmpty())
         return kHmPropertyFailed;
     try {
+        if (m_readOnlyFor && m_readOnlyFor(object))
+            return kHmPropertyFailed;
         return m_setter(object, value, argument) ? kHmPropertyOk : kHmPropertyFailed;
     } catch (const OdError&) {
         return kHmPropertyFailed;

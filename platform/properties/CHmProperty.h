@@ -117,6 +117,10 @@ public:
     // while a change of many entities is worked out at once.
     bool SetsOwnGroupsOnly() const { return m_ownGroupsOnly; }
     void SetSetsOwnGroupsOnly(bool only) { m_ownGroupsOnly = only; }
+    // Objects of the class for which the property is read-only although it
+    // has a setter (a sheet's own viewport among viewports); SetValue
+    // refuses them.
+    void SetReadOnlyFor(std::function<bool(const OdDbObject*)> test) { m_readOnlyFor = std::move(test); }
 
 private:
     CHmString m_name;
@@ -127,6 +131,7 @@ private:
     Getter m_getter;
     Setter m_setter;
     bool m_ownGroupsOnly = false;
+    std::function<bool(const OdDbObject*)> m_readOnlyFor;
 };
 
 class CHmPropertyCollection

@@ -1,7 +1,7 @@
 // The properties of the entity kinds of the drawing stand-in: the general
 // ones every entity shows, and the geometry of lines, circles, arcs, texts,
 // block references, polylines and splines; and the size and centre of the
-// active viewport, shown when nothing is selected.
+// active viewport, shown when nothing is selected: the view on the screen.
 
 #include "properties/CHmProperty.h"
 
@@ -10,12 +10,14 @@
 #include "drawing/OdDbBlockTableRecord.h"
 #include "drawing/OdDbCircle.h"
 #include "drawing/OdDbEntity.h"
+#include "drawing/OdDbLayout.h"
 #include "drawing/OdDbLine.h"
 #include "drawing/OdDbPolyline.h"
 #include "drawing/OdDbSpline.h"
 #include "drawing/OdDbSymbolTable.h"
 #include "drawing/OdDbSymbolTableRecord.h"
 #include "drawing/OdDbText.h"
+#include "drawing/OdDbViewState.h"
 #include "drawing/OdDbViewport.h"
 #include "drawing/OdError.h"
 #include "drawing/OdRxClass.h"
@@ -499,26 +501,69 @@ const Descs& SplineProperties()
     return list;
 }
 
-// The size and centre of a viewport: the "*Active" record of model space
-// (its centre in the view's plane, at Z 0) or a viewport entity of a sheet.
-// Read-only without setCenter.
-template <typename T, typename Center>
-void AddViewportRows(Descs& l, Center center, void (*setCenter)(T*, int axis, double value))
+// The view a viewport shows: what the window that shows the drawing through
+// it shows on the screen, else what the viewport keeps; its own values where
+// it keeps no usable view.
+OdDbViewState ShownView(const OdDbViewportTableRecord* record)
+{
+    OdDbViewState state;
+    if (odDbGetWindowViewState(record, state) || odDbGetViewState(record, state))
+        return state;
+    state.center = record->centerPoint();
+    state.height = record->height();
+    state.width = record->width();
+    return state;
+}
+
+OdDbViewState ShownView(const OdDbViewport* viewport)
+{
+    OdDbViewState state;
+    if (odDbGetWindowViewState(viewport, state) || odDbGetViewState(viewport, state))
+        return state;
+    state.center = viewport->viewCenter();
+    state.height = viewport->viewHeight();
+    state.width = viewport->width();
+    return state;
+}
+
+// A sheet's own viewport stands for the view of the paper: its rows show
+// that view and cannot be set.
+bool IsSheetView(const OdDbObject* object)
+{
+    const OdDbViewport* viewport = As<OdDbViewport>(object);
+    return viewport && odDbIsOverallViewport(*viewport);
+}
+
+// The size and centre of a viewport: of the "*Active" record of model
+// space and of a sheet's own viewport the view on the screen (its centre in
+// the view's plane, at Z 0), of another viewport of a sheet its place on the
+// sheet. Read-only without setCenter.
+template <typename T>
+void AddViewportRows(Descs& l, std::function<OdGePoint3d(const T*)> center, std::function<double(const T*)> height,
+                     std::function<double(const T*)> width, void (*setCenter)(T*, int axis, double value),
+                     std::function<bool(const OdDbObject*)> readOnlyFor = {})
 {
     using PT = CHmPropertyType;
+    const auto marked = [&readOnlyFor](Desc description) {
+        if (!readOnlyFor)
+            return description;
+        auto copy = std::make_shared<CHmPropertyDescription>(*description);
+        copy->SetReadOnlyFor(readOnlyFor);
+        return Desc(copy);
+    };
     const CHmString* guids[3] = {&PT::kCoordinateXGUID, &PT::kCoordinateYGUID, &PT::kCoordinateZGUID};
     const char* names[3] = {"Center X", "Center Y", "Center Z"};
     for (int axis = 0; axis < 3; ++axis) {
         std::function<void(T*, const CHmVariant&)> set;
         if (setCenter)
             set = [setCenter, axis](T* e, const CHmVariant& v) { setCenter(e, axis, Real(v)); };
-        l.push_back(Make<T>(
+        l.push_back(marked(Make<T>(
             names[axis], "Geometry", CHmPropertyType(*guids[axis], CHmVariant::kReal, true),
             [center, axis](const T* e) {
                 const OdGePoint3d p = center(e);
                 return Length(axis == 0 ? p.x : axis == 1 ? p.y : p.z);
             },
-            std::move(set)));
+            std::move(set))));
     }
     std::function<void(T*, const CHmVariant&)> setHeight;
     std::function<void(T*, const CHmVariant&)> setWidth;
@@ -526,12 +571,12 @@ void AddViewportRows(Descs& l, Center center, void (*setCenter)(T*, int axis, do
         setHeight = [](T* e, const CHmVariant& v) { e->setHeight(Positive(v)); };
         setWidth = [](T* e, const CHmVariant& v) { e->setWidth(Positive(v)); };
     }
-    l.push_back(Make<T>(
+    l.push_back(marked(Make<T>(
         "Height", "Geometry", CHmPropertyType(PT::kHeightGUID, CHmVariant::kReal, true),
-        [](const T* e) { return Length(e->height()); }, std::move(setHeight)));
-    l.push_back(Make<T>(
+        [height](const T* e) { return Length(height(e)); }, std::move(setHeight))));
+    l.push_back(marked(Make<T>(
         "Width", "Geometry", CHmPropertyType(PT::kWidthGUID, CHmVariant::kReal, true),
-        [](const T* e) { return Length(e->width()); }, std::move(setWidth)));
+        [width](const T* e) { return Length(width(e)); }, std::move(setWidth))));
 }
 
 const Descs& ViewportRecordProperties()
@@ -541,10 +586,11 @@ const Descs& ViewportRecordProperties()
         AddViewportRows<OdDbViewportTableRecord>(
             l,
             [](const OdDbViewportTableRecord* e) {
-                const OdGePoint2d c = e->centerPoint();
+                const OdGePoint2d c = ShownView(e).center;
                 return OdGePoint3d(c.x, c.y, 0.0);
             },
-            nullptr);
+            [](const OdDbViewportTableRecord* e) { return ShownView(e).height; },
+            [](const OdDbViewportTableRecord* e) { return ShownView(e).width; }, nullptr);
         return l;
     }();
     return list;
@@ -555,12 +601,21 @@ const Descs& ViewportProperties()
     static const Descs list = [] {
         Descs l;
         AddViewportRows<OdDbViewport>(
-            l, [](const OdDbViewport* e) { return e->centerPoint(); },
+            l,
+            [](const OdDbViewport* e) {
+                if (!IsSheetView(e))
+                    return e->centerPoint();
+                const OdGePoint2d c = ShownView(e).center;
+                return OdGePoint3d(c.x, c.y, 0.0);
+            },
+            [](const OdDbViewport* e) { return IsSheetView(e) ? ShownView(e).height : e->height(); },
+            [](const OdDbViewport* e) { return IsSheetView(e) ? ShownView(e).width : e->width(); },
             [](OdDbViewport* e, int axis, double value) {
                 OdGePoint3d p = e->centerPoint();
                 (axis == 0 ? p.x : axis == 1 ? p.y : p.z) = value;
                 e->setCenterPoint(p);
-            });
+            },
+            &IsSheetView);
         return l;
     }();
     return list;

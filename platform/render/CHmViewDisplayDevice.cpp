@@ -55,6 +55,7 @@ public:
     void goodbye(const OdDbDatabase* db) override
     {
         odDbSetShownViewSource(db, nullptr);
+        odDbSetWindowViewSource(db, nullptr);
         m_device->m_db = nullptr;
     }
 
@@ -69,14 +70,19 @@ CHmViewDisplayDevice::CHmViewDisplayDevice(OdDbDatabase* db, std::function<void(
         m_listener = std::make_unique<OdStaticRxObject<ViewportListener>>(this);
         m_db->addReactor(m_listener.get());
         odDbSetShownViewSource(m_db, [this](OdDbViewState& state) { return GetShownView(state); });
+        odDbSetWindowViewSource(m_db, [this](const OdDbObjectId& viewport, OdDbViewState& state) {
+            return GetWindowView(viewport, state);
+        });
     }
 }
 
 CHmViewDisplayDevice::~CHmViewDisplayDevice()
 {
     DestroyLayout();
-    if (m_db)
+    if (m_db) {
         odDbSetShownViewSource(m_db, nullptr);
+        odDbSetWindowViewSource(m_db, nullptr);
+    }
     if (m_db && m_listener)
         m_db->removeReactor(m_listener.get());
 }
@@ -85,6 +91,21 @@ bool CHmViewDisplayDevice::GetShownView(OdDbViewState& state) const
 {
     if (!m_widget || !m_db || m_widget->View().IsSheetView() || !m_widget->View().IsAutoFit())
         return false;
+    state = m_widget->View().ViewState();
+    return true;
+}
+
+bool CHmViewDisplayDevice::GetWindowView(const OdDbObjectId& viewport, OdDbViewState& state) const
+{
+    if (!m_widget || !m_db || viewport.isNull())
+        return false;
+    try {
+        const std::vector<CHmViewWindow> views = GetViews();
+        if (views.empty() || views.front().viewportId != viewport)
+            return false;
+    } catch (const OdError&) {
+        return false;
+    }
     state = m_widget->View().ViewState();
     return true;
 }
@@ -122,12 +143,9 @@ std::vector<CHmViewWindow> CHmViewDisplayDevice::GetViews() const
             OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(blockId.openObject());
             OdDbLayoutPtr layout = block.isNull() ? OdDbLayoutPtr()
                                                   : OdDbLayout::cast(block->getLayoutId().openObject());
-            // The paper's viewport (number 1) wherever the sheet lists it.
-            for (const OdDbObjectId& id : layout.isNull() ? OdDbObjectIdArray() : layout->getViewportArray()) {
-                OdDbViewportPtr viewport = OdDbViewport::cast(id.openObject());
-                if (!viewport.isNull() && viewport->number() == 1)
-                    window.viewportId = id;
-            }
+            // The sheet's own viewport wherever the sheet lists it.
+            if (!layout.isNull())
+                window.viewportId = layout->overallVportId();
         } else {
             OdResBufPtr number = m_db->getSysVar(OdString(u"CVPORT"));
             window.windowNumber = number.isNull() ? 2 : int(number->getInt16());

@@ -71,6 +71,9 @@ public:
     // What the model view shows while it keeps it out of the viewport;
     // false otherwise (the viewport has it, or a sheet is shown).
     bool GetShownView(OdDbViewState& state) const;
+    // What the view shows when it shows the drawing through the viewport
+    // (see odDbGetWindowViewState); false otherwise.
+    bool GetWindowView(const OdDbObjectId& viewport, OdDbViewState& state) const;
 
 private:
     class ViewportListener;

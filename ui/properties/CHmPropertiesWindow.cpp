@@ -258,10 +258,16 @@ void CHmPropertiesWindow::FollowView(OdDbDatabase* database)
     if (view == m_followedView.data() && (!view || m_viewConnection))
         return;
     QObject::disconnect(m_viewConnection);
+    QObject::disconnect(m_viewGoneConnection);
     m_viewConnection = {};
+    m_viewGoneConnection = {};
     m_followedView = view;
-    if (view)
-        m_viewConnection = connect(view, &CHmViewWidget::viewChanged, this, &CHmPropertiesWindow::OnViewChanged);
+    if (!view)
+        return;
+    m_viewConnection = connect(view, &CHmViewWidget::viewChanged, this, &CHmPropertiesWindow::OnViewChanged);
+    // The view goes when another layout is shown: the rows are then of that
+    // layout's view.
+    m_viewGoneConnection = connect(view, &QObject::destroyed, this, [this] { Invalidate(); });
 }
 
 void CHmPropertiesWindow::OnViewChanged()

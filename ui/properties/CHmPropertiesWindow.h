@@ -193,6 +193,7 @@ private:
     QString m_lastError;
     bool m_applying = false;
     QMetaObject::Connection m_viewConnection;
+    QMetaObject::Connection m_viewGoneConnection;
     QPointer<QWidget> m_followedView;
     bool m_viewRefreshAsked = false;
     // The document whose drawing shows the vertex marker the palette put

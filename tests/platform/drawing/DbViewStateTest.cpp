@@ -146,3 +146,38 @@ TEST_F(ViewState, WhatIsNoViewIsRefusedAndChangesNothing)
     EXPECT_FALSE(odDbGetViewState(table.get(), read));
     EXPECT_FALSE(odDbKeepViewState(nullptr, State(1, 2, 3, 4)));
 }
+
+TEST_F(ViewState, TheWindowTellsTheViewItShowsThroughItsOwnViewportOnly)
+{
+    OdDbObjectPtr record = recordId.safeOpenObject();
+    OdDbViewState read;
+    EXPECT_FALSE(odDbGetWindowViewState(record.get(), read)) << "no window shows the drawing";
+
+    OdDbObjectIdArray asked;
+    odDbSetWindowViewSource(db.get(), [&](const OdDbObjectId& viewport, OdDbViewState& state) {
+        asked.append(viewport);
+        if (viewport != recordId)
+            return false;
+        state = State(7, 8, 9, 12);
+        return true;
+    });
+    ASSERT_TRUE(odDbGetWindowViewState(record.get(), read));
+    EXPECT_EQ(read.center, OdGePoint2d(7, 8));
+    EXPECT_DOUBLE_EQ(read.width, 12.0);
+    // Another viewport of the drawing is not the window's.
+    OdDbViewportPtr other = OdDbViewport::createObject();
+    OdDbBlockTableRecordPtr paper = db->getPaperSpaceId().safeOpenObject(OdDb::kForWrite);
+    paper->appendOdDbEntity(other.get());
+    EXPECT_FALSE(odDbGetWindowViewState(other.get(), read));
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1], other->objectId());
+    // A view that is no view is not told; without the source nothing is.
+    odDbSetWindowViewSource(db.get(), [&](const OdDbObjectId&, OdDbViewState& state) {
+        state = State(0, 0, 0, 0);
+        return true;
+    });
+    EXPECT_FALSE(odDbGetWindowViewState(record.get(), read));
+    odDbSetWindowViewSource(db.get(), nullptr);
+    EXPECT_FALSE(odDbGetWindowViewState(record.get(), read));
+    EXPECT_EQ(read.center, OdGePoint2d(7, 8)) << "a refused answer leaves the state alone";
+}
