@@ -1663,6 +1663,22 @@ void CHmView::DrawViewports(const QRect& region)
     QPainter painter(&m_image);
     painter.setClipRect(region);
     m_cache->Refresh();
+    // The sheet's own PDF underlays lie beneath its viewports: they show
+    // through where a viewport shows nothing of the model.
+    const bool underlays = HmHasUnderlayDefinitions(db);
+    const QRgb background = qPremultiply(m_background.rgba());
+    const auto seeThrough = [&](const QImage& picture) {
+        if (!underlays)
+            return picture;
+        QImage open = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < open.height(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(open.scanLine(y));
+            for (int x = 0; x < open.width(); ++x)
+                if (row[x] == background)
+                    row[x] = 0;
+        }
+        return open;
+    };
     for (const OdDbViewportPtr& viewport : HmShownViewports(db, m_cache->BlockId())) {
         const OdGePoint3d centre = viewport->centerPoint();
         const double width = viewport->width();
@@ -1719,7 +1735,7 @@ void CHmView::DrawViewports(const QRect& region)
             painter.save();
             if (!cut.isEmpty())
                 painter.setClipPath(cut, Qt::IntersectClip);
-            painter.drawImage(shown.topLeft(), model.Image());
+            painter.drawImage(shown.topLeft(), seeThrough(model.Image()));
             painter.restore();
             continue;
         }
@@ -1734,7 +1750,7 @@ void CHmView::DrawViewports(const QRect& region)
             painter.setClipPath(cut, Qt::IntersectClip);
         painter.translate(QRectF(shown).center());
         painter.rotate(-twist * 180.0 / M_PI);
-        painter.drawImage(QPointF(-side / 2.0, -side / 2.0), model.Image());
+        painter.drawImage(QPointF(-side / 2.0, -side / 2.0), seeThrough(model.Image()));
         painter.restore();
     }
 }

@@ -12,7 +12,10 @@
 #include "drawing/OdDbLayout.h"
 #include "drawing/OdDbLayoutManager.h"
 #include "drawing/OdStreamBuf.h"
+#include "kernel/CHmPreferences.h"
 #include "kernel/HmCommandExecution.h"
+#include "settings/CHmProfileImpl.h"
+#include "settings/CHmSettingsHost.h"
 #include "ui/CHmDocumentWindowImpl.h"
 #include "ui/dialogs/CHmDlgLayoutMoveCopy.h"
 #include "ui/layouttabs/CHmTabBar.h"
@@ -296,9 +299,26 @@ TEST_F(SheetControl, MovingASheetFurtherAlongPutsItBeforeTheChosenSheet)
     EXPECT_EQ(Sheets(), "Layout2:1|Layout1:2|Layout3:3");
 }
 
+// The display option that gives a sheet shown the first time a viewport
+// onto the model.
+void SetCreateViewport(bool on)
+{
+    CHmProfileImpl* profile = GetSettingsHost().GetActiveProfile();
+    ASSERT_NE(profile, nullptr);
+    profile->GetPreferences()->GetDisplay()->SetLayoutCreateViewport(on);
+}
+
+int CurrentViewport(OdDbDatabase* database)
+{
+    return database->getSysVar(OdString(u"CVPORT"))->getInt16();
+}
+
 TEST_F(SheetControl, ModelAndSheetModeSwitchBetweenTheModelAndTheLastSheet)
 {
+    // A sheet shown without a viewport onto the model.
+    SetCreateViewport(false);
     Sheet("_ACTIVATE", {"Layout2"});
+    SetCreateViewport(true);
     ASSERT_EQ(CurrentLayout(), "Layout2");
     Command(u"_MODELMODE");
     EXPECT_EQ(CurrentLayout(), "Model");
@@ -308,6 +328,19 @@ TEST_F(SheetControl, ModelAndSheetModeSwitchBetweenTheModelAndTheLastSheet)
     EXPECT_FALSE(database->getTILEMODE());
     Command(u"_U");
     EXPECT_EQ(CurrentLayout(), "Model");
+}
+
+TEST_F(SheetControl, OnASheetShownTheFirstTimeModelModeWorksThroughItsViewportOntoTheModel)
+{
+    SetCreateViewport(true);
+    Sheet("_ACTIVATE", {"Layout2"});
+    ASSERT_EQ(CurrentLayout(), "Layout2");
+    EXPECT_EQ(CurrentViewport(database), 1) << "the paper is worked on first";
+    Command(u"_MODELMODE");
+    EXPECT_EQ(CurrentLayout(), "Layout2");
+    EXPECT_EQ(CurrentViewport(database), 2);
+    Command(u"_SHEETMODE");
+    EXPECT_EQ(CurrentViewport(database), 1);
 }
 
 } // namespace
