@@ -40,6 +40,39 @@ ShownViews& shownViews()
     return views;
 }
 
+// A drawing's source of the kind the map holds: an empty one removes it.
+template <typename Source>
+void Register(std::map<const OdDbDatabase*, Source>& sources, const OdDbDatabase* db, Source source)
+{
+    if (!db)
+        return;
+    const std::lock_guard<std::mutex> held(shownViews().lock);
+    if (source)
+        sources[db] = std::move(source);
+    else
+        sources.erase(db);
+}
+
+// A copy of the drawing's source, asked outside the lock (it may look at
+// the drawing, which may ask again); empty when there is none.
+template <typename Source>
+Source Registered(const std::map<const OdDbDatabase*, Source>& sources, const OdDbDatabase* db)
+{
+    const std::lock_guard<std::mutex> held(shownViews().lock);
+    const auto found = sources.find(db);
+    return found == sources.end() ? Source() : found->second;
+}
+
+// The state a source gives, when it gives a usable one.
+bool Take(const std::function<bool(OdDbViewState&)>& ask, OdDbViewState& state)
+{
+    OdDbViewState shown;
+    if (!ask(shown) || !Usable(shown))
+        return false;
+    state = shown;
+    return true;
+}
+
 } // namespace
 
 bool odDbIsPlanView(const OdGeVector3d& direction, double twist)
@@ -59,44 +92,18 @@ OdGeMatrix3d odDbWorldToViewPlane(const OdGeVector3d& direction, double twist)
 
 void odDbSetShownViewSource(const OdDbDatabase* db, OdDbShownViewSource source)
 {
-    if (!db)
-        return;
-    ShownViews& views = shownViews();
-    const std::lock_guard<std::mutex> held(views.lock);
-    if (source)
-        views.sources[db] = std::move(source);
-    else
-        views.sources.erase(db);
+    Register(shownViews().sources, db, std::move(source));
 }
 
 bool odDbGetShownViewState(const OdDbDatabase* db, OdDbViewState& state)
 {
-    OdDbShownViewSource source;
-    {
-        ShownViews& views = shownViews();
-        const std::lock_guard<std::mutex> held(views.lock);
-        const auto found = views.sources.find(db);
-        if (found == views.sources.end())
-            return false;
-        source = found->second;
-    }
-    OdDbViewState shown;
-    if (!source(shown) || !Usable(shown))
-        return false;
-    state = shown;
-    return true;
+    const OdDbShownViewSource source = Registered(shownViews().sources, db);
+    return source && Take([&](OdDbViewState& shown) { return source(shown); }, state);
 }
 
 void odDbSetWindowViewSource(const OdDbDatabase* db, OdDbWindowViewSource source)
 {
-    if (!db)
-        return;
-    ShownViews& views = shownViews();
-    const std::lock_guard<std::mutex> held(views.lock);
-    if (source)
-        views.windows[db] = std::move(source);
-    else
-        views.windows.erase(db);
+    Register(shownViews().windows, db, std::move(source));
 }
 
 bool odDbGetWindowViewState(const OdDbObject* viewport, OdDbViewState& state)
@@ -104,20 +111,8 @@ bool odDbGetWindowViewState(const OdDbObject* viewport, OdDbViewState& state)
     const OdDbDatabase* db = viewport ? viewport->database() : nullptr;
     if (!db || viewport->objectId().isNull())
         return false;
-    OdDbWindowViewSource source;
-    {
-        ShownViews& views = shownViews();
-        const std::lock_guard<std::mutex> held(views.lock);
-        const auto found = views.windows.find(db);
-        if (found == views.windows.end())
-            return false;
-        source = found->second;
-    }
-    OdDbViewState shown;
-    if (!source(viewport->objectId(), shown) || !Usable(shown))
-        return false;
-    state = shown;
-    return true;
+    const OdDbWindowViewSource source = Registered(shownViews().windows, db);
+    return source && Take([&](OdDbViewState& shown) { return source(viewport->objectId(), shown); }, state);
 }
 
 bool odDbGetViewState(const OdDbObject* viewport, OdDbViewState& state)

@@ -502,28 +502,28 @@ const Descs& SplineProperties()
 }
 
 // The view a viewport shows: what the window that shows the drawing through
-// it shows on the screen, else what the viewport keeps; its own values where
-// it keeps no usable view.
-OdDbViewState ShownView(const OdDbViewportTableRecord* record)
-{
-    OdDbViewState state;
-    if (odDbGetWindowViewState(record, state) || odDbGetViewState(record, state))
-        return state;
-    state.center = record->centerPoint();
-    state.height = record->height();
-    state.width = record->width();
-    return state;
-}
-
-OdDbViewState ShownView(const OdDbViewport* viewport)
+// it shows on the screen, else what the viewport keeps; its own centre,
+// height and width where it keeps no usable view.
+template <typename T>
+OdDbViewState ShownView(const T* viewport, const OdGePoint2d& centre, double height, double width)
 {
     OdDbViewState state;
     if (odDbGetWindowViewState(viewport, state) || odDbGetViewState(viewport, state))
         return state;
-    state.center = viewport->viewCenter();
-    state.height = viewport->viewHeight();
-    state.width = viewport->width();
+    state.center = centre;
+    state.height = height;
+    state.width = width;
     return state;
+}
+
+OdDbViewState ShownView(const OdDbViewportTableRecord* record)
+{
+    return ShownView(record, record->centerPoint(), record->height(), record->width());
+}
+
+OdDbViewState ShownView(const OdDbViewport* viewport)
+{
+    return ShownView(viewport, viewport->viewCenter(), viewport->viewHeight(), viewport->width());
 }
 
 // A sheet's own viewport stands for the view of the paper: its rows show

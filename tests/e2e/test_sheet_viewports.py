@@ -290,3 +290,24 @@ def test_sheets_ezdxf_wrote_show_the_model_without_a_frame_of_their_own_viewport
     drawn = [(x, y) for x, y in frame
              if any(shot.pixel(x + dx, y + dy) != background for dx in (-1, 0, 1) for dy in (-1, 0, 1))]
     assert not drawn, "a frame is drawn where the sheet's own viewport lies: %r" % drawn[:5]
+
+
+def test_a_drawing_saved_on_a_sheet_without_viewports_opens_showing_the_model(orlix):
+    doc = written_sheet("none")
+    doc.layouts.set_active_layout("Layout1")
+    doc.header["$TILEMODE"] = 0
+    path = orlix.work / "on-sheet.dxf"
+    doc.saveas(str(path))
+    orlix.start(path)
+    orlix.wait_idle()
+    (left, top, right, bottom), _ = orlix.view()
+    shot = orlix.grab()
+    orlix.save_screenshot("opened.png")
+    assert sum(1 for _, _, colour in shot.region(left, top, right, bottom, step=2) if red(colour)) > 20, \
+        "the sheet shows none of the model"
+    viewports = sheet_viewports(orlix.save_as("opened.dxf"), "Layout1")
+    assert sorted(v[0] for v in viewports) == [1, 2], viewports
+    (_, _, _, width, height, view_centre, view_height), = [v for v in viewports if v[0] == 2]
+    # Fitted to the model's square, 40 units round 50,50.
+    assert abs(view_centre[0] - 50) < 1e-6 and abs(view_centre[1] - 50) < 1e-6, view_centre
+    assert 40 <= min(view_height, view_height * width / height) < 45, (view_height, width, height)
