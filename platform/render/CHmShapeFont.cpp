@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -13,8 +14,6 @@ constexpr int kLongestHeader = 64;
 // Past these the pen's scale is taken for a fault and the shape is cut.
 constexpr double kLargestScale = 1.0e6;
 constexpr double kSmallestScale = 1.0e-6;
-// Lines a shape may hold before it is cut.
-constexpr int kMostElements = 200000;
 // Arcs are drawn in steps of at most this angle.
 constexpr double kArcStep = M_PI / 16.0;
 constexpr double kOctant = M_PI / 4.0;
@@ -54,22 +53,50 @@ struct CHmShapeFont::Pen
     bool joined = false;
     std::vector<QPointF> positions;
     int steps = 0;
+    int moves = 0;
     // A fault was met: nothing more is drawn.
     bool cut = false;
+    // The path's elements kept; past them the pen goes on without drawing,
+    // so that it ends where the shape leaves it, and the shape is its box.
+    int mostElements = CHmShapeFont::kMostMoves;
+    bool boxed = false;
+    // The box round the lines drawn, while inked.
+    bool inked = false;
+    double left = 0.0, bottom = 0.0, right = 0.0, top = 0.0;
+
+    void Reach(double atX, double atY)
+    {
+        if (!inked) {
+            left = right = atX;
+            bottom = top = atY;
+            inked = true;
+            return;
+        }
+        left = std::min(left, atX);
+        right = std::max(right, atX);
+        bottom = std::min(bottom, atY);
+        top = std::max(top, atY);
+    }
 
     void To(double toX, double toY)
     {
-        if (!std::isfinite(toX) || !std::isfinite(toY)) {
+        if (!std::isfinite(toX) || !std::isfinite(toY) || ++moves > CHmShapeFont::kMostMoves) {
             cut = true;
             return;
         }
         if (down) {
-            if (!joined)
-                path.moveTo(x, y);
-            path.lineTo(toX, toY);
+            Reach(x, y);
+            Reach(toX, toY);
+            if (!boxed && path.elementCount() + (joined ? 1 : 2) > mostElements) {
+                boxed = true;
+                path = QPainterPath();
+            }
+            if (!boxed) {
+                if (!joined)
+                    path.moveTo(x, y);
+                path.lineTo(toX, toY);
+            }
             joined = true;
-            if (path.elementCount() > kMostElements)
-                cut = true;
         } else {
             joined = false;
         }
@@ -174,9 +201,13 @@ std::shared_ptr<const CHmShapeFont> CHmShapeFont::Read(const QByteArray& bytes)
     const auto define = [&](uint32_t code, qsizetype from, qsizetype length) {
         if (length <= 0 || from < 0 || from + length > size)
             return;
-        const qsizetype nameEnd = bytes.indexOf('\0', from);
-        if (nameEnd < 0 || nameEnd >= from + length)
+        // Looked for within the definition only: a file of names without
+        // their ends would otherwise be searched to its end once a shape.
+        const char* start = bytes.constData() + from;
+        const void* zero = std::memchr(start, 0, size_t(length));
+        if (!zero)
             return;
+        const qsizetype nameEnd = from + (static_cast<const char*>(zero) - start);
         const qsizetype codes = nameEnd + 1;
         const qsizetype count = from + length - codes;
         if (code == 0) {
@@ -253,16 +284,25 @@ std::shared_ptr<const CHmShapeFont> CHmShapeFont::Read(const QByteArray& bytes)
     return font;
 }
 
-CHmShapeFont::Shape CHmShapeFont::Draw(uint32_t code) const
+CHmShapeFont::Shape CHmShapeFont::Draw(uint32_t code, int mostElements) const
 {
     Shape shape;
     if (!Has(code))
         return shape;
     Pen pen;
+    pen.mostElements = std::max(0, mostElements);
     Run(code, pen, 0);
     shape.found = true;
-    shape.strokes = std::move(pen.path);
     shape.end = QPointF(pen.x, pen.y);
+    shape.boxed = pen.boxed;
+    if (!pen.boxed) {
+        shape.strokes = std::move(pen.path);
+    } else {
+        QPainterPath box;
+        box.addRect(QRectF(QPointF(pen.left, pen.bottom), QPointF(pen.right, pen.top)));
+        if (box.elementCount() <= pen.mostElements)
+            shape.strokes = box;
+    }
     return shape;
 }
 

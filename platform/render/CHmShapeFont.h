@@ -10,7 +10,9 @@
 // Files are untrusted: a file cut short keeps the shapes it holds whole,
 // and a shape whose codes run past its end, call themselves, pile up
 // positions or scale without bound is drawn as far as it is sound, never
-// further; no shape takes more than a bounded number of steps.
+// further; no shape takes more than a bounded number of steps, and a shape
+// of more lines than its caller keeps comes back as the box round them.
+// Reading takes time in proportion to the file, whatever it holds.
 
 #include <QtCore/QByteArray>
 #include <QtCore/QHash>
@@ -36,6 +38,9 @@ public:
     static constexpr int kMostPositions = 16;
     // Codes a shape (its subshapes included) may take before it is cut.
     static constexpr int kMostSteps = 20000;
+    // Moves of the pen a shape may make before it is cut, and so the most
+    // lines it can draw.
+    static constexpr int kMostMoves = 200000;
 
     // The font the bytes hold; null where they are not a compiled shape
     // font of a kind this reads.
@@ -64,10 +69,15 @@ public:
         QPainterPath strokes;
         // Where the pen ends.
         QPointF end;
+        // The lines were more than asked for: strokes is the box round
+        // them (nothing when even the box is more).
+        bool boxed = false;
     };
-    // The shape of a code, drawn horizontally; not found for a code the
-    // font lacks (and for shape 0, which holds no drawing).
-    Shape Draw(uint32_t code) const;
+    // The shape of a code, drawn horizontally, in at most mostElements path
+    // elements; not found for a code the font lacks (and for shape 0, which
+    // holds no drawing). The pen's end is where the whole shape leaves it,
+    // boxed or not.
+    Shape Draw(uint32_t code, int mostElements = kMostMoves) const;
 
 private:
     struct Pen;

@@ -19,8 +19,10 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -38,6 +40,22 @@ constexpr double kEstimatedDescent = 0.3;
 constexpr double kEstimatedAbove = 1.4;
 // Outlines kept at once before the store starts again.
 constexpr int kOutlineStore = 16384;
+
+// What shapes may cost, in path elements (about 24 bytes each): a shape
+// font's file is small, but one character of it can call others into
+// hundreds of thousands of lines, and a text repeats it. Past these bounds
+// a character is drawn as the box round its lines, or not at all, and the
+// user is told which font it was.
+// One character of a shape font: far more than any drawn by hand.
+constexpr int kGlyphElements = 20000;
+// The characters one shape font's face keeps.
+constexpr qint64 kFaceElements = 4000000;
+// The characters all shape fonts' faces keep.
+constexpr qint64 kAllElements = 16000000;
+// One text's outline: past this the rest of the text is one box.
+constexpr qint64 kTextElements = 1000000;
+// The outlines kept for all faces; past this the stores start again.
+constexpr qint64 kAllOutlineElements = 8000000;
 
 struct Face
 {
@@ -62,7 +80,17 @@ struct Face
     // other characters by their bytes in the code page.
     std::shared_ptr<const CHmShapeFont> big;
     OdCodePageId codePage = CP_UNDEFINED;
+    // The shape font's file, for what the user is told of it.
+    QString file;
+    // Elements the glyphs keep (shape fonts only), and the outlines.
+    qint64 glyphElements = 0;
+    qint64 outlineElements = 0;
 };
+
+// Elements all shape fonts' glyphs keep.
+std::atomic<qint64> g_glyphElements {0};
+// Elements all faces' outlines keep (only on the application's thread).
+qint64 g_outlineElements = 0;
 
 // The faces by number; each made once and kept while the program runs.
 std::unique_ptr<Face> g_faces[CHmTextShape::kMostFaces];
@@ -251,15 +279,55 @@ struct ShapeGlyph
     double advance = 0.0;
     double above = 0.0;
     double below = 0.0;
+    // More lines than were kept: strokes is the box round them, or nothing.
+    bool boxed = false;
 };
 
-// A shape drawn into text heights.
-ShapeGlyph drawnGlyph(const CHmShapeFont& font, double unit, uint32_t shape)
+// What the user is told, once for each font and kind, on the application's
+// thread after the drawing that found it (this may run on any thread, or
+// while a view paints).
+enum class Told { kBoxedCharacters, kLongText };
+
+void tellOnce(const QString& file, Told kind)
+{
+    static std::mutex telling;
+    static std::set<std::pair<QString, int>> told;
+    {
+        std::lock_guard<std::mutex> lock(telling);
+        if (!told.insert({file, int(kind)}).second)
+            return;
+    }
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application)
+        return;
+    const QString shown = QFileInfo(file).fileName();
+    const QString message = kind == Told::kBoxedCharacters
+        ? QCoreApplication::translate("CHmTextShape",
+                                      "The shape font %1 has characters of more lines than the view keeps: "
+                                      "they are drawn as boxes.")
+              .arg(shown)
+        : QCoreApplication::translate("CHmTextShape",
+                                      "A text in %1 has more lines than the view draws for one text: "
+                                      "the rest of it is drawn as a box.")
+              .arg(shown);
+    QMetaObject::invokeMethod(
+        application,
+        [message] {
+            if (OdDbHostAppServices* services = oddbCurrentHostAppServices())
+                services->warning(OdString(message));
+        },
+        Qt::QueuedConnection);
+}
+
+// A shape drawn into text heights, in at most mostElements elements (the
+// box round it past them).
+ShapeGlyph drawnGlyph(const CHmShapeFont& font, double unit, uint32_t shape, int mostElements)
 {
     ShapeGlyph glyph;
-    const CHmShapeFont::Shape drawn = font.Draw(shape);
+    const CHmShapeFont::Shape drawn = font.Draw(shape, mostElements);
     if (!drawn.found)
         return glyph;
+    glyph.boxed = drawn.boxed;
     glyph.strokes = QTransform::fromScale(unit, unit).map(drawn.strokes);
     glyph.advance = drawn.end.x() * unit;
     if (!glyph.strokes.isEmpty()) {
@@ -272,7 +340,7 @@ ShapeGlyph drawnGlyph(const CHmShapeFont& font, double unit, uint32_t shape)
 
 // The big font's shape of a character, its own height one text height;
 // none where the code page writes it in one byte or the big font lacks it.
-bool bigGlyph(const Face& f, uint code, ShapeGlyph& glyph)
+bool bigGlyph(const Face& f, uint code, ShapeGlyph& glyph, int mostElements)
 {
     if (!f.big || code < 0x80)
         return false;
@@ -284,17 +352,18 @@ bool bigGlyph(const Face& f, uint code, ShapeGlyph& glyph)
         escaped = escaped || ((twoBytes >> 8) >= first && (twoBytes >> 8) <= last);
     if (!escaped || !f.big->Has(twoBytes))
         return false;
-    glyph = drawnGlyph(*f.big, f.big->Above() > 0 ? 1.0 / f.big->Above() : f.unit, twoBytes);
+    glyph = drawnGlyph(*f.big, f.big->Above() > 0 ? 1.0 / f.big->Above() : f.unit, twoBytes, mostElements);
     return true;
 }
 
 // A character of a shape font's face: the big font's shape for it, else
 // the font's (or the font's own code for the symbol), else a question mark,
-// else nothing.
-ShapeGlyph shapeGlyph(const Face& f, uint code)
+// else nothing; in at most mostElements elements (0: only its advance and
+// box are wanted).
+ShapeGlyph shapeGlyph(const Face& f, uint code, int mostElements)
 {
     ShapeGlyph glyph;
-    if (bigGlyph(f, code, glyph))
+    if (bigGlyph(f, code, glyph, mostElements))
         return glyph;
     const CHmShapeFont& font = *f.shapes;
     uint32_t shape = code;
@@ -311,17 +380,33 @@ ShapeGlyph shapeGlyph(const Face& f, uint code)
     }
     if (shape == 0 && code > uint(' ') && font.Has(uint('?')))
         shape = uint('?');
-    return drawnGlyph(font, f.unit, shape);
+    return drawnGlyph(font, f.unit, shape, mostElements);
+}
+
+// A character of a shape font's face to keep among its glyphs: within what
+// one character, the face and all faces may still keep, and counted there.
+ShapeGlyph keptShapeGlyph(Face& f, uint code)
+{
+    const qint64 room = std::min({qint64(kGlyphElements), kFaceElements - f.glyphElements,
+                                  kAllElements - g_glyphElements.load()});
+    ShapeGlyph glyph = shapeGlyph(f, code, int(std::max<qint64>(0, room)));
+    if (glyph.boxed)
+        tellOnce(f.file, Told::kBoxedCharacters);
+    const qint64 kept = glyph.strokes.elementCount();
+    f.glyphElements += kept;
+    g_glyphElements += kept;
+    return glyph;
 }
 
 // A shape font's face (with a big font's, when given): the advances and
 // ink of the table's characters read from their shapes, capitals as high as
 // the font says they reach.
-bool prepareShapeFace(Face& f, std::shared_ptr<const CHmShapeFont> font,
+bool prepareShapeFace(Face& f, const QString& file, std::shared_ptr<const CHmShapeFont> font,
                       std::shared_ptr<const CHmShapeFont> big = nullptr, OdCodePageId codePage = CP_UNDEFINED)
 {
     if (!font || font->Above() <= 0 || font->kind() == CHmShapeFont::Kind::kBig)
         return false;
+    f.file = file;
     f.shapes = std::move(font);
     f.codePage = codePage;
     if (big && big->kind() == CHmShapeFont::Kind::kBig && OdCharMapper::isDoubleByte(codePage))
@@ -329,7 +414,7 @@ bool prepareShapeFace(Face& f, std::shared_ptr<const CHmShapeFont> font,
     f.unit = 1.0 / f.shapes->Above();
     f.descent = f.shapes->Below() * f.unit;
     for (int c = 0; c < kTableSize; ++c) {
-        const ShapeGlyph glyph = shapeGlyph(f, uint(c));
+        const ShapeGlyph glyph = keptShapeGlyph(f, uint(c));
         f.table[size_t(c)] = glyph.advance;
         f.above[size_t(c)] = glyph.above;
         f.below[size_t(c)] = glyph.below;
@@ -376,7 +461,7 @@ double advanceOf(Face& f, uint code, const QString& text, qsizetype at, qsizetyp
     const auto found = f.others.constFind(code);
     if (found != f.others.constEnd())
         return found.value();
-    const double advance = f.shapes ? shapeGlyph(f, code).advance
+    const double advance = f.shapes ? shapeGlyph(f, code, 0).advance
                                     : QFontMetricsF(f.font).horizontalAdvance(text.mid(at, length)) * f.unit;
     f.others.insert(code, advance);
     return advance;
@@ -422,7 +507,7 @@ uint16_t CHmTextShape::FaceOfFile(const QString& file, bool bold, bool italic)
         // else in face 0's family.
         const QString path = name.isEmpty() ? QString() : shapeFontFile(name);
         const uint16_t shapes = path.isEmpty() ? 0 : numbered(QStringLiteral("shapes:") + path.toLower(), [&](Face& f) {
-            return prepareShapeFace(f, CHmShapeFont::ReadFile(path));
+            return prepareShapeFace(f, path, CHmShapeFont::ReadFile(path));
         });
         return shapes ? shapes : FaceOfFamily(QString(), bold, italic);
     }
@@ -493,7 +578,7 @@ uint16_t CHmTextShape::FaceInCodePage(uint16_t number, int codePage, const QStri
             const auto big = withBig ? CHmShapeFont::ReadFile(bigFont) : nullptr;
             if (withBig && !(big && big->kind() == CHmShapeFont::Kind::kBig))
                 return false;
-            return prepareShapeFace(f, base.shapes, big, id);
+            return prepareShapeFace(f, base.file, base.shapes, big, id);
         });
     return combined ? combined : number;
 }
@@ -541,6 +626,35 @@ double CHmTextShape::Descent(uint16_t number)
     return face(number).descent;
 }
 
+namespace {
+
+// Makes room for an outline of that many elements among those kept: when
+// all faces' outlines would hold too many, every store starts again.
+// Only on the application's thread, as Outline.
+void roomForOutline(Face& f, qint64 elements)
+{
+    if (f.outlines.size() >= kOutlineStore) {
+        g_outlineElements -= f.outlineElements;
+        f.outlines.clear();
+        f.outlineElements = 0;
+    }
+    if (g_outlineElements + elements <= kAllOutlineElements)
+        return;
+    uint16_t count = 0;
+    {
+        std::lock_guard<std::mutex> lock(g_facesMutex);
+        count = g_faceCount;
+    }
+    for (uint16_t i = 0; i < count; ++i)
+        if (Face* other = g_faces[i].get()) {
+            other->outlines.clear();
+            other->outlineElements = 0;
+        }
+    g_outlineElements = 0;
+}
+
+} // namespace
+
 const QPainterPath& CHmTextShape::Outline(const QString& text, uint16_t number)
 {
     Prepare();
@@ -548,8 +662,6 @@ const QPainterPath& CHmTextShape::Outline(const QString& text, uint16_t number)
     const auto found = f.outlines.constFind(text);
     if (found != f.outlines.constEnd())
         return found.value();
-    if (f.outlines.size() >= kOutlineStore)
-        f.outlines.clear();
     QPainterPath path;
     path.setFillRule(Qt::WindingFill);
     if (f.real) {
@@ -557,28 +669,36 @@ const QPainterPath& CHmTextShape::Outline(const QString& text, uint16_t number)
         // Copies, which share the glyphs' elements: adding a glyph to the
         // store may move the others.
         std::vector<std::pair<QPainterPath, double>> placed;
-        int elements = 0;
+        qint64 elements = 0;
         double x = 0.0;
+        // Where the characters past what one text may hold begin: from
+        // there the text is one box.
+        double pastFrom = -1.0;
         eachCharacter(text, [&](uint code, qsizetype at, qsizetype length) {
-            auto glyph = f.glyphs.constFind(code);
-            if (glyph == f.glyphs.constEnd() && f.shapes) {
-                glyph = f.glyphs.insert(code, shapeGlyph(f, code).strokes);
-            } else if (glyph == f.glyphs.constEnd()) {
-                QPainterPath shape;
-                shape.addText(QPointF(0.0, 0.0), f.font, text.mid(at, length));
-                // Pixels of the reference size, y down, into text heights, y up.
-                glyph = f.glyphs.insert(code, QTransform(f.unit, 0.0, 0.0, -f.unit, 0.0, 0.0).map(shape));
-            }
-            if (!glyph.value().isEmpty()) {
-                placed.emplace_back(glyph.value(), x);
-                elements += int(glyph.value().elementCount());
+            if (pastFrom < 0.0) {
+                auto glyph = f.glyphs.constFind(code);
+                if (glyph == f.glyphs.constEnd() && f.shapes) {
+                    glyph = f.glyphs.insert(code, keptShapeGlyph(f, code).strokes);
+                } else if (glyph == f.glyphs.constEnd()) {
+                    QPainterPath shape;
+                    shape.addText(QPointF(0.0, 0.0), f.font, text.mid(at, length));
+                    // Pixels of the reference size, y down, into text heights, y up.
+                    glyph = f.glyphs.insert(code, QTransform(f.unit, 0.0, 0.0, -f.unit, 0.0, 0.0).map(shape));
+                }
+                const qint64 count = glyph.value().elementCount();
+                if (elements + count > kTextElements) {
+                    pastFrom = x;
+                } else if (count > 0) {
+                    placed.emplace_back(glyph.value(), x);
+                    elements += count;
+                }
             }
             x += advanceOf(f, code, text, at, length);
         });
         // Room for every character at once, and each moved along where it
         // lies in the path: the same points as adding a moved copy of each,
         // without a copy of each and the path's memory growing by steps.
-        path.reserve(elements);
+        path.reserve(int(elements) + 5);
         for (const auto& [glyph, along] : placed) {
             path.addPath(glyph);
             if (along == 0.0)
@@ -590,6 +710,13 @@ const QPainterPath& CHmTextShape::Outline(const QString& text, uint16_t number)
                 path.setElementPositionAt(i, element.x + along, element.y + 0.0);
             }
         }
+        if (pastFrom >= 0.0) {
+            path.addRect(QRectF(QPointF(pastFrom, 0.0), QPointF(std::max(x, pastFrom), 1.0)));
+            tellOnce(f.shapes ? f.file : f.font.family(), Told::kLongText);
+        }
     }
+    roomForOutline(f, path.elementCount());
+    f.outlineElements += path.elementCount();
+    g_outlineElements += path.elementCount();
     return f.outlines.insert(text, path).value();
 }

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -426,4 +427,162 @@ TEST(ShapeFont, AOneByteFontsCharactersAreTheirBytesInTheCodePage)
         << "a byte the font has no shape for";
     EXPECT_EQ(CHmTextShape::Outline(QStringLiteral("AB"), cyrillic), CHmTextShape::Outline(QStringLiteral("AB"), face));
     EXPECT_EQ(CHmTextShape::FaceInCodePage(face, int(CP_UNDEFINED)), face);
+}
+
+namespace {
+
+// B a whole circle of radius 4 whose rightmost point is the pen's (32
+// lines), C a hundred of them, A a move 12 along then a hundred times C:
+// far more lines than a shape may make, all within (4, -4) to (12, 4).
+// D draws 590 circles, some 18 900 lines: under what one character keeps.
+// L is a plain character of three strokes.
+Definitions callingShapes(int above = 10)
+{
+    QByteArray circles = QByteArray(1, '\0');
+    for (int i = 0; i < 100; ++i)
+        circles += bytesOf({7, 'B'});
+    circles += bytesOf({0});
+    QByteArray calls = QByteArray(1, '\0') + bytesOf({2, 8, 12, 0, 1});
+    for (int i = 0; i < 100; ++i)
+        calls += bytesOf({7, 'C'});
+    calls += bytesOf({0});
+    QByteArray many = QByteArray(1, '\0') + bytesOf({2, 8, 12, 0, 1});
+    for (int i = 0; i < 5; ++i)
+        many += bytesOf({7, 'C'});
+    for (int i = 0; i < 90; ++i)
+        many += bytesOf({7, 'B'});
+    many += bytesOf({0});
+    return {
+        {0, info("calls", above, 2)},
+        {'A', calls},
+        {'B', shape({1, 10, 4, 0x00, 0})},
+        {'C', circles},
+        {'D', many},
+        {'L', shape({2, 0xA4, 1, 0xAC, 0x80, 2, 0x40, 0})},
+    };
+}
+
+QString writeFont(const QTemporaryDir& folder, const char* name, const QByteArray& bytes)
+{
+    QFile file(folder.filePath(QString::fromLatin1(name)));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return file.fileName();
+}
+
+} // namespace
+
+// A shape of more lines than its caller keeps comes back as the box round
+// them, or as nothing when even the box is more; the pen ends where the
+// whole shape leaves it either way. A shape that calls others into more
+// moves than any shape may make is cut there, in bounded work.
+TEST(ShapeFont, AShapeOfMoreLinesThanKeptIsItsBox)
+{
+    const auto font = CHmShapeFont::Read(shapesFile(callingShapes()));
+    ASSERT_TRUE(font);
+    const CHmShapeFont::Shape whole = font->Draw('D');
+    EXPECT_FALSE(whole.boxed);
+    EXPECT_GT(whole.strokes.elementCount(), 18000);
+    expectBox(whole.strokes.boundingRect(), 4, -4, 12, 4, 1e-6);
+
+    const CHmShapeFont::Shape boxed = font->Draw('D', 1000);
+    EXPECT_TRUE(boxed.boxed);
+    EXPECT_EQ(boxed.strokes.elementCount(), 5);
+    expectBox(boxed.strokes.boundingRect(), 4, -4, 12, 4, 1e-6);
+    EXPECT_EQ(boxed.end, whole.end);
+    EXPECT_NEAR(boxed.end.x(), 12, 1e-9);
+
+    const CHmShapeFont::Shape none = font->Draw('D', 0);
+    EXPECT_TRUE(none.found && none.boxed && none.strokes.isEmpty());
+    EXPECT_EQ(none.end, whole.end);
+    EXPECT_TRUE(font->Draw('L', 10).strokes.elementCount() <= 10 && !font->Draw('L', 10).boxed);
+
+    const CHmShapeFont::Shape calls = font->Draw('A');
+    EXPECT_LE(calls.strokes.elementCount(), CHmShapeFont::kMostMoves + 1);
+    EXPECT_TRUE(font->Draw('A', 20000).boxed);
+    expectBox(font->Draw('A', 20000).strokes.boundingRect(), 4, -4, 12, 4, 1e-6);
+}
+
+// A definition's name is looked for within the definition: a shape whose
+// name never ends is no shape, and the shapes after it are read as ever,
+// also when the file is tens of thousands of such shapes.
+TEST(ShapeFont, NamesAreLookedForWithinTheirDefinitionsOnly)
+{
+    Definitions definitions = {{0, info("t", 10, 2)}, {1, QByteArray(40, 'x')}, {'A', shape({0x10, 0})}};
+    const auto font = CHmShapeFont::Read(shapesFile(definitions));
+    ASSERT_TRUE(font);
+    EXPECT_FALSE(font->Has(1));
+    EXPECT_TRUE(font->Has('A'));
+    EXPECT_NEAR(font->Draw('A').end.x(), 1, 1e-9);
+
+    Definitions endless = {{0, info("t", 10, 2)}};
+    for (uint16_t number = 1; number < 60000; ++number)
+        endless.emplace_back(number, QByteArray(100, char(0x11)));
+    const auto many = CHmShapeFont::Read(shapesFile(endless));
+    ASSERT_TRUE(many);
+    EXPECT_FALSE(many->Has(1));
+    EXPECT_FALSE(many->Has(59999));
+    EXPECT_EQ(many->Above(), 10);
+}
+
+// What one character, one face and one text keep is bounded: a character
+// past its bound is its box, a face's characters past the face's bound are
+// their boxes, and a text past its bound is one box from there to its end.
+TEST(ShapeFont, TextsOfCharactersOfManyLinesKeepBoundedOutlines)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const uint16_t face = CHmTextShape::FaceOfFile(writeFont(folder, "calls.shx", shapesFile(callingShapes())));
+    ASSERT_NE(face, 0);
+
+    // A thousand characters of far too many lines: a thousand boxes.
+    const QPainterPath calls = CHmTextShape::Outline(QString(1000, QLatin1Char('A')), face);
+    EXPECT_EQ(calls.elementCount(), 5 * 1000);
+    expectBox(calls.boundingRect(), 0.4, -0.4, 1000 * 1.2, 0.4, 1e-6);
+    EXPECT_DOUBLE_EQ(CHmTextShape::Advance(QString(1000, QLatin1Char('A')), face), 1000 * 1.2);
+    // The plain character keeps its strokes.
+    const QPainterPath ell = CHmTextShape::Outline(QStringLiteral("L"), face);
+    EXPECT_EQ(ell.elementCount(), 3);
+    EXPECT_TRUE(passesThrough(ell, 0, 0.5));
+
+    // Characters under their own bound, so many that the text is past its
+    // own: those within it are drawn, the rest is one box to the end.
+    const QString text(200, QLatin1Char('D'));
+    const QPainterPath many = CHmTextShape::Outline(text, face);
+    EXPECT_LE(many.elementCount(), 1000000 + 5);
+    EXPECT_GT(many.elementCount(), 1000000 - 20000);
+    const QRectF box = many.boundingRect();
+    EXPECT_NEAR(box.right(), 200 * 1.2, 1e-6);
+    EXPECT_NEAR(box.top(), -0.4, 1e-6);
+    EXPECT_NEAR(box.bottom(), 1.0, 1e-6);
+    EXPECT_EQ(CHmTextShape::Outline(text, face), many) << "kept";
+}
+
+// A font all of whose characters are just under the bound of one: the
+// face keeps as many of them as its own bound holds, and draws those read
+// after as their boxes.
+TEST(ShapeFont, AFacesCharactersPastItsBoundAreTheirBoxes)
+{
+    Definitions definitions = callingShapes();
+    const QByteArray many = definitions[4].second;
+    for (int code = 0x21; code <= 0xFF; ++code)
+        if (std::none_of(definitions.begin(), definitions.end(), [&](const auto& d) { return d.first == code; }))
+            definitions.emplace_back(uint16_t(code), many);
+    std::sort(definitions.begin(), definitions.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const uint16_t face = CHmTextShape::FaceOfFile(writeFont(folder, "heavy.shx", shapesFile(definitions)));
+    ASSERT_NE(face, 0);
+    // Some 219 characters of about 18 900 lines each, read in code order:
+    // the first are kept whole, the last are boxes, each the box round its
+    // lines with its own advance.
+    const auto count = [&](int code) { return CHmTextShape::Outline(QString(QChar(code)), face).elementCount(); };
+    EXPECT_GT(count(0x21), 18000);
+    EXPECT_EQ(count(0xFF), 5);
+    expectBox(CHmTextShape::Outline(QString(QChar(0xFF)), face).boundingRect(), 0.4, -0.4, 1.2, 0.4, 1e-6);
+    EXPECT_DOUBLE_EQ(CHmTextShape::Advance(QString(QChar(0xFF)), face), 1.2);
+    qint64 kept = 0;
+    for (int code = 0x21; code <= 0xFF; ++code)
+        kept += count(code);
+    EXPECT_LE(kept, 4000000 + 5 * 256);
 }
