@@ -59,19 +59,34 @@ QString ProfileString(const QString& file, const QString& section, const QString
     return ini.Value(section, key, fallback);
 }
 
-// Writes, removes a key (null text) or a section (null key).
-bool WriteProfileString(const QString& file, const QString& section, const QString& key, const QString& text)
+// Writes, removes a key (null text) or a section (null key); false with
+// why (when given) for names the file cannot hold or a file that cannot be
+// read or written.
+bool WriteProfileString(const QString& file, const QString& section, const QString& key, const QString& text,
+                        QString* why = nullptr)
 {
-    if (file.isEmpty() || section.isNull())
+    const auto refuse = [why](const QString& reason) {
+        if (why)
+            *why = reason;
         return false;
+    };
+    if (file.isEmpty() || section.isNull())
+        return refuse(QString());
+    if (!key.isNull() && !text.isNull()) {
+        const QString refusal = CHmIniFile::NameRefusal(section, key);
+        if (!refusal.isEmpty())
+            return refuse(refusal);
+    }
     CHmIniFile ini(file);
+    if (!ini.IsReadable())
+        return refuse(ini.Error());
     if (key.isNull())
         ini.RemoveSection(section);
     else if (text.isNull())
         ini.RemoveKey(section, key);
     else
         ini.SetValue(section, key, text);
-    return ini.Save();
+    return ini.Save() || refuse(ini.Error());
 }
 
 // The number at the start of a text: "12abc" is 12, "abc" is 0.
@@ -129,24 +144,19 @@ bool SplitEnvironmentKey(const QString& key, QString& section, QString& name)
 
 template <class Char> int GetEnv(const QString& key, Char* buffer, int size)
 {
-    QString section, name;
     if (!buffer || size < 1)
         return ZEB_RTERROR;
     CopyOut(QString(), buffer, size);
-    const QString file = EnvironmentFile();
-    if (!SplitEnvironmentKey(key, section, name) || file.isEmpty())
+    QString value;
+    if (ReadEnvironment(key, value) != ZEB_RTNORM)
         return ZEB_RTERROR;
-    const QString value = CHmIniFile(file).Value(section, name);
     CopyOut(value, buffer, size);
-    return value.isEmpty() || size < 2 ? ZEB_RTERROR : ZEB_RTNORM;
+    return size < 2 ? ZEB_RTERROR : ZEB_RTNORM;
 }
 
 int SetEnv(const QString& key, const QString& value)
 {
-    QString section, name;
-    if (!SplitEnvironmentKey(key, section, name))
-        return ZEB_RTERROR;
-    return WriteProfileString(EnvironmentFile(), section, name, value) ? ZEB_RTNORM : ZEB_RTERROR;
+    return WriteEnvironment(key, value);
 }
 
 // ---- the registry -------------------------------------------------------------
@@ -251,6 +261,46 @@ template <class Rb> Rb* Handed(zeb_resbufW* list)
 }
 
 } // namespace
+
+// ---- the environment file, for the slots and LISP ------------------------------
+
+int ZebSystem::ReadEnvironment(const QString& key, QString& value, QString* why)
+{
+    value.clear();
+    if (why)
+        why->clear();
+    QString section, name;
+    const QString file = EnvironmentFile();
+    if (!SplitEnvironmentKey(key, section, name) || file.isEmpty())
+        return ZEB_RTERROR;
+    const CHmIniFile ini(file);
+    if (!ini.IsReadable()) {
+        if (why)
+            *why = ini.Error();
+        return ZEB_RTERROR;
+    }
+    value = ini.Value(section, name);
+    return value.isEmpty() ? ZEB_RTERROR : ZEB_RTNORM;
+}
+
+int ZebSystem::WriteEnvironment(const QString& key, const QString& value, QString* why)
+{
+    if (why)
+        why->clear();
+    QString section, name;
+    if (!SplitEnvironmentKey(key, section, name))
+        return ZEB_RTERROR;
+    if (value.size() > kLongestEnvironmentValue) {
+        if (why)
+            *why = QCoreApplication::translate("ZebConfig",
+                                               "The value is %1 characters long, longer than the %2 a value of the "
+                                               "environment file may be.")
+                       .arg(value.size())
+                       .arg(kLongestEnvironmentValue);
+        return ZEB_RTERROR;
+    }
+    return WriteProfileString(EnvironmentFile(), section, name, value, why) ? ZEB_RTNORM : ZEB_RTERROR;
+}
 
 // ---- slots ----------------------------------------------------------------------
 

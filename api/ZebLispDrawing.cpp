@@ -11,6 +11,7 @@
 #include "api/ZebResBufs.h"
 #include "api/ZebSlotSupport.h"
 #include "api/ZebSsGetModes.h"
+#include "api/ZebSystemCalls.h"
 #include "api/ZebSystemSlots.h"
 #include "api/ZebTables.h"
 
@@ -212,24 +213,25 @@ const zeb_wchar* Wide(const QString& text)
 
 } // namespace
 
-int CZEBLispDrawing::GetEnv(const QString& key, QString& value)
+int CZEBLispDrawing::GetEnv(const QString& key, QString& value, QString& why)
 {
     value.clear();
+    why.clear();
     if (key.isEmpty())
         return kRefused;
-    // The longest value the environment file keeps, with room to spare.
-    std::vector<zeb_wchar> buffer(4096, 0);
-    const int result = Slot_GetEnvW(m_wrapper.Handle(), Wide(EnvironmentKey(key)), buffer.data(), int(buffer.size()));
-    if (result == ZEB_RTNORM)
-        value = QString::fromUtf16(reinterpret_cast<const char16_t*>(buffer.data()));
-    return result;
+    return ZebSystem::Call(m_wrapper.Handle(), int(ZEB_RTERROR), [&](CZEBWrapper&) {
+        return ZebSystem::ReadEnvironment(EnvironmentKey(key), value, &why);
+    });
 }
 
-int CZEBLispDrawing::SetEnv(const QString& key, const QString& value)
+int CZEBLispDrawing::SetEnv(const QString& key, const QString& value, QString& why)
 {
+    why.clear();
     if (key.isEmpty() || key.endsWith(QLatin1Char('/')))
         return kRefused;
-    return Slot_SetEnvW(m_wrapper.Handle(), Wide(EnvironmentKey(key)), Wide(value));
+    return ZebSystem::Call(m_wrapper.Handle(), int(ZEB_RTERROR), [&](CZEBWrapper&) {
+        return ZebSystem::WriteEnvironment(EnvironmentKey(key), value, &why);
+    });
 }
 
 int CZEBLispDrawing::RealToString(double value, int mode, int precision, QString& text)

@@ -39,8 +39,8 @@ public:
     OdResBufPtr TblNext(const QString& table, bool rewind) override;
     OdResBufPtr TblSearch(const QString& table, const QString& name, bool next) override;
 
-    int GetEnv(const QString& key, QString& value) override;
-    int SetEnv(const QString& key, const QString& value) override;
+    int GetEnv(const QString& key, QString& value, QString& why) override;
+    int SetEnv(const QString& key, const QString& value, QString& why) override;
 
     int RealToString(double value, int mode, int precision, QString& text) override;
     int AngleToString(double angle, int mode, int precision, QString& text) override;

@@ -60,4 +60,16 @@ QString UserDataFolder();
 // trailing separator (but for the root).
 QString NormalFolder(const QString& folder);
 
+// The environment file ("<user data>/APPDATA.INI"), addressed by keys
+// "APPDATA/section/name". A value longer than this is not written: the file
+// stays small enough to be read whole.
+constexpr int kLongestEnvironmentValue = 65535;
+// The value of a key, whole: -5001 for a key without the prefix, a missing
+// or empty value, and (with why saying so) a file that cannot be read.
+int ReadEnvironment(const QString& key, QString& value, QString* why = nullptr);
+// Writes the value (a null value removes the entry): -5001 for a key
+// without the prefix and, with why saying so, for names the file cannot
+// hold, a value too long and a file that cannot be read or written.
+int WriteEnvironment(const QString& key, const QString& value, QString* why = nullptr);
+
 } // namespace ZebSystem

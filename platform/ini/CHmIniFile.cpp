@@ -1,9 +1,10 @@
 #include "ini/CHmIniFile.h"
 
+#include "drawing/HmUserFile.h"
+
+#include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -12,18 +13,33 @@ bool SameName(const QString& a, const QString& b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+QString Tr(const char* text)
+{
+    return QCoreApplication::translate("CHmIniFile", text);
+}
+
+bool BreaksLines(const QString& name)
+{
+    return name.contains(QLatin1Char('\n')) || name.contains(QLatin1Char('\r')) || name.contains(QChar(0));
+}
+
 } // namespace
 
 CHmIniFile::CHmIniFile(const QString& path) : m_path(path)
 {
-    QFile file(path);
-    if (!file.exists())
+    if (path.isEmpty())
         return;
-    if (!file.open(QIODevice::ReadOnly)) {
+    QByteArray content;
+    bool exists = false;
+    if (!HmUserFile::Read(path, kLargestFile, content, &m_error, &exists)) {
+        if (!exists) {
+            m_error.clear();
+            return;
+        }
         m_readable = false;
         return;
     }
-    const QString text = QString::fromUtf8(file.readAll());
+    const QString text = QString::fromUtf8(content);
     for (const QString& raw : text.split(QLatin1Char('\n'))) {
         QString line = raw;
         if (line.endsWith(QLatin1Char('\r')))
@@ -102,8 +118,24 @@ QString CHmIniFile::Value(const QString& section, const QString& key, const QStr
     return line ? line->text : fallback;
 }
 
-void CHmIniFile::SetValue(const QString& section, const QString& key, const QString& value)
+QString CHmIniFile::NameRefusal(const QString& section, const QString& key)
 {
+    if (BreaksLines(section))
+        return Tr("The section name holds a line break or a NUL character, which a line of the file cannot hold.");
+    if (BreaksLines(key))
+        return Tr("The name holds a line break or a NUL character, which a line of the file cannot hold.");
+    if (key.contains(QLatin1Char('=')))
+        return Tr("The name holds \"=\", which ends a name in the file.");
+    const QString trimmed = key.trimmed();
+    if (trimmed.startsWith(QLatin1Char(';')) || trimmed.startsWith(QLatin1Char('[')))
+        return Tr("The name begins with \";\" or \"[\", which the file reads as a comment or a section.");
+    return QString();
+}
+
+bool CHmIniFile::SetValue(const QString& section, const QString& key, const QString& value)
+{
+    if (!NameRefusal(section, key).isEmpty())
+        return false;
     Section* found = Find(section);
     if (!found) {
         m_sections.push_back({section, {}});
@@ -114,13 +146,14 @@ void CHmIniFile::SetValue(const QString& section, const QString& key, const QStr
     text.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
     if (Line* line = FindKey(*found, key)) {
         line->text = text.trimmed();
-        return;
+        return true;
     }
     // After the section's last key, so trailing blank lines stay between sections.
     auto at = found->lines.end();
     while (at != found->lines.begin() && !(at - 1)->isKey && (at - 1)->text.trimmed().isEmpty())
         --at;
     found->lines.insert(at, Line{key.trimmed(), text.trimmed(), true});
+    return true;
 }
 
 bool CHmIniFile::RemoveKey(const QString& section, const QString& key)
@@ -151,8 +184,10 @@ bool CHmIniFile::Save()
     if (!m_readable || m_path.isEmpty())
         return false;
     const QFileInfo info(m_path);
-    if (!QDir().mkpath(info.absolutePath()))
+    if (!QDir().mkpath(info.absolutePath())) {
+        m_error = Tr("The folder %1 cannot be made.").arg(QDir::toNativeSeparators(info.absolutePath()));
         return false;
+    }
     QString text;
     const auto write = [&text](const std::vector<Line>& lines) {
         for (const Line& line : lines)
@@ -163,9 +198,12 @@ bool CHmIniFile::Save()
         text += QLatin1Char('[') + section.name + QStringLiteral("]\n");
         write(section.lines);
     }
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
     const QByteArray bytes = text.toUtf8();
-    return file.write(bytes) == bytes.size() && file.commit();
+    if (bytes.size() > kLargestFile) {
+        m_error = Tr("%1 would grow larger than a file of its kind may be, and is left as it was.")
+                      .arg(QDir::toNativeSeparators(m_path));
+        return false;
+    }
+    m_error.clear();
+    return HmUserFile::Save(m_path, bytes, &m_error) != HmUserFile::Saved::kRefused;
 }

@@ -60,9 +60,12 @@ public:
 
     // A value kept with the user's settings: a key "APPDATA/section/name"
     // addresses the environment file as add-ons do, any other key a value of
-    // the user's own.
-    virtual int GetEnv(const QString& key, QString& value) = 0;
-    virtual int SetEnv(const QString& key, const QString& value) = 0;
+    // the user's own. A value is read whole. Refused with why (translated)
+    // saying what kept it: a key the file cannot hold, a value too long, a
+    // file that cannot be read or written; why stays empty for a value that
+    // is not there.
+    virtual int GetEnv(const QString& key, QString& value, QString& why) = 0;
+    virtual int SetEnv(const QString& key, const QString& value, QString& why) = 0;
 
     // Distances and angles as text and back, in the drawing's units: a mode
     // or precision of -1 takes the drawing's (LUNITS, LUPREC, AUNITS,

@@ -412,6 +412,14 @@ Value Tblsearch(Interpreter& lisp, const Args& args)
     return chain.isNull() ? Value() : AssocList(lisp, chain.get());
 }
 
+// What kept an environment value from being read or written, on a line of
+// its own; the function still answers nil, as for a value not there.
+void TellRefused(Interpreter& lisp, const QString& what, const QString& name, const QString& why)
+{
+    if (!why.isEmpty())
+        lisp.Output(QStringLiteral("\n") + Tr("%1 \"%2\" refused: %3").arg(what, name, why) + QLatin1Char('\n'));
+}
+
 // The document's environment values; a name it keeps none for is looked up
 // in the program's own environment.
 Value Getenv(Interpreter& lisp, const Args& args)
@@ -419,8 +427,10 @@ Value Getenv(Interpreter& lisp, const Args& args)
     const QString& name = StringArg(args[0]);
     CHmLispDrawing* drawing = DrawingOf(lisp);
     QString value;
-    if (drawing && Done(drawing->GetEnv(name, value)))
+    QString why;
+    if (drawing && Done(drawing->GetEnv(name, value, why)))
         return MakeString(value);
+    TellRefused(lisp, QStringLiteral("getenv"), name, why);
     const QByteArray local = name.toLocal8Bit();
     if (!local.isEmpty() && qEnvironmentVariableIsSet(local.constData()))
         return MakeString(qEnvironmentVariable(local.constData()));
@@ -432,7 +442,11 @@ Value Setenv(Interpreter& lisp, const Args& args)
     const QString& name = StringArg(args[0]);
     const QString& value = StringArg(args[1]);
     CHmLispDrawing* drawing = DrawingOf(lisp);
-    return drawing && Done(drawing->SetEnv(name, value)) ? args[1] : Value();
+    QString why;
+    if (drawing && Done(drawing->SetEnv(name, value, why)))
+        return args[1];
+    TellRefused(lisp, QStringLiteral("setenv"), name, why);
+    return Value();
 }
 
 Value PrincToString(Interpreter&, const Args& args)
