@@ -5,14 +5,18 @@
 #include "plot/CHmPlPostScriptWriter.h"
 #include "plot/CHmPlPreviewEngine.h"
 
+#include "drawing/HmRegularFile.h"
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbLayout.h"
 #include "kernel/CHmSystemServices.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMarginsF>
+#include <QMessageBox>
 #include <QPageLayout>
 #include <QPageSetupDialog>
 #include <QPageSize>
@@ -109,11 +113,20 @@ bool IsPostScriptName(const QString& fileName)
     return QFileInfo(fileName).suffix().compare(QLatin1String("ps"), Qt::CaseInsensitive) == 0;
 }
 
-bool CanWrite(const QString& fileName)
+// Why a plot may not be written to the file; empty when it may. As a drawing
+// is saved: only where a regular file is (a link to one) or nothing is, so
+// a named pipe is never waited on and a device never written to, in a
+// folder that can be written.
+QString FileRefusal(const QString& fileName)
 {
+    const QString unusable = fileName.isEmpty() ? QString() : HmRegularFile::Refusal(fileName);
+    if (!unusable.isEmpty())
+        return QStringLiteral("The plot was not written: %1").arg(unusable);
     const QFileInfo target(fileName);
-    return !fileName.isEmpty() && QFileInfo(target.absolutePath()).isDir() && QFileInfo(target.absolutePath()).isWritable()
-           && !(target.exists() && !target.isWritable());
+    if (fileName.isEmpty() || !QFileInfo(target.absolutePath()).isDir()
+        || !QFileInfo(target.absolutePath()).isWritable() || (target.exists() && !target.isWritable()))
+        return QStringLiteral("The file %1 cannot be written.").arg(fileName);
+    return QString();
 }
 
 // The prolog section PSPROLOG names goes into a PostScript file; a missing
@@ -150,6 +163,28 @@ QWidget* DialogParent()
     return QApplication::activeWindow();
 }
 
+// The system's print dialog opens the file it is to print to before it
+// closes (a named pipe there held it for good): a file name that is no
+// regular file is refused first, as the dialog refuses a folder, and the
+// dialog stays for another name.
+class PrintDialog : public QPrintDialog
+{
+public:
+    using QPrintDialog::QPrintDialog;
+
+    void accept() override
+    {
+        const auto* field = findChild<QLineEdit*>(QStringLiteral("filename"));
+        const QString file = field && field->isEnabled() ? field->text() : QString();
+        const QString refusal = file.isEmpty() ? QString() : HmRegularFile::Refusal(file);
+        if (!refusal.isEmpty()) {
+            QMessageBox::warning(this, windowTitle(), refusal);
+            return;
+        }
+        QPrintDialog::accept();
+    }
+};
+
 } // namespace
 
 int CHmPlPlotEngine::PrintWithDialog(const CHmPlPlotInfo& info, const QString& documentName, QString& error)
@@ -182,7 +217,7 @@ int CHmPlPlotEngine::PrintWithDialog(const CHmPlPlotInfo& info, const QString& d
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(DefaultPrintFile(documentName, layoutName));
     }
-    QPrintDialog dialog(&printer, DialogParent());
+    PrintDialog dialog(&printer, DialogParent());
     dialog.setWindowTitle(QCoreApplication::translate("CHmPlPlotEngine", "Print"));
     if (dialog.exec() != QDialog::Accepted)
         return kOk;
@@ -191,8 +226,9 @@ int CHmPlPlotEngine::PrintWithDialog(const CHmPlPlotInfo& info, const QString& d
     printer.setPageMargins(QMarginsF(0, 0, 0, 0));
     if (printer.outputFormat() == QPrinter::PdfFormat) {
         const QString fileName = printer.outputFileName();
-        if (!CanWrite(fileName)) {
-            error = QStringLiteral("The file %1 cannot be written.").arg(fileName);
+        const QString refusal = FileRefusal(fileName);
+        if (!refusal.isEmpty()) {
+            error = refusal;
             return kCannotWrite;
         }
         if (IsPostScriptName(fileName)) {
@@ -323,8 +359,9 @@ int CHmPlPlotEngine::BeginDocument(const CHmPlPlotInfo& info, const QString& doc
         return BeginPrinter(info, documentName, copies);
     // The file is written whole or not at all: a folder that is missing or
     // not writable refuses the job before a page is made.
-    if (!CanWrite(fileName)) {
-        m_error = QStringLiteral("The file %1 cannot be written.").arg(fileName);
+    const QString refusal = FileRefusal(fileName);
+    if (!refusal.isEmpty()) {
+        m_error = refusal;
         return kCannotWrite;
     }
     m_copies = std::max(1, copies);
@@ -338,7 +375,16 @@ int CHmPlPlotEngine::BeginDocument(const CHmPlPlotInfo& info, const QString& doc
         m_postScript = std::move(writer);
         return kOk;
     }
-    auto writer = std::make_unique<QPdfWriter>(fileName);
+    // Opened here, without waiting: a pipe put in the file's place since the
+    // look above is refused, not waited on.
+    auto file = std::make_unique<QFile>();
+    QString why;
+    if (!HmRegularFile::Open(*file, fileName, QIODevice::WriteOnly | QIODevice::Truncate, &why)) {
+        m_error = QStringLiteral("The plot was not written: %1").arg(why);
+        return kCannotWrite;
+    }
+    auto writer = std::make_unique<QPdfWriter>(file.get());
+    m_file = std::move(file);
     writer->setTitle(documentName);
     writer->setCreator(QStringLiteral("Orlix"));
     writer->setResolution(kPdfResolution);
@@ -440,6 +486,14 @@ int CHmPlPlotEngine::EndDocument()
     }
     m_painter.reset();
     m_writer.reset();
+    if (m_file) {
+        const bool written = m_file->flush() && m_file->error() == QFileDevice::NoError;
+        m_file.reset();
+        if (!written) {
+            m_error = QStringLiteral("The file cannot be written.");
+            return kCannotWrite;
+        }
+    }
     if (m_postScript && !m_postScript->Finish()) {
         m_error = m_postScript->Error();
         m_postScript.reset();

@@ -18,6 +18,7 @@
 class CHmPlPostScriptWriter;
 class CHmPlPreviewEngine;
 class OdDbDatabase;
+class QFile;
 class QPainter;
 class QPagedPaintDevice;
 
@@ -84,6 +85,8 @@ private:
     int m_step = 0;
     int m_copies = 1;
     QString m_error;
+    // The file a PDF goes to, opened without waiting; it outlives the writer.
+    std::unique_ptr<QFile> m_file;
     // The PDF writer or the printer the pages go to, and its dots per inch.
     std::unique_ptr<QPagedPaintDevice> m_writer;
     // Or the PostScript writer, for a file named .ps.
