@@ -2,6 +2,7 @@
 
 #include "app/CHmApplication.h"
 #include "app/CHmApplicationRegistry.h"
+#include "app/CHmBatchRun.h"
 #include "app/CHmCrashManager.h"
 #include "app/CHmMessageBox.h"
 #include "app/CHmMFCUIImpl.h"
@@ -423,6 +424,11 @@ int RunApplication(EffectiveArguments& arguments, CHmModuleHolder& extendedApi, 
     // failed) ends the program with its code.
     if (!ranEventLoop && services.IsExitRequested())
         result = services.GetExitCode();
+    // A batch run whose script stopped has failed, whatever ended the run
+    // after that: the close asked for once started (ORLIX_QUIT_AFTER_START)
+    // quits the event loop with 0 after the script's code.
+    if (const CHmBatchRun* batch = CHmBatchRun::Current(); batch && batch->HasFailed())
+        result = CHmBatchRun::kExitScriptFailed;
     // Bytes read ahead for a drawing that was never read (a start-up step
     // failed first).
     application.DropStartupDrawingRead();

@@ -209,3 +209,22 @@ def test_customization_changed_by_the_user_moves_on_to_the_next_version(orlix):
     assert upgraded.is_file(), "the new version has no customization file"
     assert 'name="Regen Everything"' in upgraded.read_text(), "the user's change was not carried over"
     assert (older / main.relative_to(version_folder)).is_file(), "the older version's data is gone"
+
+
+def test_a_stopped_script_fails_the_run_also_when_it_quits_once_started(orlix):
+    """A script that stops at an unknown command ends the run with the
+    script's failure code, with or without ORLIX_QUIT_AFTER_START (whose
+    close after the start used to end the run with 0 after it), and nothing
+    after the stopped line runs."""
+    after = orlix.work / "after.dxf"
+    script = write_script(orlix, "stops.scr", ["NOSUCHCOMMAND", "_SAVEAS", str(after), "_EXIT"])
+    for quit_after_start in (None, "1"):
+        result = orlix.run_batch("-b", script, timeout=BATCH_BOUND,
+                                 env={"ORLIX_QUIT_AFTER_START": quit_after_start})
+        out = result.stdout.decode("utf-8", "replace")
+        err = result.stderr.decode("utf-8", "replace")
+        what = "with ORLIX_QUIT_AFTER_START" if quit_after_start else "without ORLIX_QUIT_AFTER_START"
+        assert 'Unrecognized command "NOSUCHCOMMAND". The script stopped.' in err, what + ":\n" + err[-3000:]
+        assert result.returncode == 3, "the stopped script ended the run %s with %d:\n%s" % (
+            what, result.returncode, out[-3000:])
+        assert not after.exists(), "the script went on after it stopped"
