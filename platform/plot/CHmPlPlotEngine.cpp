@@ -11,6 +11,7 @@
 #include "kernel/CHmSystemServices.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -163,25 +164,37 @@ QWidget* DialogParent()
     return QApplication::activeWindow();
 }
 
-// The system's print dialog opens the file it is to print to before it
-// closes (a named pipe there held it for good): a file name that is no
-// regular file is refused first, as the dialog refuses a folder, and the
-// dialog stays for another name.
+// The system's print dialog opens the file it is to print to when Print is
+// pressed, before it accepts (a named pipe there held it for good): a file
+// name that is no regular file is refused first, as the dialog refuses a
+// folder, and the dialog stays for another name.
 class PrintDialog : public QPrintDialog
 {
 public:
-    using QPrintDialog::QPrintDialog;
+    PrintDialog(QPrinter* printer, QWidget* parent) : QPrintDialog(printer, parent)
+    {
+        // The dialog's own look at the file runs from its buttons' accepted
+        // signal: the name is looked at here first, then the dialog's.
+        if (metaObject()->indexOfMethod("_q_checkFields()") < 0)
+            return;
+        for (QDialogButtonBox* buttons : findChildren<QDialogButtonBox*>())
+            if (disconnect(buttons, SIGNAL(accepted()), this, nullptr))
+                connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+                    if (Admits())
+                        QMetaObject::invokeMethod(this, "_q_checkFields");
+                });
+    }
 
-    void accept() override
+private:
+    bool Admits()
     {
         const auto* field = findChild<QLineEdit*>(QStringLiteral("filename"));
         const QString file = field && field->isEnabled() ? field->text() : QString();
         const QString refusal = file.isEmpty() ? QString() : HmRegularFile::Refusal(file);
-        if (!refusal.isEmpty()) {
-            QMessageBox::warning(this, windowTitle(), refusal);
-            return;
-        }
-        QPrintDialog::accept();
+        if (refusal.isEmpty())
+            return true;
+        QMessageBox::warning(this, windowTitle(), refusal);
+        return false;
     }
 };
 

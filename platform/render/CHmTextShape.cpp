@@ -685,7 +685,8 @@ const QPainterPath& CHmTextShape::Outline(const QString& text, uint16_t number)
                     // Pixels of the reference size, y down, into text heights, y up.
                     glyph = f.glyphs.insert(code, QTransform(f.unit, 0.0, 0.0, -f.unit, 0.0, 0.0).map(shape));
                 }
-                const qint64 count = glyph.value().elementCount();
+                // A path of only a move is empty: adding it adds nothing.
+                const qint64 count = glyph.value().isEmpty() ? 0 : glyph.value().elementCount();
                 if (elements + count > kTextElements) {
                     pastFrom = x;
                 } else if (count > 0) {
@@ -698,7 +699,7 @@ const QPainterPath& CHmTextShape::Outline(const QString& text, uint16_t number)
         // Room for every character at once, and each moved along where it
         // lies in the path: the same points as adding a moved copy of each,
         // without a copy of each and the path's memory growing by steps.
-        path.reserve(int(elements) + 5);
+        path.reserve(int(elements));
         for (const auto& [glyph, along] : placed) {
             path.addPath(glyph);
             if (along == 0.0)

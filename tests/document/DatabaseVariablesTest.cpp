@@ -343,6 +343,21 @@ TEST_F(DatabaseSysVarDictionary, ByNameReachesTheTypedAccessors)
     EXPECT_EQ(UndoGroup().size(), 1u);
 }
 
+// USERS1 to USERS5 are the library's header variables: the database's typed
+// pair reaches them by name, and by-name access reaches the same values.
+TEST_F(DatabaseSysVarDictionary, TheUserStringsAreTheLibrarysVariablesByName)
+{
+    EXPECT_EQ(Text(db->getUSERS1()), "");
+    EXPECT_TRUE(db->setUSERS1(OdString(u"42")));
+    EXPECT_TRUE(db->setUSERS5(OdString(u"line\nbreak")));
+    EXPECT_EQ(Text(db->getSysVar(OdString(u"users1"))->getString()), "42");
+    db->setSysVar(OdString(u"USERS3"), OdResBuf::newRb(5005, OdString(u"by name")).get());
+    EXPECT_EQ(Text(db->getUSERS3()), "by name");
+    EXPECT_EQ(Text(db->getUSERS5()), "line\nbreak");
+    EXPECT_EQ(Text(db->getUSERS2()), "");
+    EXPECT_EQ(Text(db->getUSERS4()), "");
+}
+
 TEST_F(DatabaseSysVarDictionary, AValueTheRuleRefusesByNameIsAnError)
 {
     try {

@@ -78,6 +78,7 @@ def test_printing_to_a_named_pipe_from_the_print_dialog_is_refused(orlix):
     orlix.save_screenshot("refused.png")
     orlix.key("Return")
     orlix.wait_for(lambda: orlix.windows().count("Print") == 1, "the box to go, the dialog to stay")
+    orlix.focus(orlix.find_window(r"^Print$"))
     orlix.key("Escape")
     orlix.wait_no_window(r"^Print$")
     assert stat.S_ISFIFO(os.lstat(pipe).st_mode), "the pipe was replaced"

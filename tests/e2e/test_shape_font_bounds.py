@@ -16,7 +16,9 @@ import ezdxf
 from orlix_e2e import START_TIMEOUT
 from test_shape_fonts import open_zoomed, screen_mask
 
-BATCH_BOUND = 90
+# The batch run on two fonts of endless names takes a few seconds; it took
+# minutes of processor time before.
+ENDLESS_BOUND = 60
 # Many times what the program takes with the bounds, far less than the
 # fonts made it take before.
 ADDRESS_SPACE = 4 * 1024 ** 3
@@ -124,6 +126,7 @@ def test_a_text_of_a_thousand_characters_of_200000_lines_each_is_drawn_as_boxes(
     assert font.stat().st_size < 2048
     process = start_limited(orlix)
     shot, at = open_zoomed(orlix, path, ((-10, -45), (70, 20)), "calls.png", started=True)
+    assert orlix.running(), "the program ended:\n" + orlix.output()[-3000:]
     mask = Mask(shot, (int(at.x(-5)), int(at.y(10)), int(at.x(65)), int(at.y(-10)) + 1))
     for k in range(5):
         boxed(mask, at, (12 * k, 0), "character %d of the long text" % (k + 1))
@@ -143,26 +146,41 @@ def test_a_font_all_of_whose_characters_are_such_opens_and_draws_boxes(orlix):
     path = drawing(orlix.work / "every.dxf", "every.shx", [("HELLO", 0, 0)])
     process = start_limited(orlix)
     shot, at = open_zoomed(orlix, path, ((-10, -20), (70, 20)), "every.png", started=True)
+    assert orlix.running(), "the program ended:\n" + orlix.output()[-3000:]
     mask = Mask(shot, (int(at.x(-5)), int(at.y(10)), int(at.x(65)), int(at.y(-10)) + 1))
     for k in range(5):
         boxed(mask, at, (12 * k, 0), "character %d of HELLO" % (k + 1))
     judge_session(orlix, process, "every.shx")
 
 
-def test_a_font_of_65535_shapes_whose_names_never_end_is_read_in_bounded_time(orlix):
-    """32 MB of shapes without a zero anywhere after their index: each
-    shape's name was looked for to the end of the file, some 10^12 bytes in
-    all. The batch run that opens a drawing in it now ends well in time; the
-    font is no font it can draw, so its text shows in the program's face."""
-    count, length = 65535, 485
-    index = b"".join(struct.pack("<2H", number, length) for number in range(1, count + 1))
-    data = b"TESTFONT shapes 1.0\r\n\x1a" + struct.pack("<3H", 1, count, count) + index + b"\x11" * (count * length)
-    (orlix.work / "endless.shx").write_bytes(data)
-    assert 31.5e6 < len(data) <= 32 * 1024 * 1024
-    path = drawing(orlix.work / "endless.dxf", "endless.shx", [("ABC", 0, 0)])
+def endless_font(path):
+    """65 535 shapes of one byte each whose names never end, and after them
+    the rest of 31.8 MB without a zero byte."""
+    count = 65535
+    head = b"TESTFONT shapes 1.0\r\n\x1a" + struct.pack("<3H", 1, count, count)
+    head += b"".join(struct.pack("<2H", number, 1) for number in range(1, count + 1))
+    path.write_bytes(head + b"\x11" * (31800000 - len(head)))
+    return path
+
+
+def test_fonts_of_65535_shapes_whose_names_never_end_are_read_in_bounded_time(orlix):
+    """Each shape's name was looked for to the end of the file, some 2 TB
+    read for one such font: a batch run that opened a drawing naming two of
+    them took minutes. It now ends well in time; the fonts are no fonts it
+    can draw, so their texts show in the program's own face."""
+    texts = []
+    doc = ezdxf.new()
+    for k in (1, 2):
+        endless_font(orlix.work / ("endless%d.shx" % k))
+        doc.styles.new("Endless%d" % k, dxfattribs={"font": "endless%d.shx" % k})
+        doc.modelspace().add_text("ABC%d" % k, dxfattribs={"style": "Endless%d" % k, "height": HEIGHT,
+                                                          "insert": (0, -20 * k)})
+        texts.append("ABC%d" % k)
+    path = orlix.work / "endless.dxf"
+    doc.saveas(str(path))
     saved = orlix.work / "after.dxf"
     script = orlix.work / "endless.scr"
-    script.write_text("UCSICON 0\nZOOM W -10,-10 40,20\nREGEN\n_SAVEAS\n%s\n_EXIT\n" % saved)
-    result = orlix.run_batch("-b", script, path, timeout=BATCH_BOUND)
+    script.write_text("UCSICON 0\nZOOM W -10,-50 40,0\nREGEN\n_SAVEAS\n%s\n_EXIT\n" % saved)
+    result = orlix.run_batch("-b", script, path, timeout=ENDLESS_BOUND)
     assert result.returncode == 0, result.stdout.decode("utf-8", "replace")[-3000:]
-    assert [e.dxf.text for e in ezdxf.readfile(saved).modelspace().query("TEXT")] == ["ABC"]
+    assert sorted(e.dxf.text for e in ezdxf.readfile(saved).modelspace().query("TEXT")) == texts

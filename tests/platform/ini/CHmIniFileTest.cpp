@@ -146,16 +146,14 @@ TEST(CHmIniFile, NamesThatWouldReadBackAsOthersAreRefused)
         const QString section = QString::fromUtf8(c.section);
         const QString key = QString::fromUtf8(c.key);
         EXPECT_EQ(!CHmIniFile::NameRefusal(section, key).isEmpty(), c.refused);
+        const QString before = Read(path);
         CHmIniFile file(path);
         EXPECT_EQ(file.SetValue(section, key, "v"), !c.refused);
         ASSERT_TRUE(file.Save());
-        const CHmIniFile again(path);
-        if (c.refused) {
-            EXPECT_FALSE(again.Sections().contains(section));
-            EXPECT_FALSE(again.Sections().contains("APPDATA/Injected"));
-        } else {
-            EXPECT_EQ(again.Value(section, key), QString("v"));
-        }
+        if (c.refused)
+            EXPECT_EQ(Read(path), before);
+        else
+            EXPECT_EQ(CHmIniFile(path).Value(section, key), QString("v"));
     }
     EXPECT_EQ(CHmIniFile(path).Keys("APPDATA/Tools"), QStringList({"Width", "", "two words", "a;b[c]"}));
 }

@@ -535,11 +535,14 @@ TEST(ShapeFont, TextsOfCharactersOfManyLinesKeepBoundedOutlines)
     const uint16_t face = CHmTextShape::FaceOfFile(writeFont(folder, "calls.shx", shapesFile(callingShapes())));
     ASSERT_NE(face, 0);
 
-    // A thousand characters of far too many lines: a thousand boxes.
+    // A thousand characters of far too many lines (cut where the pen has
+    // moved as far as a shape may): a thousand boxes side by side.
     const QPainterPath calls = CHmTextShape::Outline(QString(1000, QLatin1Char('A')), face);
+    const double advance = CHmTextShape::Advance(QStringLiteral("A"), face);
+    EXPECT_GT(advance, 1.0);
     EXPECT_EQ(calls.elementCount(), 5 * 1000);
-    expectBox(calls.boundingRect(), 0.4, -0.4, 1000 * 1.2, 0.4, 1e-6);
-    EXPECT_DOUBLE_EQ(CHmTextShape::Advance(QString(1000, QLatin1Char('A')), face), 1000 * 1.2);
+    expectBox(calls.boundingRect(), 0.4, -0.4, 999 * advance + 1.2, 0.4, 1e-6);
+    EXPECT_NEAR(CHmTextShape::Advance(QString(1000, QLatin1Char('A')), face), 1000 * advance, 1e-6);
     // The plain character keeps its strokes.
     const QPainterPath ell = CHmTextShape::Outline(QStringLiteral("L"), face);
     EXPECT_EQ(ell.elementCount(), 3);
