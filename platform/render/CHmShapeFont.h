@@ -38,9 +38,9 @@ public:
     static constexpr int kMostPositions = 16;
     // Codes a shape (its subshapes included) may take before it is cut.
     static constexpr int kMostSteps = 20000;
-    // Moves of the pen a shape may make before it is cut, and so the most
-    // lines it can draw.
-    static constexpr int kMostMoves = 200000;
+    // Moves of the pen a shape may make before it is cut (far more than a
+    // character drawn by hand makes), and so the most lines it can draw.
+    static constexpr int kMostMoves = 50000;
 
     // The font the bytes hold; null where they are not a compiled shape
     // font of a kind this reads.

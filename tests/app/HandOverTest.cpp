@@ -1,6 +1,7 @@
 #include "AppTestSupport.h"
 #include "NamedPipe.h"
 #include "TestEnvironment.h"
+#include "app/CHmBatchRun.h"
 #include "app/CHmSingleApplication.h"
 
 #include <gtest/gtest.h>
@@ -312,6 +313,8 @@ TEST(HandOver, EveryNameArrivesExactlyAndWhatIsNoDrawingIsOnlyReported)
 
 // A named pipe named at start, as the drawing or as the script, is refused
 // and the start goes on; the process ends as asked, without waiting on it.
+// A batch run whose script could not be read has failed, quitting once
+// started or not.
 TEST(HandOver, APipeNamedAtStartIsRefusedAndTheStartGoesOn)
 {
     const QString pipe = OrlixTest::MakeNamedPipe(QStringLiteral("start-pipe"), QStringLiteral("pipe.scr"));
@@ -321,11 +324,12 @@ TEST(HandOver, APipeNamedAtStartIsRefusedAndTheStartGoesOn)
         QStringList arguments;
         // Told on standard error; a script's refusal goes to the command line.
         const char* told;
+        int exitCode;
     };
     const Start starts[] = {
-        {{pipe}, "not a regular file"},
-        {{QStringLiteral("-b"), pipe}, nullptr},
-        {{QStringLiteral("-b"), QStringLiteral("/dev/zero")}, nullptr},
+        {{pipe}, "not a regular file", 0},
+        {{QStringLiteral("-b"), pipe}, nullptr, CHmBatchRun::kExitScriptFailed},
+        {{QStringLiteral("-b"), QStringLiteral("/dev/zero")}, nullptr, CHmBatchRun::kExitScriptFailed},
     };
     const QString runtime = RuntimeFolder("runtime-start-pipe");
     for (const Start& start : starts) {
@@ -340,7 +344,7 @@ TEST(HandOver, APipeNamedAtStartIsRefusedAndTheStartGoesOn)
             partner.open(QIODevice::WriteOnly);
             continue;
         }
-        EXPECT_EQ(alone.Process().exitCode(), 0) << alone.Errors().toStdString();
+        EXPECT_EQ(alone.Process().exitCode(), start.exitCode) << alone.Errors().toStdString();
         if (start.told) {
             EXPECT_TRUE(alone.Errors().contains(QLatin1String(start.told))) << alone.Errors().toStdString();
         }

@@ -10,18 +10,8 @@ whole. Judged by what the program printed and by the files."""
 import os
 
 from test_addon_files import answer, show
+from test_lisp_environment_and_units import run_lines as run
 from test_user_files import data_folder, describe, own_device
-
-BATCH_BOUND = 90
-
-
-def run(orlix, lines):
-    script = orlix.work / "env.scr"
-    script.write_text("".join(line + "\n" for line in lines + ["_EXIT"]))
-    result = orlix.run_batch("-b", script, timeout=BATCH_BOUND)
-    out = result.stdout.decode("utf-8", "replace")
-    assert result.returncode == 0, out[-3000:] + result.stderr.decode("utf-8", "replace")
-    return out
 
 
 def environment_file(orlix):

@@ -107,6 +107,19 @@ class Mask:
         self.offset = box[:2]
 
 
+def open_and_judge_boxes(orlix, path, window, what):
+    """Starts the program limited, opens the drawing zoomed to the window
+    and checks that the first five characters of the text at the origin
+    are boxes; returns the program, the screenshot and its scale."""
+    process = start_limited(orlix)
+    shot, at = open_zoomed(orlix, path, window, path.stem + ".png", started=True)
+    assert orlix.running(), "the program ended:\n" + orlix.output()[-3000:]
+    mask = Mask(shot, (int(at.x(-5)), int(at.y(10)), int(at.x(65)), int(at.y(-10)) + 1))
+    for k in range(5):
+        boxed(mask, at, (12 * k, 0), "character %d of %s" % (k + 1, what))
+    return process, shot, at
+
+
 def judge_session(orlix, process, font_name):
     out = orlix.output()
     assert orlix.running(), "the program ended:\n" + out[-3000:]
@@ -124,12 +137,7 @@ def test_a_text_of_a_thousand_characters_of_200000_lines_each_is_drawn_as_boxes(
                       {ord("B"): CIRCLE, ord("C"): CIRCLES, ord("A"): CALLS, ord("L"): ELL}, "calls")
     path = drawing(orlix.work / "calls.dxf", "calls.shx", [("A" * 1000, 0, 0), ("LL", 0, -30)])
     assert font.stat().st_size < 2048
-    process = start_limited(orlix)
-    shot, at = open_zoomed(orlix, path, ((-10, -45), (70, 20)), "calls.png", started=True)
-    assert orlix.running(), "the program ended:\n" + orlix.output()[-3000:]
-    mask = Mask(shot, (int(at.x(-5)), int(at.y(10)), int(at.x(65)), int(at.y(-10)) + 1))
-    for k in range(5):
-        boxed(mask, at, (12 * k, 0), "character %d of the long text" % (k + 1))
+    process, shot, at = open_and_judge_boxes(orlix, path, ((-10, -45), (70, 20)), "the long text")
     # The font's plain characters keep their strokes: L's upright and foot
     # inked, no box round them.
     ell = Mask(shot, (int(at.x(-3)), int(at.y(-17)), int(at.x(25)), int(at.y(-33)) + 1))
@@ -144,12 +152,7 @@ def test_a_font_all_of_whose_characters_are_such_opens_and_draws_boxes(orlix):
     shapes.update({ord("B"): CIRCLE, ord("C"): CIRCLES})
     shape_font(orlix.work / "every.shx", shapes, "every")
     path = drawing(orlix.work / "every.dxf", "every.shx", [("HELLO", 0, 0)])
-    process = start_limited(orlix)
-    shot, at = open_zoomed(orlix, path, ((-10, -20), (70, 20)), "every.png", started=True)
-    assert orlix.running(), "the program ended:\n" + orlix.output()[-3000:]
-    mask = Mask(shot, (int(at.x(-5)), int(at.y(10)), int(at.x(65)), int(at.y(-10)) + 1))
-    for k in range(5):
-        boxed(mask, at, (12 * k, 0), "character %d of HELLO" % (k + 1))
+    process, _, _ = open_and_judge_boxes(orlix, path, ((-10, -20), (70, 20)), "HELLO")
     judge_session(orlix, process, "every.shx")
 
 

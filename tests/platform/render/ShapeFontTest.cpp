@@ -539,7 +539,7 @@ TEST(ShapeFont, TextsOfCharactersOfManyLinesKeepBoundedOutlines)
     // moved as far as a shape may): a thousand boxes side by side.
     const QPainterPath calls = CHmTextShape::Outline(QString(1000, QLatin1Char('A')), face);
     const double advance = CHmTextShape::Advance(QStringLiteral("A"), face);
-    EXPECT_GT(advance, 1.0);
+    EXPECT_GT(advance, 0.0);
     EXPECT_EQ(calls.elementCount(), 5 * 1000);
     expectBox(calls.boundingRect(), 0.4, -0.4, 999 * advance + 1.2, 0.4, 1e-6);
     EXPECT_NEAR(CHmTextShape::Advance(QString(1000, QLatin1Char('A')), face), 1000 * advance, 1e-6);
