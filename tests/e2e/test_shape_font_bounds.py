@@ -31,9 +31,10 @@ ABOVE = 10
 CIRCLE = [1, 10, 4, 0x00, 0]
 # C: a hundred circles.
 CIRCLES = [7, ord("B")] * 100 + [0]
-# A character 12 along, then a hundred times C: some 20 000 steps and far
-# more lines than any character drawn by hand, all within the box from
-# (4, -4) to (12, 4).
+# A character 12 along, then a hundred times C: some 20 000 steps, 320 000
+# moves of the pen and far more lines than any character drawn by hand (it
+# is cut where the pen has moved as far as a shape may), all within the box
+# from (4, -4) to (12, 4).
 CALLS = [2, 8, 12, 0, 1] + [7, ord("C")] * 100 + [0]
 BOX = (4, -4, 12, 4)
 # L: a line down its left side and along its foot, 12 along.
@@ -86,19 +87,20 @@ def resident_peak(process):
     raise AssertionError("no VmHWM for the program")
 
 
-def boxed(mask, at, origin, what):
-    """The character at the origin (drawing units) is the box round its
-    lines: each corner of BOX inked, its middle, where no box line goes,
-    clear (the circles it is made of would leave the corners clear)."""
-    left, bottom, right, top = (origin[0] + BOX[0], origin[1] + BOX[1], origin[0] + BOX[2], origin[1] + BOX[3])
+def boxed(mask, at, what):
+    """The text's first character, at the origin, is the box round its
+    lines: the box's left corners inked, where its circles never come, and
+    nothing left of the box. (The characters after it stand where the pen
+    stopped, within the box.)"""
+    left, bottom, top = BOX[0], BOX[1], BOX[3]
 
     def inked(x, y, reach=2):
         column, row = int(round(at.x(x) - mask.offset[0])), int(round(at.y(y) - mask.offset[1]))
         return mask.pixels[max(0, row - reach):row + reach + 1, max(0, column - reach):column + reach + 1].any()
 
-    corners = [(x, y) for x in (left, right) for y in (bottom, top)]
-    assert all(inked(x, y) for x, y in corners), "%s: its box's corners are not all inked" % what
-    assert not inked((left + right) / 2, (bottom + top) / 2, 1), "%s: ink inside its box" % what
+    assert inked(left, bottom) and inked(left, top), "%s: its box's corners are not inked" % what
+    assert inked(left, 0), "%s: its box's side is not inked" % what
+    assert not inked(left - 2, 0, 1), "%s: ink left of its box" % what
 
 
 class Mask:
@@ -109,14 +111,12 @@ class Mask:
 
 def open_and_judge_boxes(orlix, path, window, what):
     """Starts the program limited, opens the drawing zoomed to the window
-    and checks that the first five characters of the text at the origin
-    are boxes; returns the program, the screenshot and its scale."""
+    and checks that the text at the origin is drawn as boxes; returns the
+    program, the screenshot and its scale."""
     process = start_limited(orlix)
     shot, at = open_zoomed(orlix, path, window, path.stem + ".png", started=True)
     assert orlix.running(), "the program ended:\n" + orlix.output()[-3000:]
-    mask = Mask(shot, (int(at.x(-5)), int(at.y(10)), int(at.x(65)), int(at.y(-10)) + 1))
-    for k in range(5):
-        boxed(mask, at, (12 * k, 0), "character %d of %s" % (k + 1, what))
+    boxed(Mask(shot, (int(at.x(-5)), int(at.y(10)), int(at.x(65)), int(at.y(-10)) + 1)), at, what)
     return process, shot, at
 
 
