@@ -19,6 +19,11 @@ bool StringToReal(const QString& text, double& value)
     return true;
 }
 
+bool StringToLength(const QString& text, double& value)
+{
+    return StringToReal(text, value) || CHmPropertyUnits().ParseLength(text, value);
+}
+
 bool StringToInt(const QString& text, int& value)
 {
     bool ok = false;
@@ -63,7 +68,7 @@ bool StringToPoint(const QString& given, const OdGePoint3d& reference, OdGePoint
     if (angleAt >= 0) {
         double distance = 0.0;
         double angle = 0.0;
-        if (!StringToReal(text.left(angleAt), distance))
+        if (!StringToLength(text.left(angleAt), distance))
             return false;
         const QString angleText = text.mid(angleAt + 1);
         if (!(units ? CHmPropertyUnits::ParseDirection(units, angleText, angle) : StringToAngle(angleText, angle)))
@@ -76,7 +81,7 @@ bool StringToPoint(const QString& given, const OdGePoint3d& reference, OdGePoint
         return false;
     double values[3] = {0.0, 0.0, 0.0};
     for (int i = 0; i < int(parts.size()); ++i)
-        if (!StringToReal(parts[i], values[i]))
+        if (!StringToLength(parts[i], values[i]))
             return false;
     point = OdGePoint3d(base.x + values[0], base.y + values[1], base.z + values[2]);
     return true;

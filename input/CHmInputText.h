@@ -3,6 +3,7 @@
 // The typed values of input requests, read and written in the drawing's
 // decimal units (C locale, angles in degrees unless marked).
 //
+// Lengths (coordinates and distances) also in feet and inches.
 // Points: "x,y" and "x,y,z" absolute; "@dx,dy[,dz]" relative to a
 // reference point; "d<a" polar from the origin and "@d<a" polar from the
 // reference; "@" alone is the reference itself. Angles: a number of degrees,
@@ -17,6 +18,9 @@ class OdDbDatabase;
 namespace HmInputText {
 
 bool StringToReal(const QString& text, double& value);
+// A length: a number, or feet and inches ("2'6\"", "2'-6 1/2\"", "3-1/2"),
+// the forms the drawing's engineering and architectural units write.
+bool StringToLength(const QString& text, double& value);
 bool StringToInt(const QString& text, int& value);
 // Radians.
 bool StringToAngle(const QString& text, double& radians);

@@ -101,7 +101,7 @@ int CHmUserIOImpl::GetPointLoop(bool acceptRelease, const QString& prompt, const
             m_lastInputText = text;
             if (HmInputText::StringToPoint(text, LastPointOfDrawing(), point, Database())) {
                 havePoint = true;
-            } else if (HmInputText::StringToReal(text, distance)) {
+            } else if (HmInputText::StringToLength(text, distance)) {
                 haveDistance = true;
             } else if ((code = AnswerForText(text, defaultPoint != nullptr)) != 0) {
                 if (code == kNormal)
@@ -304,7 +304,7 @@ int CHmUserIOImpl::DistanceLoop(const QString& prompt, const double* defaultValu
             m_lastInputText = text;
             if (HmInputText::StringToPoint(text, phase2 ? base : LastPointOfDrawing(), point, Database()))
                 havePoint = true;
-            else if (HmInputText::StringToReal(text, value))
+            else if (HmInputText::StringToLength(text, value))
                 haveNumber = true;
             else if ((code = AnswerForText(text, defaultValue != nullptr)) != 0) {
                 if (code == kNormal)
@@ -528,7 +528,7 @@ int CHmUserIOImpl::AngleLoop(bool orientation, const QString& prompt, const doub
                 return finish(angle, false);
             if ((!phase2 || givenBase) && (units.ParseAngle(text, angle) || HmInputText::StringToAngle(text, angle)))
                 return finish(angle, true);
-            if (phase2 && HmInputText::StringToReal(text, distance))
+            if (phase2 && HmInputText::StringToLength(text, distance))
                 return finish(direction(base, AlongRubberLine(base, GetRubberLinePoint(), distance)), false);
             if ((code = AnswerForText(text, defaultValue != nullptr)) != 0) {
                 if (code == kNormal)

@@ -201,7 +201,10 @@ CHmString CHmExpressionParser::ExtractToken(CHmString& text, bool whiteSpaceIgno
         const bool lisp = !lispIgnored && size > 0 && all.at(0) == QLatin1Char('(');
         for (; at < size; ++at) {
             const QChar ch = all.at(at);
-            if (ch == QLatin1Char('"') && !doubleQuotesIgnored) {
+            // A quote opens a quoted text where the token begins (or a
+            // string inside a LISP expression); further in, unless it closes
+            // one, it is an inch or second mark: 1'6", 12d34'56".
+            if (ch == QLatin1Char('"') && !doubleQuotesIgnored && (quoted || lisp || at == 0)) {
                 quoted = !quoted;
                 continue;
             }

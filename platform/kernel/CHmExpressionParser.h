@@ -10,6 +10,10 @@
 //   taken with it. So "LINE " issues LINE with nothing left over, "LINE  "
 //   issues LINE and then an empty token (Enter), and a text that begins with a
 //   blank or a line break gives an empty token (Enter) first.
+// - A double quote opens a quoted text only where a token begins ("a b" is
+//   one token); later in a token it is an ordinary character, the inch or
+//   second mark of 1'6" and 12d34'56". Inside a LISP expression every double
+//   quote opens or closes one of its strings.
 // - With white space ignored only a line break ends a token. With double
 //   quotes ignored a quote is an ordinary character. With LISP ignored a "("
 //   opens nothing.

@@ -70,6 +70,41 @@ TEST(ExtractToken, CutsAtBlanksAndLineBreaksOutsideQuotesAndLisp)
     }
 }
 
+// A double quote opens a quoted text where a token begins; inside a token it
+// is the inch or second mark of a typed value, which a blank or a line break
+// ends like any other. A quote that opens and never closes keeps the token
+// open, as does one in a LISP string.
+TEST(ExtractToken, AQuoteOpensAQuotedTextOnlyWhereATokenBegins)
+{
+    struct Case
+    {
+        const char* text;
+        bool whiteSpaceIgnored;
+        const char* token;
+        const char* rest;
+    } cases[] = {
+        {"12d34'56\"\n", false, "12d34'56\"", ""},
+        {"12d34'56\" next", false, "12d34'56\"", "next"},
+        {"1'6\" 0,0", false, "1'6\"", "0,0"},
+        {"1'6\",2' x", false, "1'6\",2'", "x"},
+        {"@1'6\"<45\n", false, "@1'6\"<45", ""},
+        {"\"a b\" c", false, "\"a b\"", "c"},
+        {"\"a b\"c d", false, "\"a b\"c", "d"},
+        {"\"open still\n", false, "\"open still\n", ""},
+        {"(princ \"a) b\") next", false, "(princ \"a) b\")", "next"},
+        {"a 5\" long\nnext", true, "a 5\" long", "next"},
+    };
+    for (const Case& c : cases) {
+        CHmString text(c.text);
+        const CHmString token = CHmExpressionParser::ExtractToken(text, c.whiteSpaceIgnored, true, false, true, false);
+        EXPECT_EQ(token.qstring(), QString::fromUtf8(c.token)) << c.text;
+        EXPECT_EQ(text.qstring(), QString::fromUtf8(c.rest)) << c.text;
+    }
+    // With double quotes ignored a leading quote opens nothing either.
+    CHmString text("\"a b\"");
+    EXPECT_EQ(CHmExpressionParser::ExtractToken(text, false, true, true, true, false).qstring(), QStringLiteral("\"a"));
+}
+
 // A parser that only reads: its tokens come out through GetToken.
 class ReadingParser : public CHmExpressionParser
 {
