@@ -5,6 +5,7 @@
 #include "kernel/CHmCommandToken.h"
 #include "kernel/CHmUtils.h"
 #include "properties/CHmPropertyUnits.h"
+#include "properties/HmColorNames.h"
 
 void CHmCommandsHistoryImpl::Append(std::vector<CHmString>& list, const CHmString& text)
 {
@@ -151,10 +152,16 @@ bool CHmCommandsHistoryImpl::InputText(CHmString& text, const OdResBuf* item, in
 {
     if (!item)
         return false;
+    // The value given, not the units' rounded display of it: Enter on the
+    // recalled text gives the prompt that value again.
     if (item->restype() == OdResBuf::kRtAngle && (kind == kAngleInput || kind == kOrientationInput)) {
         const double value = item->getDouble();
         const double typed = kind == kOrientationInput ? CHmPropertyUnits::AngleOfDirection(database, value) : value;
-        text = CHmString(CHmPropertyUnits::FromDatabase(database).FormatAngle(typed));
+        text = CHmString(CHmPropertyUnits::FromDatabase(database).FormatAngleExactly(typed));
+        return true;
+    }
+    if (kind == kColorInput && item->valueKind() == OdResBuf::kInt32) {
+        text = CHmString(HmColorText(OdInt16(item->getInt32())));
         return true;
     }
     return CHmUtils::ConvertToString(text, item);

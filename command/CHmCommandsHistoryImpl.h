@@ -69,10 +69,12 @@ public:
     // The recalled point to mark; null when none is.
     const OdGePoint3d* GetRecalledPoint() const { return m_marked ? &m_markedPoint : nullptr; }
     const std::vector<OdResBufPtr>& GetInputs(int kind) const;
-    // A recalled value as the user types it at a prompt of the kind: angles
-    // in the drawing's angle units (an orientation measured from ANGBASE in
-    // ANGDIR's direction, as typed), everything else in its plain text
-    // form. False for a value without one.
+    // A recalled value as the user types it at a prompt of the kind, whole
+    // (the prompt reads it back as the same value, whatever the display
+    // precision): angles in the drawing's angle units (an orientation
+    // measured from ANGBASE in ANGDIR's direction, as typed), colours by the
+    // names the colour prompt reads (BYLAYER, red, 9), everything else in its
+    // plain text form. False for a value without one.
     static bool InputText(CHmString& text, const OdResBuf* item, int kind, const OdDbDatabase* database);
     // Every value recorded, of whatever kind, oldest first.
     const std::vector<OdResBufPtr>& GetInputHistory() const { return m_inputOrder; }

@@ -34,6 +34,25 @@ std::vector<CHmExpressionParser*> CHmExecutionContextImpl::QueuedParsers(CHmDocu
     return queued;
 }
 
+CHmExpressionParser* CHmExecutionContextImpl::RunningParser(CHmDocument* document)
+{
+    auto* context = dynamic_cast<CHmExecutionContextImpl*>(CHmExecutionContext::GetActiveHmExecutionContext());
+    if (!context)
+        return nullptr;
+    for (CHmExpressionParser* parser : context->GetParsers())
+        if (parser->GetHmDocument() == document)
+            return parser;
+    return nullptr;
+}
+
+CHmExpressionParser* CHmExecutionContextImpl::ParameterParser(CHmDocument* document)
+{
+    CHmExpressionParser* newest = RunningParser(document);
+    while (newest && newest->GetNextParser())
+        newest = newest->GetNextParser();
+    return newest;
+}
+
 bool CHmExecutionContextImpl::WaitsInFollowingContext(CHmDocument* document) const
 {
     CHmCommandContextImpl* commands = CHmCommandContextImpl::Of(document);

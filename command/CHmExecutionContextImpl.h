@@ -23,6 +23,13 @@ public:
     // takes from them: the newest first, each one's chained parsers after
     // its own. Parsers with nothing left are left out.
     static std::vector<CHmExpressionParser*> QueuedParsers(CHmDocument* document);
+    // The newest parser of the active context that runs in the document;
+    // null when none does.
+    static CHmExpressionParser* RunningParser(CHmDocument* document);
+    // Where the document's input comes from now: its running parser, or the
+    // parser last chained behind that one (what the user typed at a prompt
+    // of a command the running parser started).
+    static CHmExpressionParser* ParameterParser(CHmDocument* document);
 
 private:
     // Whether a command of the document waits in a context that follows

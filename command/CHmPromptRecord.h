@@ -5,6 +5,11 @@
 // with 5100 and joins that history and the command-history recorder's open
 // entry; any other end (cancel, keyword, Enter, error) ends it without a
 // value. Every user-input object of a document records its requests so.
+//
+// Nothing is recorded while the document's input comes from a parser with
+// history disabled (a drawing's open request, which may carry its
+// password), nor for a request that is part of another one (kPartOfRequest:
+// the text a colour is asked by).
 
 #include "drawing/OdResBuf.h"
 #include "drawing/OdString.h"
@@ -15,6 +20,10 @@ class CHmDocument;
 class CHmPromptRecord
 {
 public:
+    enum
+    {
+        kPartOfRequest = -1
+    };
     CHmPromptRecord(CHmDocument* document, int kind, const OdString& keywords);
     ~CHmPromptRecord();
     CHmPromptRecord(const CHmPromptRecord&) = delete;
@@ -31,6 +40,7 @@ public:
 private:
     void Took(const OdResBuf* item);
 
-    CHmCommandsHistoryImpl* m_history;
+    CHmCommandsHistoryImpl* m_history = nullptr;
+    bool m_recorded = true;
     bool m_done = false;
 };

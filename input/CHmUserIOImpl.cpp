@@ -32,6 +32,7 @@
 
 #include <QCoreApplication>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <QWidget>
 
 #include <algorithm>
@@ -448,21 +449,12 @@ void CHmUserIOImpl::SetSelectedIds(const OdDbObjectIdArray& ids)
 
 CHmExpressionParser* CHmUserIOImpl::GetRunningParser() const
 {
-    auto* context = dynamic_cast<CHmExecutionContextImpl*>(CHmExecutionContext::GetActiveHmExecutionContext());
-    if (!context)
-        return nullptr;
-    for (CHmExpressionParser* parser : context->GetParsers())
-        if (parser->GetHmDocument() == m_document)
-            return parser;
-    return nullptr;
+    return CHmExecutionContextImpl::RunningParser(m_document);
 }
 
 CHmExpressionParser* CHmUserIOImpl::GetParameterParser() const
 {
-    CHmExpressionParser* newest = GetRunningParser();
-    while (newest && newest->GetNextParser())
-        newest = newest->GetNextParser();
-    return newest;
+    return CHmExecutionContextImpl::ParameterParser(m_document);
 }
 
 bool CHmUserIOImpl::TakeQueuedToken(OdResBufPtr& token, CHmExpressionParser*& source, bool lineText)
@@ -1005,7 +997,13 @@ double CHmUserIOImpl::getReal(const OdString& prompt, int options, double defaul
 OdString CHmUserIOImpl::getString(const OdString& prompt, int options, const OdString& defaultValue,
                                   const OdString& keywords, OdEdInputTracker* tracker)
 {
-    CHmPromptRecord record(m_document, CHmCommandsHistoryImpl::kStringInput, keywords);
+    // Taken at once: a request nested in this one (a transparent command's)
+    // is a prompt of its own again.
+    const bool partOfColor = m_colorRequest;
+    const QScopedValueRollback<bool> taken(m_colorRequest, false);
+    CHmPromptRecord record(m_document, partOfColor ? int(CHmPromptRecord::kPartOfRequest)
+                                                   : int(CHmCommandsHistoryImpl::kStringInput),
+                           keywords);
     const CHmKeywordArray array = EnterKeywords(*this, keywords, 0);
     QString value;
     // Arbitrary text (a text's contents, a file name) keeps its blanks.
@@ -1073,12 +1071,14 @@ std::shared_ptr<OdCmColor> CHmUserIOImpl::getCmColor(const OdString& prompt, int
     // keeps the default (by layer without one) unless empty answers are
     // refused.
     const bool keepOnEnter = (options & OdEd::kInpRefuseEmpty) == 0;
+    CHmPromptRecord record(m_document, CHmCommandsHistoryImpl::kColorInput, keywords);
     auto color = std::make_shared<OdCmColor>();
     if (defaultValue)
         *color = *defaultValue;
     else
         color->setColorIndex(256);
     try {
+        const QScopedValueRollback<bool> asking(m_colorRequest, true);
         HmGetColor(*this, *color, prompt, true, true, keepOnEnter, keywords);
     } catch (const OdEdCancel&) {
         throw;
@@ -1089,7 +1089,7 @@ std::shared_ptr<OdCmColor> CHmUserIOImpl::getCmColor(const OdString& prompt, int
     } catch (const OdError&) {
         throw OdError(OdString(u"error in getCmColor()"));
     }
-    return color;
+    return record.Done(color, OdResBuf::newRb(OdResBuf::kRtInt32, OdInt32(color->colorIndex())));
 }
 
 OdString CHmUserIOImpl::getFilePath(const OdString& prompt, int options, const OdString& dialogCaption,

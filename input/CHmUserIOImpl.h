@@ -516,6 +516,9 @@ private:
     // The next distance request is a scale factor's: its listeners hear of
     // a scale factor, not of a distance.
     bool m_scaleFactorRequest = false;
+    // A colour is being asked: the text request it is asked by is part of
+    // the colour request, not a string prompt of the input histories.
+    bool m_colorRequest = false;
     // Of the last queued token: it came from the user, and its parser
     // suppressed system output.
     bool m_lastFromUser = false;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -72,6 +73,26 @@ bool Inches(QString text, double& value)
         return true;
     }
     return Number(text, value);
+}
+
+// Degrees, minutes and seconds as AUPREC (precision) shows them: whole
+// degrees (0), minutes (1, 2), seconds with precision - 3 places (3 and
+// more). Rounded once, in the smallest field shown, so that a carry reaches
+// the larger fields: 45 degrees never reads 44d59'60".
+QString DegreesMinutesSeconds(double degrees, int precision)
+{
+    const long long perSecond = precision >= 3 ? std::llround(std::pow(10.0, precision - 3)) : 1;
+    const long long perDegree = precision >= 3 ? 3600 * perSecond : precision >= 1 ? 60 : 1;
+    const long long units = std::llround(std::abs(degrees) * double(perDegree));
+    const long long d = units / perDegree;
+    const long long minutes = precision >= 3 ? units / (60 * perSecond) % 60 : units % perDegree;
+    const double seconds = precision >= 3 ? double(units % (60 * perSecond)) / double(perSecond) : 0.0;
+    QString text = QStringLiteral("%1d").arg(d);
+    if (precision >= 1)
+        text += QStringLiteral("%1'").arg(minutes);
+    if (precision >= 3)
+        text += QStringLiteral("%1\"").arg(Fixed(seconds, precision - 3));
+    return degrees < 0 && units != 0 ? QStringLiteral("-") + text : text;
 }
 
 } // namespace
@@ -144,23 +165,8 @@ QString CHmPropertyUnits::FormatAngle(double radians) const
 {
     const double degrees = radians * 180.0 / M_PI;
     switch (m_aunits) {
-    case 1: {
-        // Rounded once, in the smallest field shown (whole degrees, minutes,
-        // or seconds to AUPREC-3 decimals), so that a carry reaches the
-        // larger fields: 45 degrees never reads 44d59'60".
-        const long long perSecond = m_auprec >= 3 ? std::llround(std::pow(10.0, m_auprec - 3)) : 1;
-        const long long perDegree = m_auprec >= 3 ? 3600 * perSecond : m_auprec >= 1 ? 60 : 1;
-        const long long units = std::llround(std::abs(degrees) * double(perDegree));
-        const long long d = units / perDegree;
-        const long long minutes = m_auprec >= 3 ? units / (60 * perSecond) % 60 : units % perDegree;
-        const double seconds = m_auprec >= 3 ? double(units % (60 * perSecond)) / double(perSecond) : 0.0;
-        QString text = QStringLiteral("%1d").arg(d);
-        if (m_auprec >= 1)
-            text += QStringLiteral("%1'").arg(minutes);
-        if (m_auprec >= 3)
-            text += QStringLiteral("%1\"").arg(Fixed(seconds, m_auprec - 3));
-        return degrees < 0 && units != 0 ? QStringLiteral("-") + text : text;
-    }
+    case 1:
+        return DegreesMinutesSeconds(degrees, m_auprec);
     case 2:
         return Fixed(radians * 200.0 / M_PI, m_auprec) + QLatin1Char('g');
     case 3:
@@ -168,6 +174,40 @@ QString CHmPropertyUnits::FormatAngle(double radians) const
     default:
         return Fixed(degrees, m_auprec);
     }
+}
+
+QString CHmPropertyUnits::FormatAngleExactly(double radians) const
+{
+    // The first text that reads back exactly, else the one that comes
+    // nearest. A double needs at most 17 significant digits: 15 places of
+    // seconds or 17 of a number of degrees are past every angle's.
+    QString nearest;
+    double miss = std::numeric_limits<double>::infinity();
+    const auto readsBack = [&](const QString& text) {
+        double back = 0.0;
+        if (!ParseAngle(text, back))
+            return false;
+        if (std::abs(back - radians) < miss) {
+            miss = std::abs(back - radians);
+            nearest = text;
+        }
+        return back == radians;
+    };
+    if (m_aunits == 1) {
+        // The fields shown first (degrees, then minutes, then seconds),
+        // then places of seconds.
+        for (int precision = m_auprec <= 0 ? 0 : m_auprec <= 2 ? 1 : 3; precision <= 15;
+             precision = precision == 1 ? 3 : precision + 1)
+            if (const QString text = DegreesMinutesSeconds(radians * 180.0 / M_PI, precision); readsBack(text))
+                return text;
+    } else {
+        const double number = m_aunits == 2 ? radians * 200.0 / M_PI : m_aunits == 3 ? radians : radians * 180.0 / M_PI;
+        const QString unit = m_aunits == 2 ? QStringLiteral("g") : m_aunits == 3 ? QStringLiteral("r") : QString();
+        for (int places = 0; places <= 17; ++places)
+            if (const QString text = QString::number(number, 'f', places) + unit; readsBack(text))
+                return text;
+    }
+    return nearest.isEmpty() ? FormatAngle(radians) : nearest;
 }
 
 bool CHmPropertyUnits::ParseDirection(const OdDbDatabase* database, const QString& text, double& radians)

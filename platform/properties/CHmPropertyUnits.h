@@ -20,6 +20,13 @@ public:
 
     QString FormatLength(double value) const;
     QString FormatAngle(double radians) const;
+    // The angle as a text in these units that ParseAngle reads back as the
+    // very same value, not rounded to AUPREC: degrees, grads and radians with
+    // as few decimals as that takes; degrees/minutes/seconds with the fields
+    // AUPREC shows and as many more as it takes. An angle no text in these
+    // units reads back as exactly (one given in other units, or by points)
+    // gets the text that comes nearest, within a unit in the last place.
+    QString FormatAngleExactly(double radians) const;
     QString FormatReal(double value) const;
     // False for a text that is not a length (or angle, or number); value is
     // then left alone.

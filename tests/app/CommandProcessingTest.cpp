@@ -815,6 +815,30 @@ TEST_F(CommandProcessing, UpAtAKeywordPromptOffersOnlyThatPromptsKeywords)
     history->EndInput(-5002, nullptr);
 }
 
+// A request whose input comes from a parser with history disabled (a
+// drawing's open request, which may carry its password) leaves every
+// history as it was: neither the command nor the values given reach them.
+TEST_F(CommandProcessing, InputFromAParserWithHistoryDisabledIsNotRecorded)
+{
+    CHmCommandsHistoryImpl* history = HistoryOf(document);
+    Type("CIRCLE 1,1 2\n");
+    const std::vector<CHmString> commands = history->GetCommands();
+    const size_t points = history->GetInputs(CHmCommandsHistoryImpl::kPointInput).size();
+    const size_t distances = history->GetInputs(CHmCommandsHistoryImpl::kDistanceInput).size();
+    CHmSystemServices::CHmExpressionParserData options;
+    options.disableHistory = true;
+    OdResBufPtr result;
+    ExecuteCommandList(result, true, document, &options, OdResBuf::kRtText, u"LINE 5,5 7,7 \nCIRCLE 9,9 3\n",
+                       OdResBuf::kRtNone);
+    ASSERT_EQ(Entities<OdDbLine>().size(), 1u) << Output().toStdString();
+    EXPECT_EQ(history->GetCommands(), commands);
+    EXPECT_EQ(history->GetInputs(CHmCommandsHistoryImpl::kPointInput).size(), points);
+    EXPECT_EQ(history->GetInputs(CHmCommandsHistoryImpl::kDistanceInput).size(), distances);
+    // The same typed with history: recorded.
+    Type("LINE 5,5 7,7 \n");
+    EXPECT_EQ(history->GetInputs(CHmCommandsHistoryImpl::kPointInput).size(), points + 2);
+}
+
 TEST_F(CommandProcessing, TheRecorderKeepsCommandsWithTheirInputAndNestedOnes)
 {
     ClearHistoryRecorders();

@@ -1,11 +1,16 @@
 """Up at a point prompt recalls the last point given at a point prompt,
 marks it in the view until the prompt ends, and Enter takes it. Judged by
 the mark's pixels, found where a red frame drawn by another program puts
-the point, and by the saved drawing."""
+the point, and by the saved drawing. A colour prompt recalls colours, not
+the text typed at another prompt. What a drawing's open request answers
+for it (its name, its password) is no input of the user's: Up does not
+bring it back."""
 
 import ezdxf
 
-from orlix_e2e import ScenarioError
+from orlix_e2e import ScenarioError, start_served
+from test_addon_files import answer
+from test_lisp_drawing import start_live
 
 # The mark's colour and the frame's.
 MARK = (255, 64, 255)
@@ -68,3 +73,64 @@ def test_up_at_a_point_prompt_recalls_the_last_point_and_marks_it_until_the_prom
     lines = [(tuple(l.dxf.start)[:2], tuple(l.dxf.end)[:2]) for l in ezdxf.readfile(saved).modelspace().query("LINE")
              if l.dxf.color != 1]
     assert sorted(lines) == [((20, 30), (70, 30)), ((70, 30), (90, 90))], lines
+
+
+def test_up_at_a_colour_prompt_recalls_the_colour_given_not_a_text(orlix):
+    drawing = orlix.work / "colours.dxf"
+    doc = ezdxf.new("R2010")
+    doc.modelspace().add_line((0, 0), (40, 0))
+    doc.saveas(drawing)
+    start_live(orlix, drawing)
+    for typed in ("CHPROP", "_L", "", "_C", "3", ""):
+        orlix.command(typed)
+    orlix.wait_idle()
+    for typed in ("TEXT", "50,50", "2", "0", "hello"):
+        orlix.command(typed)
+    orlix.wait_idle()
+    for typed in ("CHPROP", "_L", "", "_C"):
+        orlix.command(typed)
+    orlix.wait_idle()
+    orlix.key("Up")
+    orlix.wait_idle()
+    orlix.key("Return")
+    orlix.wait_idle()
+    orlix.key("Return")
+    orlix.wait_idle()
+    assert "Invalid color." not in orlix.output(), orlix.output()[-2000:]
+    saved = orlix.save_as("colours-saved.dxf")
+    msp = ezdxf.readfile(saved).modelspace()
+    assert [e.dxf.color for e in msp.query("LINE")] == [3]
+    assert [(t.dxf.text, t.dxf.color) for t in msp.query("TEXT")] == [("hello", 3)]
+
+
+def test_a_drawings_password_given_to_open_it_is_not_recalled_at_its_prompts(orlix):
+    """Another program opens a drawing with a password; the user's first
+    string and integer prompts in it recall nothing of the open request."""
+    drawing = orlix.work / "locked.dxf"
+    ezdxf.new("R2010").saveas(drawing)
+    script = orlix.work / "live.scr"
+    script.write_text('(prin1 (strcat "LIVE" "-START"))\n')
+    client = start_served(orlix, "-b", script)
+    orlix.wait_for(lambda: "LIVE-START" in orlix.output(), "the start script to run")
+    documents = client.get("/Application", "Documents")
+    client.call(documents, "Open", str(drawing), False, "s3cret")
+    orlix.wait_title(r"locked\.dxf")
+    orlix.focus(orlix.main_window)
+    orlix.wait_idle()
+    orlix.command('(setq s (getstring T "S: "))')
+    orlix.wait_idle()
+    orlix.key("Up", "Up", "Up", "Up")
+    orlix.wait_idle()
+    orlix.key("Return")
+    orlix.wait_idle()
+    orlix.command('(setq i (getint "I: "))')
+    orlix.wait_idle()
+    orlix.key("Up", "Up")
+    orlix.wait_idle()
+    orlix.key("Return")
+    orlix.wait_idle()
+    orlix.command('(prin1 (list "RECALLED" s i))')
+    orlix.wait_for(lambda: '("RECALLED" ' in orlix.output(), "what the prompts took")
+    assert answer(orlix.output(), "RECALLED") == '"" nil', orlix.output()[-2000:]
+    assert "s3cret" not in orlix.output()
+

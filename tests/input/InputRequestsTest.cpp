@@ -6,6 +6,7 @@
 
 #include "command/CHmCommandsHistoryImpl.h"
 #include "document/CHmDocumentImpl.h"
+#include "drawing/OdCmColor.h"
 #include "drawing/OdEdCommandStack.h"
 #include "drawing/OdError.h"
 #include "input/CHmInputText.h"
@@ -232,8 +233,9 @@ TEST_F(InputRequests, OrientationsAndAnglesKeepInputHistoriesOfTheirOwn)
 }
 
 // Up gives back an angle as the user types it: in the drawing's angle
-// units, an orientation measured from ANGBASE in ANGDIR's direction. Typed
-// back at the same request, the text reads as the value it was.
+// units, an orientation measured from ANGBASE in ANGDIR's direction, not
+// rounded to AUPREC. Typed back at the same request, the text reads as the
+// value it was.
 TEST_F(InputRequests, RecalledAnglesAreTypedInTheDrawingsUnitsAndReadBackAsTheSameAngle)
 {
     struct Case
@@ -245,8 +247,8 @@ TEST_F(InputRequests, RecalledAnglesAreTypedInTheDrawingsUnitsAndReadBackAsTheSa
         const char* angleText; // 30 degrees as recalled at an angle request
     };
     const Case cases[] = {
-        {0, 4, 0.0, 0, "30.0000"},      {2, 4, 0.0, 0, "33.3333g"}, {3, 4, 0.0, 0, "0.5236r"},
-        {0, 4, M_PI / 2, 1, "30.0000"}, {1, 0, M_PI / 4, 0, "30d"},  {0, 0, 0.0, 0, "30"},
+        {0, 4, 0.0, 0, "30"},      {2, 4, 0.0, 0, "33.33333333333333g"}, {3, 4, 0.0, 0, "0.5235987755982988r"},
+        {0, 4, M_PI / 2, 1, "30"}, {1, 0, M_PI / 4, 0, "30d"},            {0, 0, 0.0, 0, "30"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.aunits * 10 + c.angdir);
@@ -272,14 +274,101 @@ TEST_F(InputRequests, RecalledAnglesAreTypedInTheDrawingsUnitsAndReadBackAsTheSa
                                         QString(), nullptr);
             },
             {typedAngle.constData(), typedOrientation.constData()});
-        EXPECT_NEAR(angle, M_PI / 6.0, 1e-4);
-        EXPECT_NEAR(orientation, M_PI / 6.0, 1e-4);
+        EXPECT_NEAR(angle, M_PI / 6.0, 1e-15);
+        EXPECT_NEAR(orientation, M_PI / 6.0, 1e-15);
     }
     // Other values keep their plain text form.
     CHmString text;
     const OdResBufPtr distance = OdResBuf::newRb(OdResBuf::kRtDouble, 2.5);
     ASSERT_TRUE(CHmCommandsHistoryImpl::InputText(text, distance.get(), CHmCommandsHistoryImpl::kDistanceInput, Db()));
     EXPECT_EQ(text.qstring(), QStringLiteral("2.5"));
+    EXPECT_EQ(stuck, 0);
+}
+
+// What the user typed comes back from the history as a text that the same
+// request reads as the very value it was, whatever the display precision:
+// angles (12.345 at two places, a DMS angle ending in its seconds mark),
+// orientations, distances in feet and inches, scale factors and reals.
+TEST_F(InputRequests, RecalledValuesReadBackAsTheValuesTyped)
+{
+    Db()->setSysVar(OdString(u"AUPREC"), OdResBuf::newRb(OdResBuf::kRtInt16, OdInt16(2)).get());
+    Db()->setSysVar(OdString(u"LUPREC"), OdResBuf::newRb(OdResBuf::kRtInt16, OdInt16(2)).get());
+    auto* history = dynamic_cast<CHmCommandsHistoryImpl*>(CHmDocumentImpl::From(document)->GetCommandsHistory());
+    ASSERT_NE(history, nullptr);
+    const OdGePoint3d origin;
+    using Ask = std::function<double(OdDbUserIO&)>;
+    const struct
+    {
+        int aunits;
+        int kind;
+        const char* typed;
+        const char* recalled;
+        Ask ask;
+    } cases[] = {
+        {0, CHmCommandsHistoryImpl::kAngleInput, "12.345", "12.345",
+         [](OdDbUserIO& in) { return in.getAngle(OdString(u"A: "), 0, 0.0, OdString(), nullptr); }},
+        {1, CHmCommandsHistoryImpl::kAngleInput, "12d34'56\"", "12d34'56\"",
+         [](OdDbUserIO& in) { return in.getAngle(OdString(u"A: "), 0, 0.0, OdString(), nullptr); }},
+        {0, CHmCommandsHistoryImpl::kOrientationInput, "12.345", "12.345",
+         [this](OdDbUserIO&) {
+             double value = 0.0;
+             io->GetOrientationInput(QStringLiteral("O: "), nullptr, nullptr, value, nullptr, QString(), nullptr);
+             return value;
+         }},
+        {0, CHmCommandsHistoryImpl::kDistanceInput, "1'6-1/2\"", "18.5",
+         [](OdDbUserIO& in) { return in.getDist(OdString(u"D: "), 0, 0.0, OdString(), nullptr); }},
+        {0, CHmCommandsHistoryImpl::kScaleInput, "0.123456789", "0.123456789",
+         [this, &origin](OdDbUserIO&) {
+             return io->getScaleFactorFrom(origin, OdString(u"S: "), 0, 0.0, OdString(), nullptr);
+         }},
+        {0, CHmCommandsHistoryImpl::kRealInput, "3.14159265358979", "3.14159265358979",
+         [](OdDbUserIO& in) { return in.getReal(OdString(u"R: "), 0, 0.0, OdString(), nullptr); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Db()->setSysVar(OdString(u"AUNITS"), OdResBuf::newRb(OdResBuf::kRtInt16, OdInt16(c.aunits)).get());
+        double given = 0.0;
+        Run([&](OdDbUserIO& input) { given = c.ask(input); }, {c.typed});
+        const auto& values = history->GetInputs(c.kind);
+        ASSERT_FALSE(values.empty());
+        CHmString text;
+        ASSERT_TRUE(CHmCommandsHistoryImpl::InputText(text, values.back().get(), c.kind, Db()));
+        EXPECT_EQ(text.qstring(), QString::fromUtf8(c.recalled));
+        const QByteArray recalled = text.qstring().toUtf8();
+        double again = -1.0;
+        Run([&](OdDbUserIO& input) { again = c.ask(input); }, {recalled.constData()});
+        EXPECT_EQ(again, given);
+    }
+    EXPECT_EQ(stuck, 0);
+}
+
+// The colour request is a colour prompt of the histories, not the string
+// prompt it is asked through: it records the colour's index, and Up there
+// recalls colours only, by the names the prompt reads.
+TEST_F(InputRequests, TheColourRequestKeepsAColourHistoryOfItsOwn)
+{
+    auto* history = dynamic_cast<CHmCommandsHistoryImpl*>(CHmDocumentImpl::From(document)->GetCommandsHistory());
+    ASSERT_NE(history, nullptr);
+    QString text;
+    std::shared_ptr<OdCmColor> color;
+    Run([&](OdDbUserIO& input) {
+            text = input.getString(OdString(u"Text: "), 0, OdString(), OdString(), nullptr).qString();
+            color = input.getCmColor(OdString(u"Color: "), OdEd::kInpRefuseEmpty, nullptr, OdString(), nullptr);
+        },
+        {"hello", "nocolour", "3"});
+    ASSERT_TRUE(color);
+    EXPECT_EQ(color->colorIndex(), 3);
+    const auto& strings = history->GetInputs(CHmCommandsHistoryImpl::kStringInput);
+    ASSERT_EQ(strings.size(), 1u);
+    EXPECT_EQ(strings[0]->getString().qString(), QStringLiteral("hello"));
+    const auto& colours = history->GetInputs(CHmCommandsHistoryImpl::kColorInput);
+    ASSERT_EQ(colours.size(), 1u);
+    EXPECT_EQ(colours[0]->restype(), OdResBuf::kRtInt32);
+    EXPECT_EQ(colours[0]->getInt32(), 3);
+    CHmString shown;
+    const OdResBufPtr byLayer = OdResBuf::newRb(OdResBuf::kRtInt32, OdInt32(256));
+    ASSERT_TRUE(CHmCommandsHistoryImpl::InputText(shown, byLayer.get(), CHmCommandsHistoryImpl::kColorInput, Db()));
+    EXPECT_EQ(shown.qstring(), QStringLiteral("BYLAYER"));
     EXPECT_EQ(stuck, 0);
 }
 

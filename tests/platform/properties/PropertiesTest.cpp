@@ -216,6 +216,48 @@ TEST(PropertyUnits, ReadingLengthsAndAngles)
     EXPECT_EQ(CHmPropertyUnits(2, 4, 3, 3).FormatAngle(1.0), QStringLiteral("1.000r"));
 }
 
+// An angle given as text comes back as a text in the same units that reads
+// as the very same value: no rounding to AUPREC, the display's fields for
+// degrees/minutes/seconds, and no more places than the value needs.
+TEST(PropertyUnits, AnglesWrittenExactlyReadBackAsTheSameValue)
+{
+    const struct
+    {
+        int aunits;
+        int auprec;
+        const char* typed;
+        const char* written;
+    } cases[] = {
+        {0, 2, "12.345", "12.345"},         {0, 0, "30", "30"},
+        {0, 8, "0.1", "0.1"},               {4, 2, "12.345", "12.345"},
+        {1, 4, "12d34'56\"", "12d34'56\""}, {1, 8, "12d34'56.789\"", "12d34'56.789\""},
+        {1, 0, "12d34'56\"", "12d34'56\""}, {1, 0, "12.5", "12d30'"},
+        {1, 2, "45", "45d0'"},              {2, 2, "33.3333", "33.3333g"},
+        {3, 2, "0.12345", "0.12345r"},      {0, 2, "359.99999999", "359.99999999"},
+    };
+    for (const auto& c : cases) {
+        const CHmPropertyUnits units(2, 4, c.aunits, c.auprec);
+        double typed = 0.0;
+        ASSERT_TRUE(units.ParseAngle(QString::fromUtf8(c.typed), typed)) << c.typed;
+        const QString written = units.FormatAngleExactly(typed);
+        EXPECT_EQ(written, QString::fromUtf8(c.written)) << c.typed << " in " << c.aunits;
+        double back = 0.0;
+        ASSERT_TRUE(units.ParseAngle(written, back)) << written.toStdString();
+        EXPECT_EQ(back, typed) << c.typed << " in " << c.aunits;
+    }
+    // An angle given in other units, or by two points, reads back as near as
+    // these units can write it, in them.
+    for (int aunits = 0; aunits <= 4; ++aunits)
+        for (const double angle : {M_PI / 6, 0.3, std::atan2(2.0, 3.0), 2 * M_PI - 1e-9}) {
+            const CHmPropertyUnits units(2, 4, aunits, 0);
+            const QString written = units.FormatAngleExactly(angle);
+            double back = 0.0;
+            ASSERT_TRUE(units.ParseAngle(written, back)) << written.toStdString();
+            EXPECT_NEAR(back, angle, 4e-16 * 2 * M_PI) << written.toStdString();
+            EXPECT_EQ(aunits == 3, written.endsWith(QLatin1Char('r'))) << written.toStdString();
+        }
+}
+
 TEST(PropertyUnits, TakenFromTheDrawing)
 {
     Drawing d;
