@@ -112,16 +112,18 @@ void CHmCommandsHistoryImpl::AppendInput(int kind, const OdResBuf* value)
     if (!value || kind < 0 || kind >= kInputKinds || kind == 5)
         return;
     InputHistory& history = m_inputs[size_t(kind)];
-    if (history.items.empty() || !SameItem(history.items.back().get(), value)) {
-        OdResBufPtr copy = OdResBuf::newRb(value->restype());
-        copy->copyFrom(value);
-        copy->setNext(nullptr);
-        history.items.push_back(copy);
-        // A command typed at a prompt is kept in both kinds, once here.
-        if (m_inputOrder.empty() || !SameItem(m_inputOrder.back().get(), value))
-            m_inputOrder.push_back(copy);
-        ++m_changes;
-    }
+    // The newest again changes nothing, the recall position neither: a real
+    // number recalled and taken leaves the next recall going on from there.
+    if (!history.items.empty() && SameItem(history.items.back().get(), value))
+        return;
+    OdResBufPtr copy = OdResBuf::newRb(value->restype());
+    copy->copyFrom(value);
+    copy->setNext(nullptr);
+    history.items.push_back(copy);
+    // A command typed at a prompt is kept in both kinds, once here.
+    if (m_inputOrder.empty() || !SameItem(m_inputOrder.back().get(), value))
+        m_inputOrder.push_back(copy);
+    ++m_changes;
     history.recall = history.items.size();
 }
 
@@ -186,6 +188,22 @@ OdResBufPtr CHmCommandsHistoryImpl::RecallPrevious(bool showPoint, bool hasDatab
 OdResBufPtr CHmCommandsHistoryImpl::RecallNext(bool showPoint, bool hasDatabase)
 {
     return Marked(Step(false, hasDatabase), showPoint);
+}
+
+std::vector<OdResBufPtr> CHmCommandsHistoryImpl::RecentInputs(int count, bool hasDatabase)
+{
+    std::vector<OdResBufPtr> recent;
+    const int kind = m_kind < 0 ? kCommandInput : m_kind;
+    InputHistory& history = m_inputs[size_t(kind)];
+    const size_t position = history.recall;
+    const bool marked = m_marked;
+    history.recall = history.items.size();
+    for (int i = 0; i < count; ++i)
+        if (OdResBufPtr item = Step(true, hasDatabase))
+            recent.push_back(item);
+    history.recall = position;
+    m_marked = marked;
+    return recent;
 }
 
 OdResBufPtr CHmCommandsHistoryImpl::Marked(const OdResBufPtr& answer, bool showPoint)

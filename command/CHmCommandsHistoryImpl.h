@@ -66,6 +66,12 @@ public:
     // clears the mark.
     OdResBufPtr RecallPrevious(bool showPoint, bool hasDatabase = true);
     OdResBufPtr RecallNext(bool showPoint, bool hasDatabase = true);
+    // What the Recent Input menu offers: the answers of count steps back
+    // from the newest, as Up gives them at the prompt in progress (at a
+    // keyword prompt only its keywords, by its local names); the oldest may
+    // come more than once. The recall position and the mark stay as they
+    // were: opening the menu recalls nothing.
+    std::vector<OdResBufPtr> RecentInputs(int count, bool hasDatabase = true);
     // The recalled point to mark; null when none is.
     const OdGePoint3d* GetRecalledPoint() const { return m_marked ? &m_markedPoint : nullptr; }
     const std::vector<OdResBufPtr>& GetInputs(int kind) const;

@@ -815,6 +815,83 @@ TEST_F(CommandProcessing, UpAtAKeywordPromptOffersOnlyThatPromptsKeywords)
     history->EndInput(-5002, nullptr);
 }
 
+// A value equal to the newest one is not stored again and leaves the recall
+// position where it is: a real number recalled and taken has the next real
+// prompt go on from there; other kinds start from the newest at every prompt.
+TEST_F(CommandProcessing, TheNewestValueTakenAgainLeavesTheRecallWhereItWas)
+{
+    CHmCommandsHistoryImpl* history = HistoryOf(document);
+    auto give = [&](int kind, double value) {
+        history->BeginInput(kind);
+        OdResBufPtr item = OdResBuf::newRb(OdResBuf::kRtDouble, value);
+        history->EndInput(5100, item.get());
+    };
+    for (const int kind : {int(CHmCommandsHistoryImpl::kRealInput), int(CHmCommandsHistoryImpl::kDistanceInput)}) {
+        SCOPED_TRACE(kind);
+        for (double value : {1.0, 2.0, 3.0})
+            give(kind, value);
+        history->BeginInput(kind);
+        EXPECT_DOUBLE_EQ(history->RecallPrevious(true)->getDouble(), 3.0);
+        OdResBufPtr taken = OdResBuf::newRb(OdResBuf::kRtDouble, 3.0);
+        history->EndInput(5100, taken.get());
+        EXPECT_EQ(history->GetInputs(kind).size(), 3u);
+        history->BeginInput(kind);
+        EXPECT_DOUBLE_EQ(history->RecallPrevious(true)->getDouble(),
+                         kind == CHmCommandsHistoryImpl::kRealInput ? 2.0 : 3.0);
+        history->EndInput(-5002, nullptr);
+    }
+    // A value that is not the newest is stored, and the position goes to it.
+    history->BeginInput(CHmCommandsHistoryImpl::kRealInput);
+    EXPECT_DOUBLE_EQ(history->RecallPrevious(true)->getDouble(), 1.0);
+    OdResBufPtr older = OdResBuf::newRb(OdResBuf::kRtDouble, 1.0);
+    history->EndInput(5100, older.get());
+    history->BeginInput(CHmCommandsHistoryImpl::kRealInput);
+    EXPECT_DOUBLE_EQ(history->RecallPrevious(true)->getDouble(), 1.0);
+    EXPECT_DOUBLE_EQ(history->RecallPrevious(true)->getDouble(), 3.0);
+    history->EndInput(-5002, nullptr);
+}
+
+// The Recent Input menu offers what Up would recall at the prompt, newest
+// first, and opening it recalls nothing: Up afterwards starts at the newest
+// and no point is marked.
+TEST_F(CommandProcessing, RecentInputIsWhatUpWouldRecallAndMovesNothing)
+{
+    CHmCommandsHistoryImpl* history = HistoryOf(document);
+    for (const char16_t* keyword : {u"_Close", u"_Gamma", u"_Undo", u"_Gamma"}) {
+        history->BeginInput(CHmCommandsHistoryImpl::kKeywordInput);
+        OdResBufPtr item = OdResBuf::newRb(OdResBuf::kRtString, OdString(keyword));
+        history->EndInput(5100, item.get());
+    }
+    history->BeginInput(CHmCommandsHistoryImpl::kKeywordInput, OdString(u"Schliessen Zurueck _Close Undo"));
+    std::vector<QString> offered;
+    for (const OdResBufPtr& item : history->RecentInputs(10))
+        offered.push_back(item->getString().qString());
+    ASSERT_FALSE(offered.empty());
+    EXPECT_EQ(offered[0], QStringLiteral("Zurueck"));
+    for (const QString& text : offered)
+        EXPECT_TRUE(text == QLatin1String("Zurueck") || text == QLatin1String("Schliessen")) << text.toStdString();
+    EXPECT_EQ(history->RecallPrevious(true)->getString().qString(), QStringLiteral("Zurueck"));
+    history->EndInput(-5002, nullptr);
+
+    for (double x : {1.0, 2.0}) {
+        history->BeginInput(CHmCommandsHistoryImpl::kPointInput);
+        OdResBufPtr item = OdResBuf::newRb(OdResBuf::kRtPoint3d, OdGePoint3d(x, 0, 0));
+        history->EndInput(5100, item.get());
+    }
+    history->BeginInput(CHmCommandsHistoryImpl::kPointInput);
+    EXPECT_EQ(history->RecallPrevious(true)->getPoint3d(), OdGePoint3d(2, 0, 0));
+    const std::vector<OdResBufPtr> points = history->RecentInputs(3);
+    ASSERT_EQ(points.size(), 3u);
+    EXPECT_EQ(points[0]->getPoint3d(), OdGePoint3d(2, 0, 0));
+    EXPECT_EQ(points[1]->getPoint3d(), OdGePoint3d(1, 0, 0));
+    EXPECT_EQ(points[2]->getPoint3d(), OdGePoint3d(1, 0, 0));
+    ASSERT_NE(history->GetRecalledPoint(), nullptr);
+    EXPECT_EQ(*history->GetRecalledPoint(), OdGePoint3d(2, 0, 0));
+    EXPECT_EQ(history->RecallPrevious(true)->getPoint3d(), OdGePoint3d(1, 0, 0));
+    EXPECT_TRUE(history->RecentInputs(3, false).empty());
+    history->EndInput(-5002, nullptr);
+}
+
 // A request whose input comes from a parser with history disabled (a
 // drawing's open request, which may carry its password) leaves every
 // history as it was: neither the command nor the values given reach them.

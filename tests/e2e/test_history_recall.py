@@ -2,7 +2,9 @@
 marks it in the view until the prompt ends, and Enter takes it. Judged by
 the mark's pixels, found where a red frame drawn by another program puts
 the point, and by the saved drawing. A colour prompt recalls colours, not
-the text typed at another prompt. What a drawing's open request answers
+the text typed at another prompt. A real-number request goes on from the
+value recalled and taken at the one before; a distance request starts from
+the newest again. What a drawing's open request answers
 for it (its name, its password) is no input of the user's: Up does not
 bring it back."""
 
@@ -134,3 +136,27 @@ def test_a_drawings_password_given_to_open_it_is_not_recalled_at_its_prompts(orl
     assert answer(orlix.output(), "RECALLED") == '"" nil', orlix.output()[-2000:]
     assert "s3cret" not in orlix.output()
 
+
+def test_up_at_a_real_request_goes_on_from_the_value_taken_at_the_request_before(orlix):
+    """Three reals and two distances typed; then at each kind two requests
+    answered by Up and Enter: the second real request recalls the real
+    before the one taken, the second distance request the newest again."""
+    drawing = orlix.work / "reals.dxf"
+    ezdxf.new("R2010").saveas(drawing)
+    start_live(orlix, drawing)
+    for function, values in (("getreal", ("1.5", "2.5", "3.5")), ("getdist", ("1.5", "2.5"))):
+        for value in values:
+            orlix.command('(%s "Value: ")' % function)
+            orlix.wait_idle()
+            orlix.command(value)
+            orlix.wait_idle()
+    for name, function in (("r1", "getreal"), ("r2", "getreal"), ("d1", "getdist"), ("d2", "getdist")):
+        orlix.command('(setq %s (%s "Again: "))' % (name, function))
+        orlix.wait_idle()
+        orlix.key("Up")
+        orlix.wait_idle()
+        orlix.key("Return")
+        orlix.wait_idle()
+    orlix.command('(prin1 (list "RECALLED" r1 r2 d1 d2))')
+    orlix.wait_for(lambda: '("RECALLED" ' in orlix.output(), "what the requests took")
+    assert answer(orlix.output(), "RECALLED").split() == ["3.5", "2.5", "2.5", "2.5"], orlix.output()[-2000:]

@@ -1,8 +1,9 @@
 """The right-click menu of a prompt answers it as the user would by typing:
 a keyword picked from it, or a value from its "Recent Input", goes onto the
 command line and is entered. What the user had typed before gives way to the
-pick instead of running into it. Judged by the circles the saved drawing
-holds."""
+pick instead of running into it. At a keyword prompt "Recent Input" offers
+only the keywords that prompt takes, by its own names. Judged by the
+circles and colours the saved drawing holds."""
 
 import ezdxf
 
@@ -84,3 +85,31 @@ def test_enter_from_the_menu_takes_the_typed_value_off_the_command_line(orlix):
     orlix.wait_idle()
     saved = orlix.save_as("entered.dxf")
     assert circles_of(saved) == [(0.0, 3.0), (20.0, 2.0)], circles_of(saved)
+
+
+def test_recent_input_at_a_keyword_prompt_offers_only_that_prompts_keywords(orlix):
+    """A keyword another prompt took (LISP's Gamma) is newer than CHPROP's
+    Color: at CHPROP's property prompt the menu's recent input is Color."""
+    drawing = orlix.work / "keywords.dxf"
+    doc = ezdxf.new("R2010")
+    doc.modelspace().add_circle((0, 0), 3)
+    doc.saveas(drawing)
+    orlix.start(drawing)
+    orlix.focus(orlix.main_window)
+    for typed in ("CHPROP", "ALL", "", "_C", "1", ""):
+        orlix.command(typed)
+    orlix.wait_idle()
+    orlix.command('(initget "Gamma Delta")(getkword "Pick [Gamma/Delta]: ")')
+    orlix.wait_idle()
+    orlix.command("Gamma")
+    orlix.wait_idle()
+    for typed in ("CHPROP", "ALL", ""):
+        orlix.command(typed)
+    orlix.wait_idle()
+    # The menu: Enter, Cancel, Recent Input (its newest entry first).
+    pick_from_prompt_menu(orlix, "Down", "Down", "Down", "Right", "Return")
+    orlix.command("5")
+    orlix.key("Return")
+    orlix.wait_idle()
+    saved = orlix.save_as("keywords-saved.dxf")
+    assert [c.dxf.color for c in ezdxf.readfile(str(saved)).modelspace().query("CIRCLE")] == [5]

@@ -180,16 +180,19 @@ void CHmCommandLine::Recall(bool previous)
     if (!history)
         return;
     // The history of the waiting prompt's kind (the command prompt's when
-    // none waits); without a drawing the position moves, the text stays.
-    const OdResBufPtr item = previous ? history->RecallPrevious(true) : history->RecallNext(true);
+    // none waits); without a drawing nothing is recalled and the position
+    // stays.
+    const bool hasDatabase = document->GetDatabase() != nullptr;
+    const OdResBufPtr item =
+        previous ? history->RecallPrevious(true, hasDatabase) : history->RecallNext(true, hasDatabase);
     // A recalled point is marked in the view until the prompt ends.
     if (!m_recalledPoint)
         m_recalledPoint = std::make_unique<CHmRecalledPointMark>();
     m_recalledPoint->Show(document, history->GetRecalledPoint());
     CHmString recalled;
-    // With nothing to recall in that direction the typed text stays.
-    // A value comes back as it is typed: an angle in the drawing's units.
-    if (item.isNull() || !document->GetDatabase()
+    // With nothing to recall in that direction the typed text stays. A
+    // value comes back as it is typed, whole: an angle in the drawing's units.
+    if (item.isNull()
         || !CHmCommandsHistoryImpl::InputText(recalled, item.get(), history->GetCurrentInputKind(),
                                               document->GetDatabase()))
         return;

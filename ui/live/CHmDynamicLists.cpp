@@ -158,12 +158,12 @@ void HmFillRecentInput(QMenu* menu, const QString& title)
         return;
     const int kind = history->GetCurrentInputKind() >= 0 ? history->GetCurrentInputKind()
                                                          : int(CHmCommandsHistoryImpl::kCommandInput);
-    const std::vector<OdResBufPtr>& inputs = history->GetInputs(kind);
+    // What Up would recall at this prompt, newest first.
+    const std::vector<OdResBufPtr> inputs = history->RecentInputs(kRecentInputCount, document->GetDatabase() != nullptr);
     QStringList texts;
-    int examined = 0;
-    for (auto at = inputs.rbegin(); at != inputs.rend() && examined < kRecentInputCount; ++at, ++examined) {
+    for (size_t examined = 0; examined < inputs.size(); ++examined) {
         CHmString text;
-        if (at->isNull() || !CHmCommandsHistoryImpl::InputText(text, at->get(), kind, document->GetDatabase()))
+        if (!CHmCommandsHistoryImpl::InputText(text, inputs[examined].get(), kind, document->GetDatabase()))
             continue;
         const QString value = text.qstring();
         if (value.isEmpty()) {
