@@ -13,6 +13,7 @@ import ezdxf
 from orlix_e2e import ScenarioError, start_served
 from test_addon_files import answer
 from test_lisp_drawing import start_live
+from test_recalled_angles import start_on_a_new_drawing
 
 # The mark's colour and the frame's.
 MARK = (255, 64, 255)
@@ -141,9 +142,7 @@ def test_up_at_a_real_request_goes_on_from_the_value_taken_at_the_request_before
     """Three reals and two distances typed; then at each kind two requests
     answered by Up and Enter: the second real request recalls the real
     before the one taken, the second distance request the newest again."""
-    drawing = orlix.work / "reals.dxf"
-    ezdxf.new("R2010").saveas(drawing)
-    start_live(orlix, drawing)
+    start_on_a_new_drawing(orlix, "reals.dxf")
     for function, values in (("getreal", ("1.5", "2.5", "3.5")), ("getdist", ("1.5", "2.5"))):
         for value in values:
             orlix.command('(%s "Value: ")' % function)

@@ -10,8 +10,8 @@ import math
 import ezdxf
 
 from test_addon_files import answer
-from test_lisp_drawing import start_live
 from test_new_user_commands import batch
+from test_recalled_angles import start_on_a_new_drawing
 
 DMS = math.radians(12 + 34 / 60 + 56 / 3600)
 
@@ -21,9 +21,7 @@ def radii(path):
 
 
 def test_typed_seconds_and_inch_marks_end_their_value_at_return_and_space(orlix):
-    drawing = orlix.work / "marks.dxf"
-    ezdxf.new("R2010").saveas(drawing)
-    start_live(orlix, drawing)
+    start_on_a_new_drawing(orlix, "marks.dxf")
     orlix.command('(setvar "AUNITS" 1)')
     orlix.command('(setq a (getangle "A: "))')
     orlix.wait_idle()

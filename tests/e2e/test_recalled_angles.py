@@ -14,6 +14,13 @@ from test_addon_files import answer
 from test_lisp_drawing import start_live
 
 
+def start_on_a_new_drawing(orlix, name):
+    """The program started live on an empty drawing that ezdxf wrote."""
+    drawing = orlix.work / name
+    ezdxf.new("R2010").saveas(drawing)
+    start_live(orlix, drawing)
+
+
 def test_up_at_an_angle_prompt_recalls_the_last_angle_in_the_drawings_units(orlix):
     drawing = orlix.work / "angles.dxf"
     ezdxf.new("R2010").saveas(drawing)
@@ -66,9 +73,7 @@ def two_texts_second_recalling_the_rotation(orlix, rotation):
 
 
 def test_up_gives_back_the_rotation_typed_not_its_display_rounded_to_two_places(orlix):
-    drawing = orlix.work / "places.dxf"
-    ezdxf.new("R2010").saveas(drawing)
-    start_live(orlix, drawing)
+    start_on_a_new_drawing(orlix, "places.dxf")
     orlix.command('(setvar "AUPREC" 2)')
     rotations = two_texts_second_recalling_the_rotation(orlix, "12.345")
     assert sorted(rotations) == ["fourth", "third"], rotations
@@ -79,9 +84,7 @@ def test_up_gives_back_the_rotation_typed_not_its_display_rounded_to_two_places(
 def test_a_dms_rotation_typed_and_recalled_ends_at_return_and_is_given_whole(orlix):
     """Degrees, minutes and seconds with four places shown: the typed angle
     ends in its seconds mark, and so does the recalled one."""
-    drawing = orlix.work / "dms.dxf"
-    ezdxf.new("R2010").saveas(drawing)
-    start_live(orlix, drawing)
+    start_on_a_new_drawing(orlix, "dms.dxf")
     orlix.command('(setvar "AUNITS" 1)')
     orlix.command('(setvar "AUPREC" 4)')
     rotations = two_texts_second_recalling_the_rotation(orlix, "12d34'56\"")
@@ -106,9 +109,7 @@ REQUESTS = [
 def test_up_at_each_kind_of_request_gives_back_the_value_typed_there(orlix):
     """Two places shown for lengths and angles: what Up recalls at the second
     request of each kind is the first one's value to the last digit."""
-    drawing = orlix.work / "kinds.dxf"
-    ezdxf.new("R2010").saveas(drawing)
-    start_live(orlix, drawing)
+    start_on_a_new_drawing(orlix, "kinds.dxf")
     orlix.command('(setvar "AUPREC" 2)')
     orlix.command('(setvar "LUPREC" 2)')
     for number, (function, typed) in enumerate(REQUESTS):
