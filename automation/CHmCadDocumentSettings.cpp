@@ -20,8 +20,10 @@
 
 namespace {
 
-// The OSMODE bit that suspends the running object snaps, keeping them.
+// The OSMODE bit that suspends the running object snaps, keeping them, and
+// the endpoint snap's bit.
 constexpr int kSnapsSuspended = 16384;
+constexpr int kEndpointSnap = 1;
 
 OdDbObjectId TableOf(OdDbDatabase& database, int table)
 {
@@ -257,6 +259,7 @@ HRESULT CHmCadDocumentDrawing::put_ActiveSpace(int32_t space)
 HRESULT CHmCadDocumentDrawing::get_ObjectSnapMode(VARIANT_BOOL* on)
 {
     return Guard([&](CHmDatabase& database) {
+        // On while running snaps act: some are set and they are not suspended.
         const int mode = SnapMode(database);
         *on = (mode & kSnapsSuspended) == 0 && (mode & ~kSnapsSuspended) != 0 ? VARIANT_TRUE : VARIANT_FALSE;
         return S_OK;
@@ -266,10 +269,14 @@ HRESULT CHmCadDocumentDrawing::get_ObjectSnapMode(VARIANT_BOOL* on)
 HRESULT CHmCadDocumentDrawing::put_ObjectSnapMode(VARIANT_BOOL on)
 {
     return Guard([&](CHmDatabase& database) {
-        // Switching off suspends the running snaps; switching on brings the
-        // same snaps back.
+        // Off suspends the running snaps, keeping them for the user's F3;
+        // on brings them back, and sets the endpoint snap when none is kept.
         const int mode = SnapMode(database);
-        const int wanted = on != VARIANT_FALSE ? mode & ~kSnapsSuspended : mode | kSnapsSuspended;
+        int wanted = mode;
+        if (on == VARIANT_FALSE)
+            wanted = (mode & ~kSnapsSuspended) == 0 ? 0 : mode | kSnapsSuspended;
+        else
+            wanted = (mode & ~kSnapsSuspended) == 0 ? kEndpointSnap : mode & ~kSnapsSuspended;
         if (wanted != mode) {
             OdResBufPtr value = OdResBuf::newRb(OdResBuf::kRtInt16, OdInt16(wanted));
             database.setSysVar(OdString("OSMODE"), value.get());

@@ -173,6 +173,31 @@ TEST_F(DocumentDrawing, ObjectSnapModeSuspendsAndKeepsTheRunningSnaps)
     EXPECT_EQ(CHmDispVariant::I2(7), Get("OSMODE"));
 }
 
+TEST_F(DocumentDrawing, ObjectSnapModeReadsBackWhatWasPut)
+{
+    CHmCadDocumentDrawing& drawing = Drawing();
+    struct Case
+    {
+        int before;
+        VARIANT_BOOL put;
+        int after;
+    };
+    // Without running snaps, on sets the endpoint snap; off keeps the snaps.
+    const Case cases[] = {
+        {0, VARIANT_TRUE, 1},          {0, VARIANT_FALSE, 0},         {1, VARIANT_FALSE, 1 | 16384},
+        {3, VARIANT_TRUE, 3},          {16384, VARIANT_TRUE, 1},      {16384 | 5, VARIANT_TRUE, 5},
+        {16384 | 5, VARIANT_FALSE, 16384 | 5},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(S_OK, drawing.SetVariable(QStringLiteral("OSMODE"), CHmDispVariant::I4(c.before)));
+        EXPECT_EQ(S_OK, drawing.put_ObjectSnapMode(c.put));
+        EXPECT_EQ(CHmDispVariant::I2(OdInt16(c.after)), Get("OSMODE")) << c.before;
+        VARIANT_BOOL on = VARIANT_FALSE;
+        EXPECT_EQ(S_OK, drawing.get_ObjectSnapMode(&on));
+        EXPECT_EQ(c.put, on) << c.before;
+    }
+}
+
 TEST_F(DocumentDrawing, LayoutAndSpaceFollowEachOther)
 {
     CHmCadDocumentDrawing& drawing = Drawing();

@@ -138,6 +138,80 @@ def test_script_sets_variables_draws_undoes_purges_saves_and_closes(orlix):
     assert orlix.wait_exit() == 0
 
 
+def test_every_current_setting_a_client_puts_reads_back(orlix):
+    client = start_served(orlix)
+    drawing = ezdxf.new("R2010")
+    # No current text style: the first read makes the standard one current.
+    drawing.header["$TEXTSTYLE"] = ""
+    drawing.styles.add("Notes", font="txt")
+    drawing.dimstyles.new("Mine")
+    drawing.linetypes.add("DASHEDX", [0.5, 0.25, -0.25])
+    path = orlix.work / "current.dxf"
+    drawing.saveas(path)
+    _, document = open_drawing(client, orlix, path)
+
+    # Running object snaps: on while some are set and not suspended. Off
+    # suspends them (bit 16384), keeping them; on brings them back, or sets
+    # the endpoint snap when none is kept.
+    snaps = [
+        # OSMODE before, put, OSMODE after, read back
+        (3, False, 16387, False),
+        (16387, True, 3, True),
+        (3, True, 3, True),
+        (0, True, 1, True),
+        (1, False, 16385, False),
+        (0, False, 0, False),
+        (16384, True, 1, True),
+    ]
+    for before, put, expected, reads in snaps:
+        client.call(document, "SetVariable", "OSMODE", before)
+        client.put(document, "ObjectSnapMode", put)
+        assert client.call(document, "GetVariable", "OSMODE") == expected, (before, put)
+        assert client.get(document, "ObjectSnapMode") is reads, (before, put)
+
+    # The text style, the linetype and the dimension style.
+    assert client.call(document, "GetVariable", "TEXTSTYLE") == ""
+    assert client.get(client.get(document, "ActiveTextStyle"), "Name") == "Standard"
+    assert client.call(document, "GetVariable", "TEXTSTYLE") == "Standard"
+    mine = client.call(client.get(document, "DimStyles"), "Item", "Mine")
+    client.put(document, "ActiveDimStyle", dbus.ObjectPath(mine))
+    notes = client.call(client.get(document, "TextStyles"), "Item", "Notes")
+    client.put(document, "ActiveTextStyle", dbus.ObjectPath(notes))
+    assert client.call(document, "GetVariable", "TEXTSTYLE") == "Notes"
+    assert client.get(client.get(document, "ActiveDimStyle"), "Name") == "Mine"
+    dashed = client.call(client.get(document, "Linetypes"), "Item", "DASHEDX")
+    client.put(document, "ActiveLinetype", dbus.ObjectPath(dashed))
+    assert client.get(client.get(document, "ActiveLinetype"), "Name") == "DASHEDX"
+    # A null object and an object of another kind are refused; the layer stays.
+    for wrong, error in ((dbus.ObjectPath("/"), E_INVALIDARG), (dbus.ObjectPath(dashed), E_FAIL)):
+        name, _ = client.error_of(client.put, document, "ActiveLayer", wrong)
+        assert name == error
+    assert client.call(document, "GetVariable", "CLAYER") == "0"
+
+    # The space: only model (1) and paper (0) are spaces.
+    name, _ = client.error_of(client.put, document, "ActiveSpace", 2)
+    assert name == E_INVALIDARG
+    assert client.call(document, "GetVariable", "TILEMODE") == 1
+    sheet = client.call(client.get(document, "Layouts"), "Item", "Layout1")
+    client.put(document, "ActiveLayout", dbus.ObjectPath(sheet))
+    assert client.get(client.get(document, "ActiveLayout"), "Name") == "Layout1"
+    assert client.get(document, "ActiveSpace") == 0
+
+    saved = ezdxf.readfile(orlix.save_as("current-saved.dxf"))
+    assert saved.header["$TEXTSTYLE"] == "Notes"
+    assert saved.header["$DIMSTYLE"] == "Mine"
+    assert saved.header["$CELTYPE"] == "DASHEDX"
+    assert saved.header["$TILEMODE"] == 0
+
+    # A closed drawing answers nothing.
+    client.call(document, "Close", False)
+    for member in ("ObjectSnapMode", "ActiveLayer", "ActiveSpace", "MSpace"):
+        name, _ = client.error_of(client.get, document, member)
+        assert name == E_FAIL, member
+    client.call("/Application", "Quit")
+    assert orlix.wait_exit() == 0
+
+
 def test_command_sent_to_the_second_drawing_runs_and_is_heard_there_only(orlix):
     client = start_served(orlix)
     first_path = drawing_by_another_program(orlix, "first.dxf")
