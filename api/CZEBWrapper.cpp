@@ -133,6 +133,19 @@ double CZEBWrapper::Elevation() const
     }
 }
 
+int CZEBWrapper::IntegerVariable(const char* name, int fallback) const
+{
+    CHmDatabase* database = GetDatabase();
+    if (!database)
+        return fallback;
+    try {
+        OdResBufPtr value = database->getSysVar(OdString(name));
+        return value.isNull() ? fallback : value->getInt32();
+    } catch (const OdError&) {
+        return fallback;
+    }
+}
+
 CHmLispEngine* CZEBWrapper::Engine() const
 {
     CHmDocumentImpl* document = CHmDocumentImpl::From(m_document);
@@ -339,20 +352,11 @@ int CZEBWrapper::CmdW(const zeb_resbufW* request)
     if (chain.isNull())
         chain = OdResBuf::newRb(OdResBuf::kRtCancel);
     CHmDatabase* database = GetDatabase();
-    int echo = 1;
-    try {
-        OdResBufPtr value = database ? database->getSysVar(OdString("CMDECHO")) : OdResBufPtr();
-        echo = value.isNull() ? 0 : value->getInt32();
-    } catch (const OdError&) {
-        echo = 1;
-    }
+    const int echo = database ? IntegerVariable("CMDECHO", 1) : 0;
     CHmSystemServices::CHmExpressionParserData options;
     options.suppressSystemOutput = options.suppressCommandOutput = options.suppressCommandNames = echo == 0;
     options.ucs = true;
     options.continuousCommand = true;
-    // A prompt waiting in the document takes the request: it is queued, not run.
-    CHmUserIO* io = m_document->GetHmUserIO();
-    const bool queued = io && io->IsInputPending();
     OdResBufPtr result;
     // Told of each command's end while it runs: one that failed or was not
     // known fails the request, whatever the items after it did.
@@ -374,24 +378,48 @@ int CZEBWrapper::CmdW(const zeb_resbufW* request)
     bool failed = false;
     {
         Running running(*this);
+        // A prompt waiting in the document takes the request: its items
+        // answer that prompt and the ones after it, and the answer is 5000
+        // at once.
         ExecuteResBufList(result, true, m_document, &options, chain.get());
         failed = m_requestFailed;
     }
+    // DEVOPTIONS bit 0 keeps the view as the request left it.
+    if (!(IntegerVariable("DEVOPTIONS", 1) & 1))
+        if (CHmDocumentImpl* own = CHmDocumentImpl::From(m_document))
+            if (CHmDisplayDevice* device = own->GetHmDisplayDevice())
+                device->Redraw();
     const int first = result.isNull() ? ZEB_RTNORM : result->restype();
     if (first == ZEB_RTCAN)
         return ZEB_RTCAN;
     if (failed || (first != ZEB_RTNORM && first != ZEB_RTNONE))
         return ZEB_RTERROR;
-    return queued ? ZEB_RTQUEUED : ZEB_RTNORM;
+    return ZEB_RTNORM;
 }
 
-int CZEBWrapper::CommandVW(int first, va_list values)
+namespace {
+
+// The request of a variable-argument list, as a wide list however its texts
+// were given; null with the error number's cause when none was built.
+zeb_resbufW* RequestOf(int first, va_list values, double elevation, bool narrow, bool& badType)
+{
+    if (!narrow)
+        return ZebLists::BuildListVW(first, values, elevation, &badType);
+    zeb_resbufA* list = ZebLists::BuildListVA(first, values, elevation, &badType);
+    zeb_resbufW* wide = list ? ZebLists::ConvertToW(list) : nullptr;
+    ZebLists::RelRbA(list);
+    return wide;
+}
+
+} // namespace
+
+int CZEBWrapper::CommandV(int first, va_list values, bool narrow)
 {
     ResetCallState();
     if (first == 0)
         return ZEB_RTNOTHING;
     bool badType = false;
-    zeb_resbufW* list = ZebLists::BuildListVW(first, values, Elevation(), &badType);
+    zeb_resbufW* list = RequestOf(first, values, Elevation(), narrow, badType);
     if (!list) {
         SetErrno(badType ? ZEB_ERRNO_BAD_TYPE : ZEB_ERRNO_NO_MEMORY);
         return badType ? ZEB_RTERROR : ZEB_RTNOMEM;

@@ -63,6 +63,9 @@ public:
     void SetErrno(int value);
     // ELEVATION of the bound drawing, 0 without one.
     double Elevation() const;
+    // A variable of integer type read through the bound drawing; the
+    // fallback without a drawing or when the name reads nothing.
+    int IntegerVariable(const char* name, int fallback) const;
 
     // ---- LISP functions and modules ----
     int DefunW(const char16_t* name, int code);
@@ -96,9 +99,12 @@ public:
 
     // ---- commands ----
     int CmdW(const zeb_resbufW* request);
-    int CommandVW(int first, va_list values);
+    int CommandVW(int first, va_list values) { return CommandV(first, values, false); }
+    int CommandVA(int first, va_list values) { return CommandV(first, values, true); }
     // A built request: run when its list marks pair up, else -5001.
     int CommandList(const zeb_resbufW* list);
+    // A request of type codes and values, its texts narrow (UTF-8) or wide.
+    int CommandV(int first, va_list values, bool narrow);
 
     // ---- database hooks ----
     int AddDatabaseHookW(ZebHookCallback callback, const char16_t* application);

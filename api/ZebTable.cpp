@@ -311,20 +311,7 @@ int Slot_CmdA(ZebApi api, const zeb_resbufA* request)
 }
 int Slot_CommandVA(ZebApi api, int first, va_list values)
 {
-    if (first == 0)
-        return Guarded(api, int(ZEB_RTERROR), [](CZEBWrapper& w) {
-            w.ResetCallState();
-            return int(ZEB_RTNOTHING);
-        });
-    zeb_resbufA* list = Slot_BuildListVA(api, first, values);
-    if (!list)
-        return ZEB_RTERROR;
-    zeb_resbufW* wide = ZebLists::ConvertToW(list);
-    ZebLists::RelRbA(list);
-    const int result =
-        Guarded(api, int(ZEB_RTERROR), [&](CZEBWrapper& w) { return wide ? w.CommandList(wide) : int(ZEB_RTNOMEM); });
-    ZebLists::RelRbW(wide);
-    return result;
+    return Guarded(api, int(ZEB_RTERROR), [&](CZEBWrapper& w) { return w.CommandVA(first, values); });
 }
 int Slot_CommandA(ZebApi api, int first, ...)
 {

@@ -5,6 +5,8 @@
 #include "kernel/CHmExpressionParser.h"
 #include "kernel/CHmScriptEngine.h"
 
+#include <algorithm>
+
 CHmCommandContextImpl::CHmCommandContextImpl(CHmDocument* document)
     : m_document(document), m_groupName(CHmCommand::GetBuiltInGroupName()),
       m_userIO(CHmTokenUserIO::createObject(document))
@@ -90,10 +92,20 @@ const CHmCommandToken* CHmCommandContextImpl::GetCommandAt(int index) const
     return index >= 0 && index < int(m_commands.size()) ? &m_commands[size_t(index)] : nullptr;
 }
 
-void CHmCommandContextImpl::PopCommand()
+int CHmCommandContextImpl::PushCommand(const CHmCommandToken& token)
 {
-    if (!m_commands.empty())
-        m_commands.pop_back();
+    m_commands.push_back(token);
+    m_entries.push_back(++m_lastEntry);
+    return m_lastEntry;
+}
+
+void CHmCommandContextImpl::PopCommand(int entry)
+{
+    const auto found = std::find(m_entries.begin(), m_entries.end(), entry);
+    if (found == m_entries.end())
+        return;
+    m_commands.erase(m_commands.begin() + (found - m_entries.begin()));
+    m_entries.erase(found);
 }
 
 CHmCommandContextImpl* CHmCommandContextImpl::Of(CHmDocument* document)

@@ -38,8 +38,12 @@ public:
     const CHmCommandToken* GetCurrentCommand() const;
     // Counted from the outermost; null when the index is not below the depth.
     const CHmCommandToken* GetCommandAt(int index) const override;
-    void PushCommand(const CHmCommandToken& token) { m_commands.push_back(token); }
-    void PopCommand();
+    // Puts the token on the stack; the entry's number, for PopCommand.
+    int PushCommand(const CHmCommandToken& token);
+    // Takes that entry off, wherever it is: a command that waits in an
+    // execution context of its own (left at a prompt by a command request)
+    // stays active while the expression that started it ends over it.
+    void PopCommand(int entry);
     int GetCounter() const { return m_counter; }
     void SetCounter(int counter) { m_counter = counter; }
 
@@ -64,6 +68,9 @@ public:
 private:
     CHmDocument* m_document;
     std::vector<CHmCommandToken> m_commands;
+    // The entry number of each token of m_commands, in the same order.
+    std::vector<int> m_entries;
+    int m_lastEntry = 0;
     CHmString m_groupName;
     bool m_repeat = false;
     bool m_repeating = false;

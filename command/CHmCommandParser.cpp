@@ -63,18 +63,19 @@ bool IsScriptRunning(CHmDocument* document)
 class PushedToken
 {
 public:
-    PushedToken(CHmCommandContextImpl* context, const CHmCommandToken& token) : m_context(context)
+    PushedToken(CHmCommandContextImpl* context, const CHmCommandToken& token)
+        : m_context(context), m_entry(context ? context->PushCommand(token) : 0)
     {
-        if (m_context)
-            m_context->PushCommand(token);
     }
     ~PushedToken() { Pop(); }
+    // The token's entry on the stack.
+    int Entry() const { return m_entry; }
     // Forgets the token: someone else took it off the stack.
     void Release() { m_context = nullptr; }
     void Pop()
     {
         if (m_context)
-            m_context->PopCommand();
+            m_context->PopCommand(m_entry);
         m_context = nullptr;
     }
     PushedToken(const PushedToken&) = delete;
@@ -82,13 +83,16 @@ public:
 
 private:
     CHmCommandContextImpl* m_context;
+    int m_entry;
 };
 
-// Sets an execution mode for the time of a call.
+// Sets an execution mode for the time of a call, then gives back the one
+// before it (a LISP expression answering a prompt leaves its command running).
 class ExecutionMode
 {
 public:
-    ExecutionMode(CHmExecutionContext* context, int mode) : m_context(context)
+    ExecutionMode(CHmExecutionContext* context, int mode)
+        : m_context(context), m_before(context ? context->GetExecutionMode() : CHmExecutionContext::kIdle)
     {
         if (m_context)
             m_context->SetExecutionMode(mode);
@@ -96,13 +100,14 @@ public:
     ~ExecutionMode()
     {
         if (m_context)
-            m_context->SetExecutionMode(CHmExecutionContext::kIdle);
+            m_context->SetExecutionMode(m_before);
     }
     ExecutionMode(const ExecutionMode&) = delete;
     ExecutionMode& operator=(const ExecutionMode&) = delete;
 
 private:
     CHmExecutionContext* m_context;
+    int m_before;
 };
 
 // Records the token in the document's history as the history wants it.
@@ -293,7 +298,7 @@ void CHmCommandParser::ProcessToken(OdResBuf* token, OdResBufPtr& result)
             }
             bool popped = false;
             if (document) {
-                RunPushedCommand(commandToken, result, popped);
+                RunPushedCommand(commandToken, pushed.Entry(), result, popped);
                 // A repeated command is already off the stack.
                 if (popped)
                     pushed.Release();
@@ -313,7 +318,7 @@ void CHmCommandParser::ProcessToken(OdResBuf* token, OdResBufPtr& result)
             services->Print(CHmString(QStringLiteral("<b>") + Tr("Specify command name") + QStringLiteral("&raquo;</b> ")));
 }
 
-void CHmCommandParser::RunPushedCommand(const CHmCommandToken& token, OdResBufPtr& result, bool& popped)
+void CHmCommandParser::RunPushedCommand(const CHmCommandToken& token, int entry, OdResBufPtr& result, bool& popped)
 {
     CHmDocument* document = GetHmDocument();
     CHmCommandContextImpl* context = CHmCommandContextImpl::Of(document);
@@ -325,7 +330,7 @@ void CHmCommandParser::RunPushedCommand(const CHmCommandToken& token, OdResBufPt
         } else if (command->globalName().qString().compare(QLatin1String("_REPEAT"), Qt::CaseInsensitive) != 0) {
             // Taken off the stack first: repetitions follow each other instead
             // of nesting, so a long repetition never meets the nesting limit.
-            context->PopCommand();
+            context->PopCommand(entry);
             popped = true;
             Repeat(*context, CHmString(command->globalName()));
         }
@@ -449,7 +454,7 @@ void CHmCommandParser::RunCommandToken(const CHmCommandToken& token, OdResBufPtr
     OdDbCommandContextPtr commandContext = OdDbCommandContext::createWith(io, database, database);
     bool unknown = false;
     {
-        ExecutionMode mode(GetExecutionContext(), CHmExecutionContext::kCommand);
+        ExecutionMode mode(RunningContext(), CHmExecutionContext::kCommand);
         try {
             if (!command)
                 command = odedFireUnknownCommand(stack.get(), token.GetCommandName().toOdString(),
@@ -534,7 +539,7 @@ void CHmCommandParser::EvaluateLispToken(const CHmString& expression, OdResBufPt
     const bool wanted = (IsLispResultWanted() || answersPrompt) && context && context->GetCommandDepth() > 1;
     if (!wanted)
         result = Item(OdResBuf::kRtNone);
-    ExecutionMode mode(GetExecutionContext(), CHmExecutionContext::kLisp);
+    ExecutionMode mode(RunningContext(), CHmExecutionContext::kLisp);
     CHmDocumentImpl* own = CHmDocumentImpl::From(document);
     if (auto* bridge = own ? dynamic_cast<CVaVUVOKernelImpl*>(own->GetLispBridge()) : nullptr) {
         AddHistoryCommandByName(expression);
@@ -559,6 +564,14 @@ void CHmCommandParser::EvaluateLispToken(const CHmString& expression, OdResBufPt
         StopScript(Tr("%1 was cancelled").arg(expression.qstring()));
         result = Item(OdResBuf::kRtNone);
     }
+}
+
+CHmExecutionContext* CHmCommandParser::RunningContext() const
+{
+    // A parser chained for a prompt has no context of its own: its tokens
+    // run in the one whose command waits there.
+    CHmExecutionContext* own = GetExecutionContext();
+    return own ? own : CHmExecutionContext::GetActiveHmExecutionContext();
 }
 
 void CHmCommandParser::StopScript(const QString& reason)

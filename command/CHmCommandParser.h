@@ -30,14 +30,17 @@ public:
 
 private:
     // Steps after the token was pushed: run it, repeat it, resume the command
-    // it interrupted. `popped` tells whether the token is off the stack.
-    void RunPushedCommand(const CHmCommandToken& token, OdResBufPtr& result, bool& popped);
+    // it interrupted. `entry` is the token's entry on the stack; `popped`
+    // tells whether the token is off the stack.
+    void RunPushedCommand(const CHmCommandToken& token, int entry, OdResBufPtr& result, bool& popped);
     // Runs the command again while the repeat flag holds, one run after the
     // other (not nested in each other).
     void Repeat(CHmCommandContextImpl& context, const CHmString& globalName);
     // What runs after a token was handled in a document.
     void RunTail(const OdEdCommand* command);
     void Echo(const CHmString& text);
+    // The execution context this parser's tokens run in.
+    CHmExecutionContext* RunningContext() const;
     // A script stops at the first command that fails: the rest of its lines
     // are dropped, and when this parser reads the script's own lines the
     // script is told at which line and why. Nothing while no script runs.

@@ -109,6 +109,12 @@ OdResBufPtr CHmCommandExecutorImpl::ExecuteResBufList(bool commandParser, CHmDoc
             return OdResBuf::newRb(OdResBuf::kRtNone);
         }
         if (CHmExpressionParser* current = active->GetCurrentParser()) {
+            // Made while a token answers the prompt (a command request of
+            // the LISP expression given there): its items answer that prompt
+            // and the ones after it before the rest of the token's request
+            // (the next lines of a script) does.
+            if (CHmExpressionParser* answering = CHmExecutionContextImpl::AnsweringParser(document))
+                parser->SetAnswersBefore(answering->GetSerial());
             current->SetNextParser(parser.release());
             CHmSystemServices* services = GetHmSystemServices();
             CHmMainFrame* frame = services ? services->GetMainFrame() : nullptr;

@@ -7,7 +7,58 @@
 #include "kernel/CHmSystemServices.h"
 #include "kernel/HmCommandExecution.h"
 
+#include <algorithm>
 #include <memory>
+
+namespace {
+
+// The parsers whose tokens answer prompts now, the innermost last.
+std::vector<CHmExpressionParser*>& Answering()
+{
+    static std::vector<CHmExpressionParser*> answering;
+    return answering;
+}
+
+// A parser's chain in the order its prompts take from it: each parser chained
+// while a token of an earlier one answered goes before that one, after those
+// put there before it.
+std::vector<CHmExpressionParser*> InAnsweringOrder(CHmExpressionParser* head)
+{
+    std::vector<CHmExpressionParser*> ordered;
+    for (CHmExpressionParser* each = head; each; each = each->GetNextParser()) {
+        const std::uint64_t before = each->GetAnswersBefore();
+        auto at = std::find_if(ordered.begin(), ordered.end(),
+                               [before](const CHmExpressionParser* p) { return before && p->GetSerial() == before; });
+        ordered.insert(at, each);
+    }
+    return ordered;
+}
+
+} // namespace
+
+CHmExecutionContextImpl::AnsweringToken::AnsweringToken(CHmExpressionParser* source) : m_source(source)
+{
+    Answering().push_back(source);
+}
+
+CHmExecutionContextImpl::AnsweringToken::~AnsweringToken()
+{
+    // Its own entry: a command's stack that stopped at a prompt (a context
+    // of its own, suspended) may leave its marks above this one.
+    std::vector<CHmExpressionParser*>& answering = Answering();
+    const auto own = std::find(answering.rbegin(), answering.rend(), m_source);
+    if (own != answering.rend())
+        answering.erase(std::next(own).base());
+}
+
+CHmExpressionParser* CHmExecutionContextImpl::AnsweringParser(CHmDocument* document)
+{
+    const std::vector<CHmExpressionParser*>& answering = Answering();
+    for (auto it = answering.rbegin(); it != answering.rend(); ++it)
+        if (*it && (*it)->GetHmDocument() == document)
+            return *it;
+    return nullptr;
+}
 
 CHmExecutionContextImpl::CHmExecutionContextImpl() = default;
 
@@ -27,7 +78,7 @@ std::vector<CHmExpressionParser*> CHmExecutionContextImpl::QueuedParsers(CHmDocu
     for (CHmExpressionParser* parser : context->GetParsers()) {
         if (parser->GetHmDocument() != document)
             continue;
-        for (CHmExpressionParser* chained = parser; chained; chained = chained->GetNextParser())
+        for (CHmExpressionParser* chained : InAnsweringOrder(parser))
             if (!chained->IsEmpty())
                 queued.push_back(chained);
     }

@@ -21,7 +21,9 @@ public:
     // The parsers of the active context that hold input for the document's
     // requests (null: requests without a document), in the order a request
     // takes from them: the newest first, each one's chained parsers after
-    // its own. Parsers with nothing left are left out.
+    // its own, except that a parser chained while a token of another one
+    // answered a prompt comes before that one. Parsers with nothing left are
+    // left out.
     static std::vector<CHmExpressionParser*> QueuedParsers(CHmDocument* document);
     // The newest parser of the active context that runs in the document;
     // null when none does.
@@ -30,6 +32,23 @@ public:
     // parser last chained behind that one (what the user typed at a prompt
     // of a command the running parser started).
     static CHmExpressionParser* ParameterParser(CHmDocument* document);
+
+    // Marks, for its life, the parser whose token answers a prompt of its
+    // document now (the innermost one of nested prompts).
+    class AnsweringToken
+    {
+    public:
+        explicit AnsweringToken(CHmExpressionParser* source);
+        ~AnsweringToken();
+        AnsweringToken(const AnsweringToken&) = delete;
+        AnsweringToken& operator=(const AnsweringToken&) = delete;
+
+    private:
+        CHmExpressionParser* m_source;
+    };
+    // The parser whose token answers a prompt of the document now; null
+    // when no token does.
+    static CHmExpressionParser* AnsweringParser(CHmDocument* document);
 
 private:
     // Whether a command of the document waits in a context that follows

@@ -144,7 +144,10 @@ OdResBufPtr CHmTokenUserIO::Next(const OdString& prompt, bool lineText)
             throw OdEdCancel();
         }
         OdResBufPtr result = OdResBuf::newRb(OdResBuf::kRtNone);
-        source->ProcessToken(token.get(), result);
+        {
+            const CHmExecutionContextImpl::AnsweringToken answering(source);
+            source->ProcessToken(token.get(), result);
+        }
         if (result.isNull())
             throw OdError(eInvalidInput);
         if (!m_fileNameWanted)

@@ -16,6 +16,7 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <QWidget>
 
 #include <algorithm>
@@ -177,9 +178,13 @@ bool CHmModalEventLoop::Handle(QObject* watched, QEvent* event)
     case kHmEventTypedInputQueued: {
         CHmDocument* target = CHmEventFilter::TargetDocument(event);
         CHmUserIOImpl* io = CHmUserIOImpl::Of(target);
-        if (!io)
+        // Input queued while this loop hands a token to its prompt (a
+        // command request of the LISP expression given there) stays queued:
+        // the prompt takes it after that token's answer.
+        if (!io || m_takingQueued)
             return false;
         OdResBufPtr result;
+        const QScopedValueRollback<bool> taking(m_takingQueued, true);
         if (io->TakeQueuedResult(result)) {
             m_result = result;
             m_taken = true;

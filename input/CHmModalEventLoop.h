@@ -56,6 +56,8 @@ private:
     bool m_acceptRelease;
     OdResBufPtr m_result;
     bool m_taken = false;
+    // While a queued token is handed to the prompt.
+    bool m_takingQueued = false;
     std::exception_ptr m_error;
     uint64_t m_serial;
     bool m_trackerMode = false;

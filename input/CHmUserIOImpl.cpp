@@ -479,7 +479,10 @@ bool CHmUserIOImpl::TakeQueuedResult(OdResBufPtr& result)
     if (!TakeQueuedToken(token, source, false))
         return false;
     result = OdResBuf::newRb(OdResBuf::kRtNone);
-    source->ProcessToken(token.get(), result);
+    {
+        const CHmExecutionContextImpl::AnsweringToken answering(source);
+        source->ProcessToken(token.get(), result);
+    }
     if (result.isNull())
         result = OdResBuf::newRb(OdResBuf::kRtNone);
     if (!m_fileNameWanted)
@@ -514,7 +517,10 @@ OdResBufPtr CHmUserIOImpl::AcquireInput(const QString& prompt, bool acceptPress,
         m_lastInUcs = false;
         if (TakeQueuedToken(token, source, ignoreWhiteSpace)) {
             OdResBufPtr processed = OdResBuf::newRb(OdResBuf::kRtNone);
-            source->ProcessToken(token.get(), processed);
+            {
+                const CHmExecutionContextImpl::AnsweringToken answering(source);
+                source->ProcessToken(token.get(), processed);
+            }
             if (processed && processed->restype() == OdResBuf::kRtError)
                 processed = OdResBuf::newRb(OdResBuf::kRtNone);
             result = processed;

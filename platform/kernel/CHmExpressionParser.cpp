@@ -55,6 +55,7 @@ namespace {
 
 CHmExpressionParser* g_staticParser = nullptr;
 CHmExecutionContext* g_activeContext = nullptr;
+std::uint64_t g_lastSerial = 0;
 
 bool IsBlank(QChar ch)
 {
@@ -86,7 +87,7 @@ bool IsEnd(const OdResBuf* item)
 } // namespace
 
 CHmExpressionParser::CHmExpressionParser(CHmDocument* document, OdResBuf* request)
-    : m_document(document), m_current(request)
+    : m_document(document), m_current(request), m_serial(++g_lastSerial)
 {
 }
 

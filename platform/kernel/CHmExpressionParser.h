@@ -30,6 +30,7 @@
 
 #include <QObject>
 
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <utility>
@@ -94,6 +95,13 @@ public:
     CHmExpressionParser* GetNextParser() const { return m_next; }
     // Hands the chained parsers over to the caller; none is left here.
     CHmExpressionParser* TakeNextParser() { return std::exchange(m_next, nullptr); }
+    // A number of its own for the life of the process (0 is none).
+    std::uint64_t GetSerial() const { return m_serial; }
+    // A parser chained while a token of another one answered a prompt (a
+    // command request of the expression that answers) is read before the
+    // rest of that one: the serial of that parser, 0 for none.
+    std::uint64_t GetAnswersBefore() const { return m_answersBefore; }
+    void SetAnswersBefore(std::uint64_t serial) { m_answersBefore = serial; }
 
     // The parser of the command being handled; may be null.
     static void SetStaticExpressionParser(CHmExpressionParser* parser);
@@ -150,6 +158,8 @@ private:
     std::shared_ptr<const CHmScriptSource> m_scriptSource;
     CHmExecutionContext* m_context = nullptr;
     CHmExpressionParser* m_next = nullptr;
+    std::uint64_t m_serial;
+    std::uint64_t m_answersBefore = 0;
 
     bool m_suppressSystemOutput = false;
     bool m_suppressCommandOutput = false;

@@ -100,6 +100,39 @@ TEST_F(LispAtPrompts, AnEntityNameAtSelectObjectsSelectsItAndThePickShowsOnlyIts
     EXPECT_EQ(stuck, 0);
 }
 
+TEST_F(LispAtPrompts, ACommandCallOfTheExpressionAnswersThePromptBeforeTheRestOfTheLine)
+{
+    // The expression's call hands over 7,7; the rest of the typed line (9,9)
+    // answers the prompt after it.
+    for (const char* answer : {"0,0", "(command \"7,7\") 9,9", ""})
+        ThenType(QString::fromUtf8(answer) + QLatin1Char('\n'));
+    Type(QStringLiteral("_LINE\n"));
+    std::vector<std::pair<OdGePoint3d, OdGePoint3d>> drawn;
+    for (const OdDbLinePtr& line : Lines())
+        if (line->objectId() != target)
+            drawn.emplace_back(line->startPoint(), line->endPoint());
+    ASSERT_EQ(drawn.size(), 2u) << Output().toStdString();
+    EXPECT_TRUE(InputTest::Near(drawn[0].first, OdGePoint3d(0, 0, 0)));
+    EXPECT_TRUE(InputTest::Near(drawn[0].second, OdGePoint3d(7, 7, 0)));
+    EXPECT_TRUE(InputTest::Near(drawn[1].second, OdGePoint3d(9, 9, 0)));
+    EXPECT_EQ(stuck, 0);
+}
+
+TEST_F(LispAtPrompts, ACommandTheCommandFunctionLeftWaitingIsActiveAfterTheExpressionEnds)
+{
+    // CIRCLE waits at its radius once the first expression has ended; the
+    // expressions after it read the variables there (answering nothing:
+    // USERI2 is 1 when CMDNAMES names CIRCLE) and 5 is the radius.
+    Type(QStringLiteral("(command \"_CIRCLE\" \"20,20\")"
+                        " (progn (setvar \"USERI2\" (if (= (getvar \"CMDNAMES\") \"CIRCLE\") 1 0)) nil)"
+                        " (progn (setvar \"USERI1\" (getvar \"CMDACTIVE\")) nil) 5\n"));
+    OdDbDatabase* db = dynamic_cast<OdDbDatabase*>(document->GetHmDatabase());
+    EXPECT_EQ(db->getSysVar(OdString(u"USERI2"))->getInt16(), 1) << Output().toStdString();
+    EXPECT_EQ(db->getSysVar(OdString(u"USERI1"))->getInt16(), 1) << Output().toStdString();
+    EXPECT_TRUE(Output().contains(QStringLiteral("Specify radius"))) << Output().toStdString();
+    EXPECT_EQ(stuck, 0);
+}
+
 TEST_F(LispAtPrompts, AwayFromAPromptTheValueIsPrinted)
 {
     Type(QStringLiteral("(+ 40 2)\n"));

@@ -21,17 +21,33 @@
  * (ZEBG-ENTITY "handle") IsEntityNameOrErased's, 1 or 0; a handle that finds
  * nothing (the entity was erased) uses the entity found last.
  * (ZEBG-ODD) runs CmdW with a LINE from 0,0 to 6,6 and on to a point given
- * in a record of a type no conversion knows, and answers its result code. */
+ * in a record of a type no conversion knows, and answers its result code.
+ *
+ * Command requests through every form, each answering nil (no answer to a
+ * prompt it is called at) and keeping its result code and ERRNO for
+ * (ZEBG-LAST): (ZEBG-POINT x y form) hands the point x,y to CommandA (form
+ * "A") or CommandW, as the request (ZEB_RT3DPOINT point, 0);
+ * (ZEBG-SEND form "text" ...) hands the texts to CommandA ("A"), CommandW
+ * ("W"), CmdA ("CA") or CmdW ("CW"); (ZEBG-EMPTY) runs CommandW whose first
+ * code is 0; (ZEBG-UNBALANCED) a LINE with a 5016 and no 5017;
+ * (ZEBG-UNKNOWN form) CommandA or CommandW with a code of no known type
+ * after "_LINE"; (ZEBG-CANCEL) CmdW with no list; (ZEBG-FLAT x1 y1 x2 y2)
+ * CmdW with a LINE between two 2-D points, and answers with the restype its
+ * own first point record has afterwards. (ZEBG-SWITCH-A "name" on) switches
+ * a command off (on 0) or on (1) through the ANSI forms: 1, 0 for -5001. */
 #include "module_calls.h"
 
 ZEB_ADDON_MODULE_VERSION
 
 enum { FN_LOOP = 1, FN_WALK, FN_CIRCLE, FN_COMMAND, FN_UNDEFINE, FN_REDEFINE, FN_NAMES, FN_MODE, FN_STEP, FN_UPDATE,
-       FN_ENTITY, FN_ODD };
+       FN_ENTITY, FN_ODD, FN_POINT, FN_SEND, FN_EMPTY, FN_UNBALANCED, FN_UNKNOWN, FN_CANCEL, FN_FLAT, FN_LAST,
+       FN_SWITCH_A };
 
 static const char* const kNames[] = {NULL, "zebg-loop", "zebg-walk", "zebg-circle", "zebg-command", "zebg-undefine",
                                      "zebg-redefine", "zebg-names", "zebg-mode", "zebg-step", "zebg-update",
-                                     "zebg-entity", "zebg-odd"};
+                                     "zebg-entity", "zebg-odd", "zebg-point", "zebg-send", "zebg-empty",
+                                     "zebg-unbalanced", "zebg-unknown", "zebg-cancel", "zebg-flat", "zebg-last",
+                                     "zebg-switch-a"};
 
 /* (0 . "LINE") (10 0 0 0) (11 7 7 0) with the last leading back to the second. */
 static struct zeb_resbufW* LoopingLine(struct zeb_resbufW** last)
@@ -190,6 +206,135 @@ static int Odd(void)
     return T->RetInt(A, result);
 }
 
+/* The result code and ERRNO of the last request, for (ZEBG-LAST). */
+static int g_last[2];
+
+static int Kept(int result)
+{
+    g_last[0] = result;
+    g_last[1] = Errno();
+    return T->RetNil(A);
+}
+
+/* The i-th argument narrowed to ASCII, in one of eight buffers. */
+static const char* Narrow(const Args* args, int i)
+{
+    static char buffers[8][64];
+    const zeb_wchar* wide = Str(args, i);
+    char* out = buffers[i % 8];
+    int n = 0;
+    for (; wide && wide[n] && n < 63; ++n)
+        out[n] = (char)wide[n];
+    out[n] = 0;
+    return out;
+}
+
+static int IsForm(const Args* args, const char* form)
+{
+    return strcmp(Narrow(args, 0), form) == 0;
+}
+
+static int Point(Args* args)
+{
+    const double at[3] = {Real(args, 0), Real(args, 1), 0};
+    if (Str(args, 2) && Str(args, 2)[0] == 'A')
+        return Kept(T->CommandA(A, ZEB_RT3DPOINT, at, 0));
+    return Kept(T->CommandW(A, ZEB_RT3DPOINT, at, 0));
+}
+
+/* Keeps the first count records of a list (of either kind), freeing the rest. */
+#define CUT_AFTER(list, count, release)                                                                              \
+    do {                                                                                                               \
+        int kept_ = 1;                                                                                                 \
+        __typeof__(list) at_ = (list);                                                                                 \
+        for (; at_ && kept_ < (count); ++kept_)                                                                        \
+            at_ = at_->rbnext;                                                                                         \
+        if (at_) {                                                                                                     \
+            release(A, at_->rbnext);                                                                                   \
+            at_->rbnext = NULL;                                                                                        \
+        }                                                                                                              \
+    } while (0)
+
+/* Up to four texts after the form, through the form's operation. */
+static int Send(Args* args)
+{
+    const int count = args->count - 1 < 4 ? args->count - 1 : 4;
+    const char* narrow[4] = {"", "", "", ""};
+    const zeb_wchar* wide[4] = {W(""), W(""), W(""), W("")};
+    int i, result = ZEB_RTERROR;
+    for (i = 0; i < count; ++i) {
+        narrow[i] = Narrow(args, i + 1);
+        wide[i] = Str(args, i + 1);
+    }
+    if (IsForm(args, "A") || IsForm(args, "W")) {
+        const int a = IsForm(args, "A");
+        switch (count) {
+        case 1: result = a ? T->CommandA(A, ZEB_RTSTR, narrow[0], 0) : T->CommandW(A, ZEB_RTSTR, wide[0], 0); break;
+        case 2:
+            result = a ? T->CommandA(A, ZEB_RTSTR, narrow[0], ZEB_RTSTR, narrow[1], 0)
+                       : T->CommandW(A, ZEB_RTSTR, wide[0], ZEB_RTSTR, wide[1], 0);
+            break;
+        case 3:
+            result = a ? T->CommandA(A, ZEB_RTSTR, narrow[0], ZEB_RTSTR, narrow[1], ZEB_RTSTR, narrow[2], 0)
+                       : T->CommandW(A, ZEB_RTSTR, wide[0], ZEB_RTSTR, wide[1], ZEB_RTSTR, wide[2], 0);
+            break;
+        default:
+            result = a ? T->CommandA(A, ZEB_RTSTR, narrow[0], ZEB_RTSTR, narrow[1], ZEB_RTSTR, narrow[2], ZEB_RTSTR,
+                                     narrow[3], 0)
+                       : T->CommandW(A, ZEB_RTSTR, wide[0], ZEB_RTSTR, wide[1], ZEB_RTSTR, wide[2], ZEB_RTSTR,
+                                     wide[3], 0);
+            break;
+        }
+    } else if (IsForm(args, "CA")) {
+        struct zeb_resbufA* list = T->BuildListA(A, ZEB_RTSTR, narrow[0], ZEB_RTSTR, narrow[1], ZEB_RTSTR, narrow[2],
+                                                ZEB_RTSTR, narrow[3], 0);
+        CUT_AFTER(list, count, T->RelRbA);
+        result = T->CmdA(A, list);
+        T->RelRbA(A, list);
+    } else {
+        struct zeb_resbufW* list = T->BuildListW(A, ZEB_RTSTR, wide[0], ZEB_RTSTR, wide[1], ZEB_RTSTR, wide[2],
+                                                ZEB_RTSTR, wide[3], 0);
+        CUT_AFTER(list, count, T->RelRbW);
+        result = T->CmdW(A, list);
+        T->RelRbW(A, list);
+    }
+    return Kept(result);
+}
+
+static int Unbalanced(void)
+{
+    const double from[3] = {0, 0, 0}, to[3] = {3, 3, 0};
+    return Kept(T->CommandW(A, ZEB_RTSTR, W("_LINE"), ZEB_RTLB, ZEB_RT3DPOINT, from, ZEB_RT3DPOINT, to,
+                            ZEB_RTSTR, W(""), 0));
+}
+
+static int Unknown(Args* args)
+{
+    if (IsForm(args, "A"))
+        return Kept(T->CommandA(A, ZEB_RTSTR, "_LINE", 5099, 0));
+    return Kept(T->CommandW(A, ZEB_RTSTR, W("_LINE"), 5099, 0));
+}
+
+static int Flat(Args* args)
+{
+    const double from[2] = {Real(args, 0), Real(args, 1)}, to[2] = {Real(args, 2), Real(args, 3)};
+    struct zeb_resbufW* list = T->BuildListW(A, ZEB_RTSTR, W("_LINE"), ZEB_RTPOINT, from, ZEB_RTPOINT, to,
+                                             ZEB_RTSTR, W(""), 0);
+    int answers[2];
+    if (!list)
+        return T->RetNil(A);
+    answers[0] = T->CmdW(A, list);
+    answers[1] = list->rbnext->restype;
+    T->RelRbW(A, list);
+    return Ints(answers, 2);
+}
+
+static int SwitchA(Args* args)
+{
+    const char* name = Narrow(args, 0);
+    return Code(Int(args, 1) ? T->RedefineCommandA(A, name) : T->UndefineCommandA(A, name));
+}
+
 static int Run(long code, Args* args)
 {
     switch (code) {
@@ -205,6 +350,15 @@ static int Run(long code, Args* args)
     case FN_UPDATE: return ByHandle(args, T->EntUpd);
     case FN_ENTITY: return ByHandle(args, T->IsEntityNameOrErased);
     case FN_ODD: return Odd();
+    case FN_POINT: return Point(args);
+    case FN_SEND: return Send(args);
+    case FN_EMPTY: return Kept(T->CommandW(A, 0));
+    case FN_UNBALANCED: return Unbalanced();
+    case FN_UNKNOWN: return Unknown(args);
+    case FN_CANCEL: return Kept(T->CmdW(A, NULL));
+    case FN_FLAT: return Flat(args);
+    case FN_LAST: return Ints(g_last, 2);
+    case FN_SWITCH_A: return SwitchA(args);
     default: return ZEB_RTERROR;
     }
 }
