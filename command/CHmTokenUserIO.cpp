@@ -14,6 +14,7 @@
 #include "kernel/CHmDocument.h"
 #include "kernel/CHmDocumentParts.h"
 #include "kernel/CHmSystemServices.h"
+#include "kernel/HmCommandExecution.h"
 #include "properties/CHmPropertyUnits.h"
 
 #include <QCoreApplication>
@@ -322,6 +323,11 @@ double CHmTokenUserIO::RealValue(int options, double defaultValue, const OdStrin
 {
     for (;;) {
         OdResBufPtr answer = Next(prompt);
+        // Infinity or not-a-number from a program is refused as typed.
+        if (HmIsNonFiniteAnswer(answer.get())) {
+            Invalid(Tr("Requires a number."));
+            continue;
+        }
         switch (answer->restype()) {
         case OdResBuf::kRtDouble:
         case OdResBuf::kRtAngle:
@@ -476,7 +482,9 @@ OdGePoint3d CHmTokenUserIO::PointValue(const OdString& prompt, int options, cons
         OdResBufPtr answer = Next(prompt);
         OdGePoint3d point;
         bool ok = false;
-        if (answer->restype() == OdResBuf::kRtPoint3d || answer->restype() == OdResBuf::kRtPoint2d) {
+        if (HmIsNonFiniteAnswer(answer.get())) {
+            // Infinity or not-a-number from a program: refused as typed.
+        } else if (answer->restype() == OdResBuf::kRtPoint3d || answer->restype() == OdResBuf::kRtPoint2d) {
             point = answer->getPoint3d();
             ok = true;
         } else {

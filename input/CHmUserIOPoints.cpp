@@ -14,6 +14,7 @@
 #include "kernel/CHmDocument.h"
 #include "kernel/CHmExpressionParser.h"
 #include "kernel/CHmUtils.h"
+#include "kernel/HmCommandExecution.h"
 #include "properties/CHmPropertyUnits.h"
 
 #include <cmath>
@@ -108,6 +109,8 @@ int CHmUserIOImpl::GetPointLoop(bool acceptRelease, const QString& prompt, const
                     out = *defaultPoint;
                 break;
             }
+        } else if (HmIsNonFiniteAnswer(result.get())) {
+            // Infinity or not-a-number from a program: refused as typed.
         } else if (IsPoint(type)) {
             // A point from a program, or from a pick or a snap override.
             point = AnsweredPoint(result.get(), fromText);
@@ -311,6 +314,8 @@ int CHmUserIOImpl::DistanceLoop(const QString& prompt, const double* defaultValu
                     out = *defaultValue;
                 return code;
             }
+        } else if (HmIsNonFiniteAnswer(result.get())) {
+            // Infinity or not-a-number from a program: refused as typed.
         } else if (IsPoint(type)) {
             point = AnsweredPoint(result.get(), fromText);
             havePoint = true;
@@ -535,6 +540,8 @@ int CHmUserIOImpl::AngleLoop(bool orientation, const QString& prompt, const doub
                     out = *defaultValue;
                 return code;
             }
+        } else if (HmIsNonFiniteAnswer(result.get())) {
+            // Infinity or not-a-number from a program: refused as typed.
         } else if (IsPoint(type)) {
             point = AnsweredPoint(result.get(), fromText);
             if (!phase2) {

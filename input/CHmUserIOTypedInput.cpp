@@ -13,6 +13,7 @@
 #include "kernel/CHmSystemServices.h"
 #include "kernel/CHmTracker.h"
 #include "kernel/CHmUtils.h"
+#include "kernel/HmCommandExecution.h"
 #include "render/CHmObjectSnap.h"
 
 #include <cmath>
@@ -358,6 +359,8 @@ int CHmUserIOImpl::GetRealInput(const QString& prompt, const double* defaultValu
                     out = *defaultValue;
                 break;
             }
+        } else if (HmIsNonFiniteAnswer(result.get())) {
+            // Infinity or not-a-number from a program: refused as typed.
         } else if (type == OdResBuf::kRtDouble || type == OdResBuf::kRtAngle || type == OdResBuf::kRtInt16
                    || type == OdResBuf::kRtInt32) {
             ReportInputCancelOrError(result.get());
@@ -427,7 +430,7 @@ int CHmUserIOImpl::GetIntegerInput(const QString& prompt, const int* defaultValu
             ReportInputCancelOrError(result.get());
             value = result->getInt32();
             isInt = true;
-        } else if (type == OdResBuf::kRtDouble) {
+        } else if (type == OdResBuf::kRtDouble && !HmIsNonFiniteAnswer(result.get())) {
             ReportInputCancelOrError(result.get());
             const double real = result->getDouble();
             if (!(real >= double(std::numeric_limits<int32_t>::min()) && real <= double(std::numeric_limits<int32_t>::max()))

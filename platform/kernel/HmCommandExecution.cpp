@@ -4,6 +4,7 @@
 #include "drawing/OdGe.h"
 
 #include <atomic>
+#include <cmath>
 
 namespace {
 
@@ -137,4 +138,20 @@ OdResBufPtr HmErrorResult()
 bool HmIsErrorResult(const OdResBuf* result)
 {
     return result && result->restype() == OdResBuf::kRtError;
+}
+
+bool HmIsNonFiniteAnswer(const OdResBuf* answer)
+{
+    if (!answer)
+        return false;
+    switch (answer->restype()) {
+    case OdResBuf::kRtDouble:
+    case OdResBuf::kRtAngle: return !std::isfinite(answer->getDouble());
+    case OdResBuf::kRtPoint2d:
+    case OdResBuf::kRtPoint3d: {
+        const OdGePoint3d point = answer->getPoint3d();
+        return !std::isfinite(point.x) || !std::isfinite(point.y) || !std::isfinite(point.z);
+    }
+    default: return false;
+    }
 }

@@ -64,3 +64,7 @@ OdResBufPtr& ExecuteCommandList(OdResBufPtr& result, bool commandParser, CHmDocu
 OdResBufPtr HmErrorResult();
 // True when a result chain reports that the request could not run.
 bool HmIsErrorResult(const OdResBuf* result);
+// True when an answer that a program hands a prompt holds a number that is
+// not finite (infinity or not-a-number), alone or as a point's coordinate:
+// the prompt refuses it as it refuses such a value typed.
+bool HmIsNonFiniteAnswer(const OdResBuf* answer);

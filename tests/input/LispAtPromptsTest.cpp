@@ -100,6 +100,21 @@ TEST_F(LispAtPrompts, AnEntityNameAtSelectObjectsSelectsItAndThePickShowsOnlyIts
     EXPECT_EQ(stuck, 0);
 }
 
+TEST_F(LispAtPrompts, AValueThatIsNotFiniteIsRefusedAsTypedAndThePromptAsksAgain)
+{
+    // Not a number, then infinity, at LINE's first point; then the user's point.
+    for (const char* answer : {"(list (- (expt 10.0 400) (expt 10.0 400)) 0)", "(list 1 (expt 10.0 400))", "3,4",
+                               "7,8", ""})
+        ThenType(QString::fromUtf8(answer) + QLatin1Char('\n'));
+    Type(QStringLiteral("_LINE\n"));
+    OdDbLinePtr line = Drawn();
+    ASSERT_FALSE(line.isNull()) << Output().toStdString();
+    EXPECT_TRUE(InputTest::Near(line->startPoint(), OdGePoint3d(3, 4, 0)));
+    EXPECT_TRUE(InputTest::Near(line->endPoint(), OdGePoint3d(7, 8, 0)));
+    EXPECT_EQ(Output().count(QStringLiteral("Invalid point.")), 2) << Output().toStdString();
+    EXPECT_EQ(stuck, 0);
+}
+
 TEST_F(LispAtPrompts, ACommandCallOfTheExpressionAnswersThePromptBeforeTheRestOfTheLine)
 {
     // The expression's call hands over 7,7; the rest of the typed line (9,9)

@@ -34,20 +34,22 @@
  * after "_LINE"; (ZEBG-CANCEL) CmdW with no list; (ZEBG-FLAT x1 y1 x2 y2)
  * CmdW with a LINE between two 2-D points, and answers with the restype its
  * own first point record has afterwards. (ZEBG-SWITCH-A "name" on) switches
- * a command off (on 0) or on (1) through the ANSI forms: 1, 0 for -5001. */
+ * a command off (on 0) or on (1) through the ANSI forms: 1, 0 for -5001.
+ * (ZEBG-CIRCLE-AT x y radius form) draws a circle through CommandW (form
+ * "W") or CmdW ("CW") with the centre as a point and the radius as a real. */
 #include "module_calls.h"
 
 ZEB_ADDON_MODULE_VERSION
 
 enum { FN_LOOP = 1, FN_WALK, FN_CIRCLE, FN_COMMAND, FN_UNDEFINE, FN_REDEFINE, FN_NAMES, FN_MODE, FN_STEP, FN_UPDATE,
        FN_ENTITY, FN_ODD, FN_POINT, FN_SEND, FN_EMPTY, FN_UNBALANCED, FN_UNKNOWN, FN_CANCEL, FN_FLAT, FN_LAST,
-       FN_SWITCH_A };
+       FN_SWITCH_A, FN_CIRCLE_AT };
 
 static const char* const kNames[] = {NULL, "zebg-loop", "zebg-walk", "zebg-circle", "zebg-command", "zebg-undefine",
                                      "zebg-redefine", "zebg-names", "zebg-mode", "zebg-step", "zebg-update",
                                      "zebg-entity", "zebg-odd", "zebg-point", "zebg-send", "zebg-empty",
                                      "zebg-unbalanced", "zebg-unknown", "zebg-cancel", "zebg-flat", "zebg-last",
-                                     "zebg-switch-a"};
+                                     "zebg-switch-a", "zebg-circle-at"};
 
 /* (0 . "LINE") (10 0 0 0) (11 7 7 0) with the last leading back to the second. */
 static struct zeb_resbufW* LoopingLine(struct zeb_resbufW** last)
@@ -335,6 +337,20 @@ static int SwitchA(Args* args)
     return Code(Int(args, 1) ? T->RedefineCommandA(A, name) : T->UndefineCommandA(A, name));
 }
 
+static int CircleAt(Args* args)
+{
+    const double centre[3] = {Real(args, 0), Real(args, 1), 0};
+    const double radius = Real(args, 2);
+    struct zeb_resbufW* list;
+    int result;
+    if (!(Str(args, 3) && Str(args, 3)[0] == 'C'))
+        return Kept(T->CommandW(A, ZEB_RTSTR, W("_CIRCLE"), ZEB_RT3DPOINT, centre, ZEB_RTREAL, radius, 0));
+    list = T->BuildListW(A, ZEB_RTSTR, W("_CIRCLE"), ZEB_RT3DPOINT, centre, ZEB_RTREAL, radius, 0);
+    result = T->CmdW(A, list);
+    T->RelRbW(A, list);
+    return Kept(result);
+}
+
 static int Run(long code, Args* args)
 {
     switch (code) {
@@ -359,6 +375,7 @@ static int Run(long code, Args* args)
     case FN_FLAT: return Flat(args);
     case FN_LAST: return Ints(g_last, 2);
     case FN_SWITCH_A: return SwitchA(args);
+    case FN_CIRCLE_AT: return CircleAt(args);
     default: return ZEB_RTERROR;
     }
 }
