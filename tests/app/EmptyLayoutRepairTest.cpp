@@ -1,5 +1,6 @@
-// A drawing opened on an empty paper layout gets the layout's viewport,
-// covering the paper that also bounds the paper limits.
+// A drawing opened on an empty paper layout gets the layout's own viewport,
+// covering the paper that also bounds the paper limits, and one onto the
+// model inside it.
 
 #include "AppTestSupport.h"
 #include "TestEnvironment.h"
@@ -12,6 +13,8 @@
 #include "kernel/CHmDocumentManager.h"
 
 #include <QProcess>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -69,16 +72,28 @@ TEST_F(EmptyLayoutRepair, ADrawingOpenedOnAnEmptySheetGetsItsViewportOnThePaper)
     for (OdDbObjectIteratorPtr it = sheet->newIterator(); !it->done(); it->step())
         if (OdDbViewportPtr viewport = OdDbViewport::cast(it->entity()); !viewport.isNull())
             viewports.push_back(viewport);
-    ASSERT_EQ(viewports.size(), 1u);
-    EXPECT_TRUE(viewports[0]->isOn());
+    ASSERT_EQ(viewports.size(), 2u);
+    std::sort(viewports.begin(), viewports.end(),
+              [](const OdDbViewportPtr& a, const OdDbViewportPtr& b) { return a->number() < b->number(); });
+    const OdDbViewportPtr& own = viewports[0];
+    const OdDbViewportPtr& onto = viewports[1];
+    EXPECT_EQ(own->number(), 1);
+    EXPECT_TRUE(own->isOn());
+    EXPECT_TRUE(odDbIsOverallViewport(*own));
+    EXPECT_FALSE(odDbIsOverallViewport(*onto));
 
-    // The paper bounds the limits, and the viewport covers it.
+    // The paper bounds the limits, and the sheet's own viewport covers it;
+    // the one onto the model lies inside it.
     const OdGePoint2d low = database->getPLIMMIN();
     const OdGePoint2d high = database->getPLIMMAX();
     EXPECT_NEAR(high.x - low.x, 420.0, 1e-6);
     EXPECT_NEAR(high.y - low.y, 297.0, 1e-6);
-    EXPECT_NEAR(viewports[0]->width(), 420.0, 1e-6);
-    EXPECT_NEAR(viewports[0]->height(), 297.0, 1e-6);
+    EXPECT_NEAR(own->width(), 420.0, 1e-6);
+    EXPECT_NEAR(own->height(), 297.0, 1e-6);
+    EXPECT_GT(onto->width(), 0.0);
+    EXPECT_LT(onto->width(), 420.0);
+    EXPECT_GT(onto->height(), 0.0);
+    EXPECT_LT(onto->height(), 297.0);
 }
 
 } // namespace
@@ -105,7 +120,7 @@ protected:
     }
 };
 
-TEST_F(LayoutSwitchRepair, SwitchingToAnEmptySheetGivesItOneViewport)
+TEST_F(LayoutSwitchRepair, SwitchingToAnEmptySheetGivesItItsOwnViewportAndOneOntoTheModel)
 {
     OdDbLayoutPtr layout = OdDbLayout::cast(database->findLayoutNamed(OdString(u"Layout1")).openObject());
     ASSERT_FALSE(layout.isNull());
@@ -113,12 +128,12 @@ TEST_F(LayoutSwitchRepair, SwitchingToAnEmptySheetGivesItOneViewport)
 
     database->setCurrentLayout(OdString(u"Layout1"));
     ASSERT_NE(database->getActiveLayoutBTRId(), database->getModelSpaceId());
-    EXPECT_EQ(ViewportsOf(database->getActiveLayoutBTRId()), 1u);
+    EXPECT_EQ(ViewportsOf(database->getActiveLayoutBTRId()), 2u);
 
-    // Back and forth: the sheet keeps the one it has.
+    // Back and forth: the sheet keeps the two it has.
     database->setCurrentLayout(OdString(u"Model"));
     database->setCurrentLayout(OdString(u"Layout1"));
-    EXPECT_EQ(ViewportsOf(database->getActiveLayoutBTRId()), 1u);
+    EXPECT_EQ(ViewportsOf(database->getActiveLayoutBTRId()), 2u);
 }
 
 } // namespace
