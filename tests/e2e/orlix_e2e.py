@@ -669,6 +669,15 @@ class Session:
     def focus(self, window):
         self._xdotool("windowfocus", "--sync", str(window.id))
 
+    def key_in_window(self, pattern, *keys):
+        """Waits for the window titled like pattern, gives it the focus and
+        presses keys there once the program is idle: a key sent to a
+        dialog that has only just been mapped may reach the window that had
+        the focus before it."""
+        self.focus(self.wait_window(pattern))
+        self.wait_idle()
+        self.key(*keys)
+
     # --- input -------------------------------------------------------------
 
     def _xdotool(self, *args):

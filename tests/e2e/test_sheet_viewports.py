@@ -118,8 +118,7 @@ def print_sheet(orlix, path, sheet):
     """Ctrl+P and the print dialog's Print: a PDF beside the drawing."""
     orlix.focus(orlix.main_window)
     orlix.key("ctrl+p")
-    orlix.wait_window(r"^Print$")
-    orlix.key("Return")
+    orlix.key_in_window(r"^Print$", "Return")
     pdf = path.parent / ("%s-%s.pdf" % (path.stem, sheet))
     orlix.wait_file(pdf)
     orlix.wait_no_window(r"^Print$")

@@ -70,8 +70,7 @@ def red(colour):
 def test_printing_the_sample_details_sheet_writes_its_lines_and_texts_as_vectors(orlix):
     path, _, _ = open_sheet_menu(orlix, "Details")
     orlix.command("PRINT")
-    orlix.wait_window(r"^Print$")
-    orlix.key("Return")
+    orlix.key_in_window(r"^Print$", "Return")
     pdf = path.parent / "sample-Details.pdf"
     orlix.wait_file(pdf)
     orlix.wait_no_window(r"^Print$")
