@@ -358,27 +358,30 @@ bool mayWaitUnmade(EntityRole role, bool attributesFollow)
     return (role == EntityRole::Plain || role == EntityRole::Text || role == EntityRole::Insert) && !attributesFollow;
 }
 
+// A text group's caret pairs to the characters they stand for.
+void decodeCaretGroup(OdDxfGroup& g)
+{
+    // Looked at in place: most texts have no caret, and a copy would touch
+    // the count of a pooled text that other threads share.
+    if (g.kind() != OdDxfGroup::Kind::String || !g.toString().contains(QLatin1Char('^')))
+        return;
+    QString text = g.toString();
+    if (!OdDxfTextCodec::decodeCarets(text))
+        return;
+    const uint32_t line = g.line();
+    g = OdDxfGroup::fromString(g.code(), std::move(text));
+    g.setLine(line);
+}
+
 // The caret pairs of the text an entity shows, decoded where it is read: once
 // for each object, on whichever thread takes it.
 void decodeCaretText(OdDxfGroupList& groups, OdDxfTextCodec::CaretText kind)
 {
     if (kind == OdDxfTextCodec::CaretText::None)
         return;
-    for (size_t i = 1; i < groups.size(); ++i) {
-        OdDxfGroup& g = groups[i];
-        if (g.kind() != OdDxfGroup::Kind::String || !OdDxfTextCodec::isCaretTextGroup(kind, g.code()))
-            continue;
-        // Looked at in place: most texts have no caret, and a copy would
-        // touch the count of a pooled text that other threads share.
-        if (!g.toString().contains(QLatin1Char('^')))
-            continue;
-        QString text = g.toString();
-        if (!OdDxfTextCodec::decodeCarets(text))
-            continue;
-        const uint32_t line = g.line();
-        g = OdDxfGroup::fromString(g.code(), std::move(text));
-        g.setLine(line);
-    }
+    for (size_t i = 1; i < groups.size(); ++i)
+        if (OdDxfTextCodec::isCaretTextGroup(kind, groups[i].code()))
+            decodeCaretGroup(groups[i]);
 }
 
 // What the threads reading a large section of entities do for each entity:
@@ -930,6 +933,12 @@ void DxfIn::readHeader()
         }
     }
     m_impl->rebuildHeaderIndex();
+    // The header's texts spell their control characters and carets as the
+    // text an entity shows does; a few, so decoded here at once.
+    for (OdDbDatabaseImpl::HeaderVar& var : m_impl->m_header)
+        if (var.id >= 0 && OdDbHv::holdsText(var.id))
+            for (OdDxfGroup& g : var.groups)
+                decodeCaretGroup(g);
     // An 8-bit file that names no code page was read in the one chosen for
     // such files; the drawing keeps it, so that it is saved in it too.
     const QByteArray unnamed = OdDxfTextCodec::unnamedCodePage();

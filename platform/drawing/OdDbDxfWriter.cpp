@@ -165,6 +165,14 @@ private:
     // Release 12 keeps a viewport's view in its extended data.
     void writeR12ViewportData(const OdDbObject* viewport);
     bool skipsEntry(const OdDxfGroupList& groups, size_t i) const;
+    // A group of a text whose carets are written as "^ " (see OdDxfTextCodec).
+    void writeCaretText(const OdDxfGroup& g)
+    {
+        if (g.kind() == OdDxfGroup::Kind::String && g.toString().contains(QLatin1Char('^')))
+            m_w.writeString(g.code(), OdDxfTextCodec::escapeCarets(g.toString()));
+        else
+            m_w.write(g);
+    }
     // What the writer asks of an object's class, found once per class.
     struct ClassKinds
     {
@@ -382,8 +390,13 @@ void DxfOut::writeHeader()
                 continue;
         }
         m_w.writeString(9, var.name);
-        for (const OdDxfGroup& g : var.groups)
-            m_w.write(g);
+        const bool text = var.id >= 0 && OdDbHv::holdsText(var.id);
+        for (const OdDxfGroup& g : var.groups) {
+            if (text)
+                writeCaretText(g);
+            else
+                m_w.write(g);
+        }
     }
     // Old files without handles have no seed to write.
     if (!wroteSeed && !m_r12)
@@ -585,9 +598,8 @@ void DxfOut::writeObjectGroups(const OdDbObject* object, OdUInt64 ownerHandle, c
             m_w.writeHandle(code, 0);
             continue;
         }
-        if (g.kind() == OdDxfGroup::Kind::String && OdDxfTextCodec::isCaretTextGroup(kinds.caretText, code)
-            && g.toString().contains(QLatin1Char('^')))
-            m_w.writeString(code, OdDxfTextCodec::escapeCarets(g.toString()));
+        if (OdDxfTextCodec::isCaretTextGroup(kinds.caretText, code))
+            writeCaretText(g);
         else
             m_w.write(g);
         if (ownerPending && (code == 5 || code == 105)) {

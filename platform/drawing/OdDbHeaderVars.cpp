@@ -150,6 +150,12 @@ int idForDxfName(const QString& dxfName)
     return defaults().byDxfName.value(dxfName, -1);
 }
 
+bool holdsText(int id)
+{
+    return kVars[id].kind == kString && id != hv_DIMBLK && id != hv_DIMBLK1 && id != hv_DIMBLK2
+        && id != hv_DIMLDRBLK;
+}
+
 const OdDxfGroupList& defaultGroups(int id, OdDb::MeasurementValue measurement)
 {
     return measurement == OdDb::kMetric ? defaults().metric[id] : defaults().imperial[id];

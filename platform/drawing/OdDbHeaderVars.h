@@ -59,6 +59,10 @@ const VarDesc& desc(int id);
 int idForName(const QString& name);
 // By the exact name of the file ("$TEXTSIZE"); -1 when unknown.
 int idForDxfName(const QString& dxfName);
+// Whether the variable's value is a text whose control characters and carets
+// the file spells as caret pairs and "^ " (see OdDxfTextCodec): every string
+// but the names of blocks, which stand as the block table writes them.
+bool holdsText(int id);
 // Whether the groups are a value the variable accepts.
 bool isValidValue(int id, const std::vector<OdDxfGroup>& groups);
 // The groups of the default value (empty for a variable without default).

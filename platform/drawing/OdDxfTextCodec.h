@@ -6,10 +6,11 @@
 //
 // Control characters cannot stand in a value line, so they are written as a
 // caret and a letter (^J for a line feed, ^M for a carriage return); tabs stay.
-// In the text an entity shows (see caretText) a caret and a character from "@"
-// to "_" reads as the control character, and "^ " as a caret, so a caret of
-// that text is written as "^ ". Names and every other value keep their carets
-// as they stand: other writers write them raw there.
+// In the text an entity shows (see caretText) and in the texts of the drawing's
+// header (OdDbHv::holdsText) a caret and a character from "@" to "_" reads as
+// the control character, and "^ " as a caret, so a caret of those texts is
+// written as "^ "; any other caret stays. Names and every other value keep
+// their carets as they stand: other writers write them raw there.
 
 #include <QByteArray>
 #include <QByteArrayView>

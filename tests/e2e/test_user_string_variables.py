@@ -34,15 +34,15 @@ def test_users1_to_users5_are_set_by_name_and_saved_in_the_drawing(orlix):
         show("SETVAR", '(getvar "USERS2")'),
         "USERS3", "typed",
         show("TYPED", '(getvar "USERS3")'),
-        # A quote stays the value's, not the file's.
-        '(setvar "USERS4" "say \\"so\\" then stop")',
+        # A quote and a line break stay the value's, not the file's.
+        '(setvar "USERS4" "say \\"so\\"\\nthen stop")',
         show("ODD", '(getvar "USERS4")'),
         '(setvar "USERS5" "five")',
         "_SAVEAS", str(saved),
     ])
     assert said(out, ["FRESH", "SET", "GOT", "SETVAR", "TYPED", "ODD"]) == {
         "FRESH": '""', "SET": '"42"', "GOT": '"42"', "SETVAR": '"second"', "TYPED": '"typed"',
-        "ODD": '"say \\"so\\" then stop"'}, out[-3000:]
+        "ODD": '"say \\"so\\"\\nthen stop"'}, out[-3000:]
     assert "Unknown variable name" not in out, out[-3000:]
 
     header = ezdxf.readfile(saved).header
@@ -50,7 +50,7 @@ def test_users1_to_users5_are_set_by_name_and_saved_in_the_drawing(orlix):
     # The program reads its own file back as it wrote it.
     out = run(orlix, [show("BACK%d" % i, '(getvar "USERS%d")' % i) for i in range(1, 6)], saved)
     assert said(out, ["BACK%d" % i for i in range(1, 6)]) == {
-        "BACK1": '"42"', "BACK2": '"second"', "BACK3": '"typed"', "BACK4": '"say \\"so\\" then stop"',
+        "BACK1": '"42"', "BACK2": '"second"', "BACK3": '"typed"', "BACK4": '"say \\"so\\"\\nthen stop"',
         "BACK5": '"five"'}, out[-3000:]
 
 

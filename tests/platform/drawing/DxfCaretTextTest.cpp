@@ -1,6 +1,7 @@
-// The text an entity shows spells its control characters as caret pairs and
-// its carets as "^ " in a DXF file: both read back as the characters, and a
-// saved copy reads back the same. Names keep their carets as they stand.
+// The text an entity shows and the texts of the drawing's header spell their
+// control characters as caret pairs and their carets as "^ " in a DXF file:
+// both read back as the characters, and a saved copy reads back the same.
+// Names keep their carets as they stand.
 
 #include "DbTestSupport.h"
 
@@ -9,8 +10,10 @@
 #include "drawing/OdDbBlockReference.h"
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbMText.h"
+#include "drawing/OdDbSymbolTableRecord.h"
 #include "drawing/OdDbText.h"
 #include "drawing/OdDxfParallelSection.h"
+#include "drawing/OdResBuf.h"
 
 #include <gtest/gtest.h>
 
@@ -134,4 +137,127 @@ TEST(DxfCaretText, CaretPairsReadTheSameWhereSeveralThreadsReadTheEntities)
         OdDbDatabasePtr db = DbTest::readDxf(dxf);
         EXPECT_EQ(textsOf(db), caretTextsShown());
     }
+}
+
+namespace {
+
+// A text of the header as set, and as the file spells it.
+struct HeaderCase
+{
+    const char* name;
+    QString value;
+    const char* written;
+};
+
+const HeaderCase kHeaderCases[] = {
+    {"USERS1", QStringLiteral("two\nlines"), "two^Jlines"},
+    {"USERS2", QStringLiteral("tab\tstays\t"), "tab\tstays\t"},
+    {"USERS3", QStringLiteral("typed ^J"), "typed ^ J"},
+    {"USERS4", QStringLiteral("^ and ^^, last ^"), "^  and ^ ^ , last ^ "},
+    {"USERS5", QStringLiteral("\r\n\x1b\x1f\x01^@"), "^M^J^[^_^A^ @"},
+    {"PROJECTNAME", QStringLiteral("x^2 ^a \u00e9"), "x^ 2 ^ a \u00e9"},
+    {"HYPERLINKBASE", QStringLiteral("https://example.org/^J/"), "https://example.org/^ J/"},
+    {"DIMPOST", QStringLiteral("<>\u00a0mm^"), "<>\u00a0mm^ "},
+    {"STYLESHEET", QStringLiteral("a\nb.stb"), "a^Jb.stb"},
+};
+
+// As UTF-8, which a failure shows with its control characters escaped.
+std::string headerText(const OdDbDatabase* db, const char* name)
+{
+    return db->getHeaderVar(OdString(name))->getString().qString().toStdString();
+}
+
+OdDbDatabasePtr readDxb(const QByteArray& data)
+{
+    OdDbDatabasePtr db = oddbCreateDatabase(nullptr, false);
+    db->readFile(OdMemoryStream::createNew(data), false, nullptr);
+    return db;
+}
+
+QByteArray writeDxb(OdDbDatabase* db)
+{
+    OdMemoryStreamPtr out = OdMemoryStream::createNew();
+    db->writeFile(out, OdDb::kDxb, OdDb::kDHL_Unknown, false, 16);
+    return out->bytes();
+}
+
+} // namespace
+
+TEST(DxfCaretText, TextsOfTheHeaderKeepControlCharactersAndCaretsThroughASave)
+{
+    OdDbDatabasePtr db = oddbCreateDatabase(nullptr, true);
+    for (const HeaderCase& c : kHeaderCases)
+        db->setHeaderVar(OdString(c.name), OdResBuf::newRb(OdResBuf::kRtString, OdString(c.value)));
+    // The name of a block stands as the block table writes it.
+    db->setDIMBLK(OdString("ARR^OW"));
+
+    const QByteArray saved = DbTest::writeDxf(db);
+    for (const HeaderCase& c : kHeaderCases)
+        EXPECT_TRUE(saved.contains(QStringLiteral("\n  9\n$%1\n  1\n%2\n")
+                                       .arg(QLatin1String(c.name), QString::fromUtf8(c.written))
+                                       .toUtf8()))
+            << c.name << " is not written as " << c.written;
+    EXPECT_TRUE(saved.contains("\n  9\n$DIMBLK\n  1\nARR^OW\n"));
+
+    for (const bool binary : {false, true}) {
+        SCOPED_TRACE(binary ? "binary" : "text");
+        OdDbDatabasePtr copy = binary ? readDxb(writeDxb(db)) : DbTest::readDxf(saved);
+        for (const HeaderCase& c : kHeaderCases)
+            EXPECT_EQ(headerText(copy, c.name), c.value.toStdString()) << c.name;
+        EXPECT_EQ(headerText(copy, "DIMBLK"), "ARR^OW");
+        // Read and saved again, the file is the same.
+        const QByteArray again = DbTest::savedText(copy);
+        EXPECT_EQ(DbTest::savedText(DbTest::readDxf(again)), again);
+    }
+}
+
+namespace {
+
+// ezdxf writes header strings as they stand: a tab as a tab, a caret as a
+// caret (a line break would end the value's line).
+const char* const kHeaderTextScript = R"PY(
+import sys, ezdxf
+doc = ezdxf.new("R2018")
+doc.layers.add("L^J")
+doc.header["$CLAYER"] = "L^J"
+doc.header["$PROJECTNAME"] = "A\tB^IC^ D^JE"
+doc.header["$HYPERLINKBASE"] = "lower^a, ^~, x^2 and last^"
+doc.header["$DIMPOST"] = "^@^_^^"
+doc.header["$DIMBLK"] = "ARR^OW"
+doc.saveas(sys.argv[1])
+)PY";
+
+} // namespace
+
+TEST(DxfCaretText, TextsOfTheHeaderAnotherProgramWroteReadByTheCaretRule)
+{
+    std::string why;
+    QByteArray dxf = DbTest::ezdxfDrawing(kHeaderTextScript, QStringLiteral("caret-header"), why);
+    ASSERT_FALSE(dxf.isEmpty()) << why;
+    // A variable this program does not know keeps its value as it stands.
+    const QByteArray marker("  9\n$USERR5\n");
+    ASSERT_TRUE(dxf.contains(marker));
+    dxf.replace(marker, "  9\n$FUTURENOTE\n  1\nx^J\n" + marker);
+
+    const std::map<std::string, std::string> want = {
+        {"PROJECTNAME", "A\tB\tC^D\nE"},
+        {"HYPERLINKBASE", "lower^a, ^~, x^2 and last^"},
+        {"DIMPOST", std::string("\0\x1f\x1e", 3)},
+        {"DIMBLK", "ARR^OW"},
+    };
+    auto expectWanted = [&](const OdDbDatabase* db) {
+        for (const auto& [name, value] : want)
+            EXPECT_EQ(headerText(db, name.c_str()), value) << name;
+        OdDbLayerTableRecordPtr layer = db->getCLAYER().safeOpenObject();
+        EXPECT_EQ(layer->getName().qString(), QStringLiteral("L^J"));
+    };
+    OdDbDatabasePtr db = DbTest::readDxf(dxf);
+    expectWanted(db);
+
+    const QByteArray saved = DbTest::writeDxf(db);
+    EXPECT_TRUE(saved.contains("\n  9\n$PROJECTNAME\n  1\nA\tB\tC^ D^JE\n"));
+    EXPECT_TRUE(saved.contains("\n  9\n$HYPERLINKBASE\n  1\nlower^ a, ^ ~, x^ 2 and last^ \n"));
+    EXPECT_TRUE(saved.contains("\n  9\n$FUTURENOTE\n  1\nx^J\n"));
+    EXPECT_TRUE(saved.contains("\n  9\n$CLAYER\n  8\nL^J\n"));
+    expectWanted(DbTest::readDxf(saved));
 }
