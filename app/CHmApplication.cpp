@@ -16,6 +16,7 @@
 #include "kernel/CHmDatabase.h"
 #include "kernel/CHmDocumentParts.h"
 #include "kernel/CHmFileData.h"
+#include "kernel/CHmHistoryCommand.h"
 #include "kernel/CHmUtils.h"
 #include "kernel/CHmAppVariables.h"
 #include "kernel/CHmCommandContext.h"
@@ -27,6 +28,7 @@
 #include "kernel/CHmMainFrame.h"
 #include "kernel/CHmProfile.h"
 #include "kernel/CHmSystemFiles.h"
+#include "properties/CHmPropertyUnits.h"
 #include "render/CHmTextShape.h"
 
 #include <QAbstractEventDispatcher>
@@ -37,6 +39,7 @@
 #include <QTranslator>
 #include <QWidget>
 
+#include <algorithm>
 #include <atomic>
 #include <clocale>
 #include <csignal>
@@ -419,6 +422,76 @@ CHmCommandsHistoryImpl* HistoryOf(CHmDocument* document)
     return own ? dynamic_cast<CHmCommandsHistoryImpl*>(own->GetCommandsHistory()) : nullptr;
 }
 
+// A value of the input history as the drawing shows it: reals and
+// coordinates as lengths in its linear units, angles in its angle units,
+// anything else in its plain text form.
+bool UnitsText(CHmString& text, const OdResBuf* value, const CHmPropertyUnits& units)
+{
+    if (!value)
+        return false;
+    if (value->restype() == OdResBuf::kRtAngle && value->valueKind() == OdResBuf::kDouble) {
+        text = CHmString(units.FormatAngle(value->getDouble()));
+        return true;
+    }
+    switch (value->valueKind()) {
+    case OdResBuf::kDouble:
+        text = CHmString(units.FormatLength(value->getDouble()));
+        return true;
+    case OdResBuf::kPoint2d: {
+        const OdGePoint2d point = value->getPoint2d();
+        text = CHmString(units.FormatLength(point.x) + QLatin1Char(',') + units.FormatLength(point.y));
+        return true;
+    }
+    case OdResBuf::kPoint3d: {
+        const OdGePoint3d point = value->getPoint3d();
+        text = CHmString(units.FormatLength(point.x) + QLatin1Char(',') + units.FormatLength(point.y)
+                         + QLatin1Char(',') + units.FormatLength(point.z));
+        return true;
+    }
+    default:
+        return CHmUtils::ConvertToString(text, value);
+    }
+}
+
+// The input history written out in some units, kept from one refresh of the
+// crash files to the next: only the newest entry can still be open, so the
+// text of those before it is made once, not again after every command of a
+// long session.
+struct InputHistoryText
+{
+    CHmPropertyUnits units;
+    uint64_t clears = 0;
+    size_t kept = 0; // the entries whose lines the text holds
+    QString text;
+};
+
+QString InputHistoryIn(const CHmDocumentImpl& document, const CHmPropertyUnits& units)
+{
+    static std::vector<InputHistoryText> texts;
+    auto made = std::find_if(texts.begin(), texts.end(), [&units](const InputHistoryText& each) {
+        return each.units == units;
+    });
+    if (made == texts.end()) {
+        texts.push_back(InputHistoryText{units, GetHistoryRecorderClears(), 0, QString()});
+        made = texts.end() - 1;
+    }
+    const auto& entries = document.GetInputHistory();
+    if (made->clears != GetHistoryRecorderClears() || made->kept > entries.size()) {
+        made->clears = GetHistoryRecorderClears();
+        made->kept = 0;
+        made->text.clear();
+    }
+    const CHmHistoryCommand::ValueText valueText = [&units](CHmString& text, const OdResBuf* value) {
+        return UnitsText(text, value, units);
+    };
+    for (; made->kept + 1 < entries.size(); ++made->kept)
+        made->text += entries[made->kept]->Format(valueText).qstring() + QLatin1Char('\n');
+    QString text = made->text;
+    if (!entries.empty())
+        text += entries.back()->Format(valueText).qstring() + QLatin1Char('\n');
+    return text;
+}
+
 } // namespace
 
 size_t CHmApplication::CrashSnapshotChanges()
@@ -426,8 +499,10 @@ size_t CHmApplication::CrashSnapshotChanges()
     CHmDocumentManager* manager = m_services.GetDocumentManager();
     if (!manager)
         return 0;
-    // The documents, the active one and their histories' changes.
-    size_t changes = size_t(manager->GetDocumentCount()) * 7919 + reinterpret_cast<size_t>(manager->GetCurrentDocument());
+    // The documents, the active one, the input history and the documents'
+    // own histories' changes.
+    size_t changes = size_t(manager->GetDocumentCount()) * 7919 + reinterpret_cast<size_t>(manager->GetCurrentDocument())
+                     + size_t(GetHistoryRecorderChanges());
     for (uint16_t i = 0; i < manager->GetDocumentCount(); ++i)
         if (CHmCommandsHistoryImpl* history = HistoryOf(manager->GetDocumentAt(i)))
             changes += history->GetChangeCount();
@@ -467,13 +542,10 @@ QString CHmApplication::CrashDocumentText(CHmDocument* document, bool wasActive)
     text += QStringLiteral("File Size : %1 MB\n").arg(double(file.size()) / 1048576.0);
     text += QStringLiteral("Was Active : %1\n").arg(wasActive ? QStringLiteral("true") : QStringLiteral("false"));
     text += QStringLiteral("History : \n");
-    // Everything given at the drawing's prompts, commands and values alike.
-    if (CHmCommandsHistoryImpl* history = HistoryOf(document))
-        for (const OdResBufPtr& item : history->GetInputHistory()) {
-            CHmString entry;
-            if (CHmUtils::ConvertToString(entry, item.get()))
-                text += entry.qstring() + QLatin1Char('\n');
-        }
+    // The commands the program ran with the input each took, in the
+    // drawing's units: the same entries in every drawing's file.
+    if (const CHmDocumentImpl* own = CHmDocumentImpl::From(document))
+        text += InputHistoryIn(*own, CHmPropertyUnits::FromDatabase(own->GetDatabase()));
     return text;
 }
 

@@ -99,12 +99,13 @@ public:
     // Prepares the crash files from the current state; the idle step does
     // it every few seconds and as soon as a history changed.
     void RefreshCrashSnapshot();
-    // A figure that changes with the open documents, the active one and what
-    // was given at their prompts.
+    // A figure that changes with the open documents, the active one, what
+    // was given at their prompts and the input history.
     size_t CrashSnapshotChanges();
     // What the crash report says of one open drawing: its file, the version
-    // it was read in, its size, whether it was active, and what was
-    // given at its prompts.
+    // it was read in, its size, whether it was active, and the input history
+    // (the commands the program ran with the input each took, those run
+    // inside another under it) in the drawing's units.
     static QString CrashDocumentText(CHmDocument* document, bool wasActive);
     // The template the last new drawing was made from, kept in the current
     // profile; the start-up drawing is made from it when AUTONEW asks so.

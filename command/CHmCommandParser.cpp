@@ -453,6 +453,9 @@ void CHmCommandParser::RunCommandToken(const CHmCommandToken& token, OdResBufPtr
     OdDbDatabase* database = document ? dynamic_cast<OdDbDatabase*>(document->GetHmDatabase()) : nullptr;
     OdDbCommandContextPtr commandContext = OdDbCommandContext::createWith(io, database, database);
     bool unknown = false;
+    // A request with history disabled (a drawing's open request, which may
+    // carry its password) leaves no entry in the input history either.
+    const bool recorded = !IsHistoryDisabled();
     {
         ExecutionMode mode(RunningContext(), CHmExecutionContext::kCommand);
         try {
@@ -460,8 +463,10 @@ void CHmCommandParser::RunCommandToken(const CHmCommandToken& token, OdResBufPtr
                 command = odedFireUnknownCommand(stack.get(), token.GetCommandName().toOdString(),
                                                  commandContext.get());
             if (!command) {
-                AddHistoryCommandByName(token.GetCommandName());
-                AddHistoryCommand(nullptr);
+                if (recorded) {
+                    AddHistoryCommandByName(token.GetCommandName());
+                    AddHistoryCommand(nullptr);
+                }
                 PrintLine(Tr("Unrecognized command") + QLatin1Char(' ') + token.GetCommandName().qstring()
                           + QStringLiteral(". ")
                           + Tr("Press %1 for help.")
@@ -482,11 +487,17 @@ void CHmCommandParser::RunCommandToken(const CHmCommandToken& token, OdResBufPtr
                     own && !interrupting && !CarriesFlag(command.get(), OdEdCommand::kNoUndoMarker))
                     own->WriteCommandUndoMarker(CHmString(command->globalName()));
                 // The entry closes however the command ends.
-                AddHistoryCommand(command.get());
+                if (recorded)
+                    AddHistoryCommand(command.get());
                 struct CloseEntry
                 {
-                    ~CloseEntry() { AddHistoryCommand(nullptr); }
-                } closeEntry;
+                    bool recorded;
+                    ~CloseEntry()
+                    {
+                        if (recorded)
+                            AddHistoryCommand(nullptr);
+                    }
+                } closeEntry{recorded};
                 stack->executeCommand(command.get(), commandContext.get());
                 result = Item(OdResBuf::kRtNone);
             }
@@ -542,7 +553,9 @@ void CHmCommandParser::EvaluateLispToken(const CHmString& expression, OdResBufPt
     ExecutionMode mode(RunningContext(), CHmExecutionContext::kLisp);
     CHmDocumentImpl* own = CHmDocumentImpl::From(document);
     if (auto* bridge = own ? dynamic_cast<CVaVUVOKernelImpl*>(own->GetLispBridge()) : nullptr) {
-        AddHistoryCommandByName(expression);
+        const bool recorded = !IsHistoryDisabled();
+        if (recorded)
+            AddHistoryCommandByName(expression);
         // "!name" is the value of what follows the "!" (a variable, an
         // expression): !s at "Select objects" hands over the set s.
         const QString text = expression.qstring();
@@ -552,7 +565,8 @@ void CHmCommandParser::EvaluateLispToken(const CHmString& expression, OdResBufPt
         } catch (const OdError&) {
             result = Item(OdResBuf::kRtError);
         }
-        AddHistoryCommandByName(CHmString());
+        if (recorded)
+            AddHistoryCommandByName(CHmString());
     }
     // nil is no answer: the prompt asks again, as after (princ).
     if (wanted && result && result->restype() == kLispNil)

@@ -32,7 +32,6 @@ void CHmCommandsHistoryImpl::Clear()
     m_commands.clear();
     m_entered.clear();
     m_marked = false;
-    m_inputOrder.clear();
     ++m_changes;
     for (int kind = 0; kind < kRealInput; ++kind)
         m_inputs[size_t(kind)] = InputHistory();
@@ -120,9 +119,6 @@ void CHmCommandsHistoryImpl::AppendInput(int kind, const OdResBuf* value)
     copy->copyFrom(value);
     copy->setNext(nullptr);
     history.items.push_back(copy);
-    // A command typed at a prompt is kept in both kinds, once here.
-    if (m_inputOrder.empty() || !SameItem(m_inputOrder.back().get(), value))
-        m_inputOrder.push_back(copy);
     ++m_changes;
     history.recall = history.items.size();
 }

@@ -82,8 +82,6 @@ public:
     // names the colour prompt reads (BYLAYER, red, 9), everything else in its
     // plain text form. False for a value without one.
     static bool InputText(CHmString& text, const OdResBuf* item, int kind, const OdDbDatabase* database);
-    // Every value recorded, of whatever kind, oldest first.
-    const std::vector<OdResBufPtr>& GetInputHistory() const { return m_inputOrder; }
     // Grows with every change of the lists: a copy made of them is current
     // while the count is what it was.
     size_t GetChangeCount() const { return m_changes; }
@@ -106,7 +104,6 @@ private:
         size_t recall = 0;
     };
     std::array<InputHistory, kInputKinds> m_inputs;
-    std::vector<OdResBufPtr> m_inputOrder;
     size_t m_changes = 0;
     int m_kind = -1;
     OdString m_keywords;

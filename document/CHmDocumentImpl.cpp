@@ -69,6 +69,11 @@ CHmDocumentImpl* CHmDocumentImpl::From(CHmDocument* document)
     return dynamic_cast<CHmDocumentImpl*>(document);
 }
 
+const std::vector<std::unique_ptr<CHmHistoryCommand>>& CHmDocumentImpl::GetInputHistory() const
+{
+    return GetHistoryRecorders();
+}
+
 OdRxClass* CHmDocumentImpl::desc()
 {
     return g_documentClass;

@@ -21,6 +21,7 @@
 #include "drawing/OdDbLayoutManager.h"
 #include "kernel/CHmDocument.h"
 #include "kernel/CHmDocumentParts.h"
+#include "kernel/CHmHistoryCommand.h"
 #include "kernel/CHmScriptEngine.h"
 
 #include <QTextDocument>
@@ -98,6 +99,11 @@ public:
     CHmUserIO* GetHmUserIO() const override { return m_userIO.get(); }
     CHmDocumentCommandContext* GetCommandContext() const { return m_commandContext.get(); }
     CHmCommandsHistory* GetCommandsHistory() const { return m_history.get(); }
+    // The input history: the commands the program ran with the input each
+    // took, those run inside another under it (the command-history
+    // recorder's top-level entries, oldest first). The same list for every
+    // document: the program's, not this document's alone.
+    const std::vector<std::unique_ptr<CHmHistoryCommand>>& GetInputHistory() const;
     CHmLispBridge* GetLispBridge() const { return m_lispBridge.get(); }
     CHmActionRecorder* GetHmActionRecorder() const override { return m_actionRecorder.get(); }
     CHmDocumentWindow* GetHmDocumentWindow() const { return m_window.get(); }

@@ -17,6 +17,12 @@ public:
     CHmPropertyUnits(int lunits, int luprec, int aunits, int auprec);
     // The units of the drawing; the defaults for a null database.
     static CHmPropertyUnits FromDatabase(const OdDbDatabase* database);
+    // The same units and places: texts made in one are those of the other.
+    bool operator==(const CHmPropertyUnits& other) const
+    {
+        return m_lunits == other.m_lunits && m_luprec == other.m_luprec && m_aunits == other.m_aunits
+               && m_auprec == other.m_auprec;
+    }
 
     QString FormatLength(double value) const;
     QString FormatAngle(double radians) const;

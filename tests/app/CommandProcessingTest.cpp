@@ -902,18 +902,24 @@ TEST_F(CommandProcessing, InputFromAParserWithHistoryDisabledIsNotRecorded)
     const std::vector<CHmString> commands = history->GetCommands();
     const size_t points = history->GetInputs(CHmCommandsHistoryImpl::kPointInput).size();
     const size_t distances = history->GetInputs(CHmCommandsHistoryImpl::kDistanceInput).size();
+    // Nor in the input history: no entry for a command, an expression or a
+    // name that is none.
+    const size_t entries = GetHistoryRecorders().size();
     CHmSystemServices::CHmExpressionParserData options;
     options.disableHistory = true;
     OdResBufPtr result;
-    ExecuteCommandList(result, true, document, &options, OdResBuf::kRtText, u"LINE 5,5 7,7 \nCIRCLE 9,9 3\n",
-                       OdResBuf::kRtNone);
+    ExecuteCommandList(result, true, document, &options, OdResBuf::kRtText,
+                       u"LINE 5,5 7,7 \nCIRCLE 9,9 3\n(princ)\nNOSUCHTHING\n", OdResBuf::kRtNone);
     ASSERT_EQ(Entities<OdDbLine>().size(), 1u) << Output().toStdString();
     EXPECT_EQ(history->GetCommands(), commands);
     EXPECT_EQ(history->GetInputs(CHmCommandsHistoryImpl::kPointInput).size(), points);
     EXPECT_EQ(history->GetInputs(CHmCommandsHistoryImpl::kDistanceInput).size(), distances);
+    EXPECT_EQ(GetHistoryRecorders().size(), entries);
+    EXPECT_EQ(GetCurrentHistoryRecorder(), nullptr);
     // The same typed with history: recorded.
     Type("LINE 5,5 7,7 \n");
     EXPECT_EQ(history->GetInputs(CHmCommandsHistoryImpl::kPointInput).size(), points + 2);
+    EXPECT_EQ(GetHistoryRecorders().size(), entries + 1);
 }
 
 TEST_F(CommandProcessing, TheRecorderKeepsCommandsWithTheirInputAndNestedOnes)

@@ -137,7 +137,7 @@ def test_a_crash_folder_another_user_made_in_the_shared_temporary_folder_is_not_
 def test_the_crash_report_tells_the_commands_and_values_typed_in_the_first_seconds(orlix):
     """Straight after the start a few commands are typed and the program is
     made to crash: the command history, the drawing's input history (the
-    commands and the points given) and the XML file in the user's own
+    commands with the points each took) and the XML file in the user's own
     temporary folder are all written, and the report names them."""
     data, reports = first_start(orlix)
     sample = orlix.copy_sample()
@@ -154,8 +154,10 @@ def test_the_crash_report_tells_the_commands_and_values_typed_in_the_first_secon
     assert "Was Active : true\n" in drawing
     typed = drawing.split("History : \n", 1)[1].splitlines()
     assert "LINE" in typed
-    points = [entry for entry in typed if entry.replace(" ", "").startswith(("31,41", "59,26"))]
-    assert len(points) == 2, "the points given are not in the drawing's history: %s" % typed
+    # The points the line took, under it, in the drawing's units (four places).
+    at = typed.index("LINE")
+    assert typed[at + 1:at + 3] == ["  31.0000,41.0000,0.0000", "  59.0000,26.0000,0.0000"], \
+        "the points given are not in the drawing's history: %s" % typed
     variables = paths["variables"].read_text()
     assert variables.startswith("System locale: ")
     assert "DEBUGMODE = " in variables

@@ -8,6 +8,8 @@ the newest again. What a drawing's open request answers
 for it (its name, its password) is no input of the user's: Up does not
 bring it back."""
 
+import re
+
 import ezdxf
 
 from orlix_e2e import ScenarioError, start_served
@@ -106,20 +108,27 @@ def test_up_at_a_colour_prompt_recalls_the_colour_given_not_a_text(orlix):
     assert [(t.dxf.text, t.dxf.color) for t in msp.query("TEXT")] == [("hello", 3)]
 
 
+def open_with_password(orlix, drawing, *start_with):
+    """The program starts (on the drawings given, if any) with a script that
+    prints LIVE-START and serves clients; another program opens the drawing
+    with the password s3cret, and its window takes the keys."""
+    script = orlix.work / "live.scr"
+    script.write_text('(prin1 (strcat "LIVE" "-START"))\n')
+    client = start_served(orlix, "-b", script, *start_with)
+    orlix.wait_for(lambda: "LIVE-START" in orlix.output(), "the start script to run")
+    documents = client.get("/Application", "Documents")
+    client.call(documents, "Open", str(drawing), False, "s3cret")
+    orlix.wait_title(re.escape(drawing.name))
+    orlix.focus(orlix.main_window)
+    orlix.wait_idle()
+
+
 def test_a_drawings_password_given_to_open_it_is_not_recalled_at_its_prompts(orlix):
     """Another program opens a drawing with a password; the user's first
     string and integer prompts in it recall nothing of the open request."""
     drawing = orlix.work / "locked.dxf"
     ezdxf.new("R2010").saveas(drawing)
-    script = orlix.work / "live.scr"
-    script.write_text('(prin1 (strcat "LIVE" "-START"))\n')
-    client = start_served(orlix, "-b", script)
-    orlix.wait_for(lambda: "LIVE-START" in orlix.output(), "the start script to run")
-    documents = client.get("/Application", "Documents")
-    client.call(documents, "Open", str(drawing), False, "s3cret")
-    orlix.wait_title(r"locked\.dxf")
-    orlix.focus(orlix.main_window)
-    orlix.wait_idle()
+    open_with_password(orlix, drawing)
     orlix.command('(setq s (getstring T "S: "))')
     orlix.wait_idle()
     orlix.key("Up", "Up", "Up", "Up")
