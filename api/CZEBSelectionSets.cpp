@@ -10,6 +10,7 @@
 #include "document/CHmWorkingSelectionSet.h"
 #include "drawing/OdDbBlockTableRecord.h"
 #include "drawing/OdDbEntity.h"
+#include "drawing/OdDbLayout.h"
 #include "drawing/OdRxObjectImpl.h"
 #include "kernel/CHmDatabase.h"
 #include "render/CHmSelectionSet.h"
@@ -182,18 +183,37 @@ bool Candidates(CZEBWrapper& wrapper, const QString& mode, std::vector<OdDbObjec
     dropFilter = key == QLatin1String("A");
     if (key == QLatin1String("X") || key == QLatin1String("A")) {
         ids = EntitiesOf(ActiveSpace(wrapper));
+        // "X" lists the space as the drawing holds it; "A" is the user's
+        // ALL, which never takes a sheet's own viewport (it stands for the
+        // paper).
+        if (key == QLatin1String("A"))
+            ids.erase(std::remove_if(ids.begin(), ids.end(),
+                                     [](const OdDbObjectId& id) { return odDbIsOverallViewport(id); }),
+                      ids.end());
         return true;
     }
     if (key == QLatin1String("L")) {
-        const std::vector<OdDbObjectId> all = EntitiesOf(ActiveSpace(wrapper));
-        if (!all.empty())
-            ids.push_back(all.back());
+        // The last object drawn: a sheet's own viewport, which the sheet
+        // gets when first shown (after what it held), is never drawn.
+        OdDbBlockTableRecordPtr record = OdDbBlockTableRecord::cast(ActiveSpace(wrapper).openObject().get());
+        if (record.isNull())
+            return true;
+        const std::vector<OdDbStub*>& stubs = record->entityStubs();
+        for (auto it = stubs.rbegin(); it != stubs.rend(); ++it) {
+            const OdDbObjectId id(*it);
+            if (!id.isErased() && !odDbIsOverallViewport(id)) {
+                ids.push_back(id);
+                break;
+            }
+        }
         return true;
     }
     if (key == QLatin1String("P")) {
+        // A previous set a program made of "X" may hold a sheet's own
+        // viewport: taken again as the user's Previous, it is left out.
         const OdDbObjectIdArray previous = CHmSelectionSetImplPrivate::Previous(wrapper.GetDatabase());
         for (const OdDbObjectId& id : previous)
-            if (!id.isErased())
+            if (!id.isErased() && !odDbIsOverallViewport(id))
                 ids.push_back(id);
         return true;
     }

@@ -6,7 +6,9 @@
 #include "drawing/OdDbBlockTableRecord.h"
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbEntity.h"
+#include "drawing/OdDbLayout.h"
 #include "drawing/OdDbSelectionSet.h"
+#include "drawing/OdDbViewport.h"
 #include "drawing/OdEdCommand.h"
 #include "drawing/OdEdCommandStack.h"
 #include "drawing/OdEdUserIO.h"
@@ -50,7 +52,11 @@ void SmartSelect(OdEdCommandContext* context)
     if (!space.isNull())
         for (OdDbObjectIteratorPtr it = space->newIterator(); !it->done(); it->step()) {
             OdDbEntityPtr entity = it->entity();
-            if (!entity.isNull() && pattern.match(entity->isA()->dxfName().qString()).hasMatch())
+            if (entity.isNull() || !pattern.match(entity->isA()->dxfName().qString()).hasMatch())
+                continue;
+            // A sheet's own viewport stands for the paper: never selected.
+            const OdDbViewport* viewport = dynamic_cast<const OdDbViewport*>(entity.get());
+            if (!viewport || !odDbIsOverallViewport(*viewport))
                 found->append(entity->objectId());
         }
     HmCommandSay(site, HmCommandText("%1 found").qString().arg(found->numEntities()));

@@ -337,6 +337,15 @@ bool odDbIsOverallViewport(const OdDbViewport& viewport)
     return !layout.isNull() && !viewport.objectId().isNull() && layout->overallVportId() == viewport.objectId();
 }
 
+bool odDbIsOverallViewport(const OdDbObjectId& id)
+{
+    const OdRxClass* type = id.isNull() ? nullptr : id.stub()->objectClass();
+    if (!type || !type->isDerivedFrom(OdDbViewport::desc()))
+        return false;
+    OdDbViewportPtr viewport = OdDbViewport::cast(id.openObject());
+    return !viewport.isNull() && odDbIsOverallViewport(*viewport);
+}
+
 void OdDbLayout::getLimits(OdGePoint2d& minPoint, OdGePoint2d& maxPoint) const
 {
     minPoint = getPoint2d(kLayoutMarker, 10);

@@ -115,6 +115,9 @@ typedef OdSmartPtr<OdDbLayout> OdDbLayoutPtr;
 
 class OdDbViewport;
 // Whether the viewport is its sheet's overall viewport (see
-// OdDbLayout::overallVportId): never drawn, picked or plotted as a
-// viewport. Opens the sheet only for a viewport that is not numbered.
+// OdDbLayout::overallVportId): never drawn, picked, selected or plotted as
+// a viewport. Opens the sheet only for a viewport that is not numbered.
 bool odDbIsOverallViewport(const OdDbViewport& viewport);
+// The same for the entity of an id: one of another kind is known by its
+// record's class, without opening (making) it; only viewports are opened.
+bool odDbIsOverallViewport(const OdDbObjectId& id);

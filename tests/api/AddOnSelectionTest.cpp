@@ -1,6 +1,7 @@
 // Selection sets and selection filters through the add-on table: reference
 // counts of live sets, names that answer nothing once freed, the options
-// masks of mode strings, and the filter's groups, operators and errors.
+// masks of mode strings, what "L", "A", "P" and "X" take of a sheet, and the
+// filter's groups, operators and errors.
 #include "AddOnTestSupport.h"
 
 #include "api/CZEBSelectionSets.h"
@@ -9,9 +10,12 @@
 #include "document/CHmWorkingSelectionSet.h"
 #include "drawing/OdDbBlockTableRecord.h"
 #include "drawing/OdDbCircle.h"
+#include "drawing/OdDbLayout.h"
 #include "drawing/OdDbLine.h"
 #include "drawing/OdDbSymbolTable.h"
 #include "drawing/OdDbSymbolTableRecord.h"
+#include "drawing/OdDbViewport.h"
+#include "render/CHmSelectionSet.h"
 
 #include <QString>
 
@@ -199,6 +203,70 @@ TEST_F(AddOnSelection, ModeXWithAFilterAndModeAWithout)
     ZebName none{{0, 0}};
     EXPECT_EQ(t.SsGetW(api, W("_X"), nullptr, nullptr, nothing, &none), ZEB_RTERROR);
     EXPECT_EQ(none.words[0] | none.words[1], 0u);
+}
+
+// On a sheet whose own viewport it got after what it held (as a sheet gets
+// it when first shown), "L" gives the last object drawn and "A", the user's
+// ALL, leaves out the sheet's own viewport, which stands for the paper; "X"
+// lists the sheet as the drawing holds it, its own viewport too.
+TEST_F(AddOnSelection, OnASheetLastAndAllLeaveItsOwnViewportAndXListsIt)
+{
+    database->setCurrentLayout(OdString(u"Layout1"));
+    OdDbLayoutPtr layout = database->findLayoutNamed(OdString(u"Layout1")).safeOpenObject();
+    // The sheet holds what this test puts on it, no more.
+    {
+        OdDbBlockTableRecordPtr block = layout->getBlockTableRecordId().safeOpenObject();
+        for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step())
+            it->objectId().safeOpenObject(OdDb::kForWrite)->erase();
+    }
+    const auto onSheet = [&](OdDbEntity* entity) {
+        entity->setDatabaseDefaults(database);
+        OdDbBlockTableRecordPtr block = layout->getBlockTableRecordId().safeOpenObject(OdDb::kForWrite);
+        return ZebNames::ForObject(block->appendOdDbEntity(entity));
+    };
+    const auto viewport = [&](int number) {
+        OdDbViewportPtr made = OdDbViewport::createObject();
+        made->setNumber(OdInt16(number));
+        return onSheet(made.get());
+    };
+    const auto select = [&](const char* mode) {
+        ZebName set{{0, 0}};
+        return t.SsGetW(api, W(mode), nullptr, nullptr, nullptr, &set) == ZEB_RTNORM ? set : ZebName{{0, 0}};
+    };
+
+    // Only its own: nothing was drawn last.
+    const ZebName own = viewport(1);
+    ZebName none = select("L");
+    EXPECT_EQ(none.words[0] | none.words[1], 0u);
+    ZebNames::ObjectOf(own).safeOpenObject(OdDb::kForWrite)->erase();
+
+    const ZebName model = viewport(2);
+    OdDbCirclePtr circle = OdDbCircle::createObject();
+    circle->setRadius(3);
+    const ZebName drawn = onSheet(circle.get());
+    const ZebName last = viewport(1);
+    ZebName entity{{0, 0}};
+    const ZebName lastSet = select("_L");
+    ASSERT_EQ(Length(lastSet), 1);
+    ASSERT_EQ(t.SsName(api, &lastSet, 0, &entity), ZEB_RTNORM);
+    EXPECT_EQ(std::memcmp(&entity, &drawn, sizeof(entity)), 0);
+    const ZebName all = select("A");
+    EXPECT_EQ(Length(all), 2);
+    EXPECT_EQ(t.SsMemb(api, &model, &all), ZEB_RTNORM);
+    EXPECT_EQ(t.SsMemb(api, &last, &all), ZEB_RTERROR);
+    const ZebName listed = select("X");
+    EXPECT_EQ(Length(listed), 3);
+    EXPECT_EQ(t.SsMemb(api, &last, &listed), ZEB_RTNORM);
+    // A previous set made of "X" gives it back without the sheet's own.
+    OdDbObjectIdArray previous;
+    for (const ZebName& name : {last, model, drawn})
+        previous.push_back(ZebNames::ObjectOf(name));
+    CHmSelectionSetImplPrivate::SetPrevious(database, previous);
+    const ZebName again = select("P");
+    CHmSelectionSetImplPrivate::ForgetPrevious(database);
+    EXPECT_EQ(Length(again), 2);
+    EXPECT_EQ(t.SsMemb(api, &last, &again), ZEB_RTERROR);
+    EXPECT_EQ(t.SsMemb(api, &drawn, &again), ZEB_RTNORM);
 }
 
 TEST(AddOnSelectionMask, ModeKeysGiveTheirMasks)

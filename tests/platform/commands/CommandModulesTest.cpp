@@ -11,10 +11,12 @@
 #include "drawing/OdDbBlockReference.h"
 #include "drawing/OdDbBlockTableRecord.h"
 #include "drawing/OdDbCircle.h"
+#include "drawing/OdDbLayout.h"
 #include "drawing/OdDbLine.h"
 #include "drawing/OdDbSymbolTable.h"
 #include "drawing/OdDbSymbolTableRecord.h"
 #include "drawing/OdDbText.h"
+#include "drawing/OdDbViewport.h"
 #include "kernel/CHmAppVariables.h"
 #include "kernel/CHmIncrementalTimer.h"
 #include "kernel/HmCommandExecution.h"
@@ -251,6 +253,35 @@ TEST_F(CommandModules, PickFirstSelectAndSmartSelectMakeThePickFirstSet)
     EXPECT_TRUE(Output().trimmed().endsWith(QStringLiteral("0 found"))) << Output().toStdString();
     ASSERT_TRUE(io->pickfirst());
     EXPECT_EQ(io->pickfirst()->numEntities(), 3u);
+}
+
+// On a sheet, SMARTSELECT never takes the sheet's own viewport, which stands
+// for the paper: its viewports onto the model and other objects it does.
+TEST_F(CommandModules, SmartSelectOnASheetLeavesItsOwnViewport)
+{
+    database->setCurrentLayout(OdString(u"Layout1"));
+    OdDbLayoutPtr layout = database->findLayoutNamed(OdString(u"Layout1")).safeOpenObject();
+    // The sheet holds what this test puts on it, no more.
+    for (const OdDbEntityPtr& held : Entities(layout->getBlockTableRecordId()))
+        OdDbObjectId(held->objectId()).safeOpenObject(OdDb::kForWrite)->erase();
+    OdDbObjectIdArray made;
+    for (int number : {2, 1, 3}) {
+        OdDbViewportPtr viewport = OdDbViewport::createObject();
+        viewport->setDatabaseDefaults(database);
+        viewport->setNumber(OdInt16(number));
+        OdDbBlockTableRecordPtr block = layout->getBlockTableRecordId().safeOpenObject(OdDb::kForWrite);
+        made.push_back(block->appendOdDbEntity(viewport.get()));
+    }
+    Type(QStringLiteral("CIRCLE 50,50 2\n"));
+    OdDbUserIO* io = CHmCommandContextImpl::Of(document)->GetCommandUserIO();
+    for (const auto& [type, found] : {std::pair<const char*, OdUInt32>{"VIEWPORT", 2}, {"*", 3}}) {
+        io->setPickfirst(nullptr);
+        Type(QStringLiteral("'_SMARTSELECT %1\n").arg(QLatin1String(type)));
+        EXPECT_TRUE(Output().trimmed().endsWith(QStringLiteral("%1 found").arg(found))) << Output().toStdString();
+        ASSERT_TRUE(io->pickfirst()) << type;
+        EXPECT_EQ(io->pickfirst()->numEntities(), found) << type;
+        EXPECT_FALSE(io->pickfirst()->isMember(made[1])) << type;
+    }
 }
 
 TEST_F(CommandModules, SelectMakesThePreviousSetThatALaterSelectionTakes)

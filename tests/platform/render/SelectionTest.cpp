@@ -1,7 +1,7 @@
 // The selection engine on a small drawing: window, crossing, box, polygons,
 // fence, point, last, previous and all select exactly the expected objects;
 // filters by type, layer and colour; remove and toggle modes; the index
-// following appended and erased objects.
+// following appended and erased objects; a sheet's own viewport never taken.
 
 #include "RenderTestDrawing.h"
 
@@ -10,6 +10,8 @@
 #include "render/CHmView.h"
 
 #include "drawing/OdDbHandle.h"
+#include "drawing/OdDbLayout.h"
+#include "drawing/OdDbViewport.h"
 
 #include <gtest/gtest.h>
 
@@ -370,6 +372,95 @@ TEST_F(SelectionTest, AllIntoAnEmptySetLeavesTheSameMembersForEveryLaterStep)
             }
             for (const OdDbObjectId& id : everyId)
                 EXPECT_EQ(bulk.IsMember(id), oneByOne.IsMember(id));
+        }
+    }
+}
+
+// On a sheet no step takes the sheet's own viewport, which stands for the
+// paper (the display cache gives it no geometry), while the viewport onto
+// the model and the sheet's other objects are taken as before: its own
+// viewport numbered 1 first or last in the block, or left unnumbered first
+// as some writers leave it.
+TEST(SelectionOnASheet, NoStepTakesTheSheetsOwnViewport)
+{
+    const struct
+    {
+        const char* what;
+        std::vector<int> numbers; // in the block's order; 1 or 0 is the sheet's own
+    } sheets[] = {{"numbered 1 first", {1, 2}}, {"numbered 1 last", {2, 1}}, {"unnumbered first", {0, 2}}};
+    for (const auto& sheet : sheets) {
+        SCOPED_TRACE(sheet.what);
+        Drawing d;
+        OdDbLayoutPtr layout = d.db->findLayoutNamed(OdString(u"Layout1")).safeOpenObject();
+        const OdDbObjectId blockId = layout->getBlockTableRecordId();
+        OdDbObjectId own, model, circle;
+        for (int number : sheet.numbers) {
+            // Its own over the paper, 300 by 200; the model's 80 by 60 round 100,80.
+            const bool isOwn = number < 2;
+            OdDbViewportPtr viewport = OdDbViewport::createObject();
+            viewport->setDatabaseDefaults(d.db.get());
+            viewport->setCenterPoint(isOwn ? P(150, 100) : P(100, 80));
+            viewport->setWidth(isOwn ? 300 : 80);
+            viewport->setHeight(isOwn ? 200 : 60);
+            viewport->setNumber(OdInt16(number));
+            OdDbBlockTableRecordPtr block = blockId.safeOpenObject(OdDb::kForWrite);
+            (isOwn ? own : model) = block->appendOdDbEntity(viewport.get());
+            if (circle.isNull()) {
+                OdDbCirclePtr onPaper = OdDbCircle::createObject();
+                onPaper->setDatabaseDefaults(d.db.get());
+                onPaper->setCenter(P(220, 100));
+                onPaper->setRadius(10);
+                circle = block->appendOdDbEntity(onPaper.get());
+            }
+        }
+        ASSERT_EQ(layout->overallVportId(), own);
+        const auto cache = std::make_shared<CHmDrawingCache>(d.db.get(), blockId);
+        const CHmView view(cache, true);
+        const OdArray<OdGePoint3d> round = points({P(-50, -50), P(350, -50), P(350, 250), P(-50, 250)});
+        const struct
+        {
+            const char* what;
+            std::function<void(CHmSelectionSetImplPrivate&)> select;
+            std::vector<OdDbObjectId> expected;
+        } steps[] = {
+            {"ALL",
+             [](auto& e) {
+                 e.SetRemoveFlags(CHmSelectionSetImplPrivate::kRemoveIncludeOff);
+                 e.SelectAll();
+             },
+             {model, circle}},
+            {"window round the paper", [&](auto& e) { e.SelectByWindow(P(-50, -50), P(350, 250), &view); },
+             {model, circle}},
+            {"crossing round the paper",
+             [&](auto& e) { e.SelectByCrossingWindow(P(-50, -50), P(350, 250), &view); }, {model, circle}},
+            {"box right to left", [&](auto& e) { e.SelectByBox(P(350, 250), P(-50, -50), &view); }, {model, circle}},
+            {"window polygon", [&](auto& e) { e.SelectByPolygon(round, &view); }, {model, circle}},
+            {"crossing polygon", [&](auto& e) { e.SelectByCrossingPolygon(round, &view); }, {model, circle}},
+            {"crossing on the paper's edge",
+             [&](auto& e) { e.SelectByCrossingWindow(P(-1, 90), P(1, 110), &view); }, {}},
+            {"fence across the paper", [&](auto& e) { e.SelectByFence(points({P(-50, -50), P(350, 250)}), &view); },
+             {model}},
+            {"point on the paper's edge", [&](auto& e) { e.SelectByPoint(P(0, 100), 1.0, &view, nullptr); }, {}},
+            {"last", [](auto& e) { e.SelectLast(); }, {sheet.numbers.back() < 2 ? circle : model}},
+            {"previous that held it",
+             [&](auto& e) {
+                 OdDbObjectIdArray previous;
+                 for (const OdDbObjectId& id : {own, model, circle})
+                     previous.push_back(id);
+                 CHmSelectionSetImplPrivate::SetPrevious(d.db.get(), previous);
+                 e.SelectPrevious();
+                 CHmSelectionSetImplPrivate::ForgetPrevious(d.db.get());
+             },
+             {model, circle}},
+        };
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.what);
+            CHmSelectionSetImplPrivate engine(cache);
+            step.select(engine);
+            EXPECT_FALSE(engine.IsMember(own));
+            EXPECT_EQ(engine.GetLength(), step.expected.size());
+            for (const OdDbObjectId& id : step.expected)
+                EXPECT_TRUE(engine.IsMember(id)) << (id == model ? "the model's viewport" : "the circle");
         }
     }
 }
