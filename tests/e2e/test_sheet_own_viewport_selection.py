@@ -13,7 +13,6 @@ a circle and the sheet's own viewport (ezdxf put it last), and a new sheet
 made through the Model tab's menu. Judged by the saved drawing (ezdxf)."""
 
 import ezdxf
-import pytest
 
 from orlix_e2e import start_served
 from test_automation_selection import NOTHING, handles_of
@@ -43,17 +42,6 @@ def written_drawing(orlix):
     return path
 
 
-def open_both_sheets(orlix, path):
-    """The written drawing opened, a new sheet (Layout2) made by the Model
-    tab's menu and shown: the sheets' names."""
-    orlix.focus(orlix.main_window)
-    new_sheet_by_its_tab(orlix)
-    return ["Layout1", "Layout2"]
-
-
-def show_sheet(orlix, sheet):
-    orlix.command("_SHEET_CONTROL A %s" % sheet)
-    orlix.wait_idle()
 
 
 def contents(path, sheet):
@@ -66,6 +54,19 @@ def contents(path, sheet):
     model = sorted(h for h, _ in viewports if h not in own)
     others = sorted(e.dxf.handle for e in layout if e.dxftype() != "VIEWPORT")
     return own, model, others
+
+
+def each_sheet(orlix):
+    """With the written drawing open, makes a new sheet (Layout2) by the
+    Model tab's menu, then shows Layout1 and Layout2 in turn: for each, its
+    name, the drawing saved as it is shown and the sheet's contents."""
+    orlix.focus(orlix.main_window)
+    new_sheet_by_its_tab(orlix)
+    for sheet in ["Layout1", "Layout2"]:
+        orlix.command("_SHEET_CONTROL A %s" % sheet)
+        orlix.wait_idle()
+        saved = orlix.save_as("%s-before.dxf" % sheet)
+        yield sheet, saved, contents(saved, sheet)
 
 
 def sheet_box(path, sheet):
@@ -97,11 +98,8 @@ def undo(orlix):
 
 
 def test_erase_all_leaves_the_sheets_own_viewport_and_takes_everything_else(orlix):
-    path = written_drawing(orlix)
-    orlix.start(path)
-    for sheet in open_both_sheets(orlix, path):
-        show_sheet(orlix, sheet)
-        before = contents(orlix.save_as("%s-before.dxf" % sheet), sheet)
+    orlix.start(written_drawing(orlix))
+    for sheet, _, before in each_sheet(orlix):
         orlix.command("ERASE")
         orlix.command("ALL")
         orlix.key("Return")
@@ -111,12 +109,8 @@ def test_erase_all_leaves_the_sheets_own_viewport_and_takes_everything_else(orli
 
 
 def test_areas_round_the_whole_paper_leave_the_sheets_own_viewport(orlix):
-    path = written_drawing(orlix)
-    orlix.start(path)
-    for sheet in open_both_sheets(orlix, path):
-        show_sheet(orlix, sheet)
-        saved = orlix.save_as("%s-before.dxf" % sheet)
-        before = contents(saved, sheet)
+    orlix.start(written_drawing(orlix))
+    for sheet, saved, before in each_sheet(orlix):
         x0, y0, x1, y1 = sheet_box(saved, sheet)
         corners = ["%g,%g" % p for p in ((x0, y0), (x1, y0), (x1, y1), (x0, y1))]
         steps = [
@@ -144,12 +138,8 @@ def test_areas_round_the_whole_paper_leave_the_sheets_own_viewport(orlix):
 
 
 def test_picks_at_the_idle_prompt_and_smartselect_leave_the_sheets_own_viewport(orlix):
-    path = written_drawing(orlix)
-    orlix.start(path)
-    for sheet in open_both_sheets(orlix, path):
-        show_sheet(orlix, sheet)
-        saved = orlix.save_as("%s-before.dxf" % sheet)
-        before = contents(saved, sheet)
+    orlix.start(written_drawing(orlix))
+    for sheet, saved, before in each_sheet(orlix):
         orlix.command("ZOOM W %g,%g %g,%g" % sheet_box(saved, sheet))
         orlix.wait_idle()
         (left, top, right, bottom), _ = orlix.view()
@@ -177,12 +167,10 @@ def test_picks_at_the_idle_prompt_and_smartselect_leave_the_sheets_own_viewport(
 
 
 def test_last_previous_and_the_lisp_selections_leave_the_sheets_own_viewport(orlix):
-    path = written_drawing(orlix)
-    orlix.start(path)
-    for sheet in open_both_sheets(orlix, path):
-        show_sheet(orlix, sheet)
-        saved = orlix.save_as("%s-before.dxf" % sheet)
-        before = contents(saved, sheet)
+    orlix.start(written_drawing(orlix))
+    # Each step is undone after it: all are judged, then every failure told.
+    failures = []
+    for sheet, _, before in each_sheet(orlix):
         steps = [
             ("ERASE Last", ["ERASE", "L", ""], False),
             ("ERASE Previous after SELECT ALL", ["SELECT", "ALL", "", "ERASE", "P", ""], True),
@@ -194,11 +182,14 @@ def test_last_previous_and_the_lisp_selections_leave_the_sheets_own_viewport(orl
             for line in lines:
                 orlix.command(line)
             orlix.wait_idle()
-            after = check_step(orlix, sheet, before, name, takes_all)
-            if not takes_all:
-                # The last drawn of the others went.
-                own, model, others = contents(after, sheet)
-                assert len(model) + len(others) == len(before[1]) + len(before[2]) - 1, (name, before, after)
+            try:
+                after = check_step(orlix, sheet, before, name, takes_all)
+                if not takes_all:
+                    # The last drawn of the others went.
+                    own, model, others = contents(after, sheet)
+                    assert len(model) + len(others) == len(before[1]) + len(before[2]) - 1, (name, before, after)
+            except AssertionError as failure:
+                failures.append(str(failure).splitlines()[0])
             undo(orlix)
         # (ssget "X") lists the sheet's objects as the drawing holds them, its
         # own viewport too; so does (entlast) on the written sheet, where it
@@ -210,17 +201,14 @@ def test_last_previous_and_the_lisp_selections_leave_the_sheets_own_viewport(orl
         assert header["$USERI1"] == len(before[0]) + len(before[1]), header["$USERI1"]
         if sheet == "Layout1":
             assert header["$USERI2"] == 1, header["$USERI2"]
+    assert not failures, failures
 
 
 def test_an_automation_clients_selection_of_everything_leaves_the_sheets_own_viewport(orlix):
-    path = written_drawing(orlix)
-    client = start_served(orlix, path)
+    client = start_served(orlix, written_drawing(orlix))
     document = client.get("/Application", "ActiveDocument")
     sets = client.get(document, "SelectionSets")
-    for sheet in open_both_sheets(orlix, path):
-        show_sheet(orlix, sheet)
-        saved = orlix.save_as("%s-before.dxf" % sheet)
-        own, model, others = contents(saved, sheet)
+    for sheet, saved, (own, model, others) in each_sheet(orlix):
         x0, y0, x1, y1 = sheet_box(saved, sheet)
         everything = client.call(sets, "Add", "Everything on %s" % sheet)
         client.call(everything, "Select", ALL, NOTHING, NOTHING)
