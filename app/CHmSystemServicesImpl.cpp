@@ -68,9 +68,9 @@ CHmSystemServicesImpl::CHmSystemServicesImpl(CHmApplicationBase& application)
     if (!HmInferencePoints())
         HmSetInferencePoints(std::make_unique<CHmInferencePointManagerImpl>(), this);
     // A long regeneration stops when the active drawing's main tracker says
-    // the user wants it to: a key pressed since it began. While it runs the
-    // event loop waits, so a key held down is read from the X server; of the
-    // keys, Escape.
+    // the user wants it to: input since it began, as the user-interface
+    // manager's input handler saw it arrive; and Escape held down since
+    // before, read from the X server.
     CHmUIImpl::SetBlockedKeyProbe(&HmIsEscapeKeyDown);
     // So does a long read of attached drawings.
     OdDbXRefMan::setBreakCheck(&HmIsEscapeKeyDown);

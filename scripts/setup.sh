@@ -12,6 +12,8 @@ packages=(
   libpoppler-qt6-dev
   libboost-dev
   libshp-dev
+  # XInput 2 through xcb: input seen while the GUI thread is busy.
+  libxcb-xinput-dev
   # What the tests run besides the program: ezdxf reads what it saved and
   # draws the reference pictures; poppler and Ghostscript read its PDF and
   # PostScript; Xvfb, xdotool and ImageMagick give the scenarios a screen,

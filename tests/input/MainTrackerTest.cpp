@@ -7,6 +7,8 @@
 
 #include "input/CHmMainTracker.h"
 #include "kernel/CHmAppVariables.h"
+#include "kernel/CHmUI.h"
+#include "render/CHmRegenAbort.h"
 
 #include <QWheelEvent>
 
@@ -179,6 +181,48 @@ TEST_F(MainTracker, AClickBesideEverythingStartsAWindow)
 }
 
 } // namespace
+
+// The regeneration-abort check asks the user-interface manager for keys and
+// mouse input since the regeneration began, and only for the wheel while
+// the middle button drags the view (its moves and its button are the drag).
+// The events are the event loop's here (no X display): the end-to-end
+// scenarios of test_regen_input.py send them while the loop is busy.
+TEST_F(MainTracker, ARegenerationStopsForKeysAndButtonsAndWhileTheViewIsDraggedForTheWheelAlone)
+{
+    ASSERT_EQ(services->GetUI(), nullptr);
+    services->InitializeCustomization();
+    CHmUserIOImpl* io = CHmUserIOImpl::Of(document);
+    ASSERT_NE(io, nullptr);
+    const QPoint at(view->DeviceSize().width() / 2, view->DeviceSize().height() / 2);
+    // The user-interface manager watches the input from its start, before
+    // anything asked.
+    QTest::keyClick(drawing, Qt::Key_Shift);
+    EXPECT_TRUE(services->GetUI()->IsUserInputPending(false, false, false, true));
+    {
+        // A regeneration counts what the user does from its beginning on.
+        CHmRegenAbort regen;
+        EXPECT_FALSE(regen.ShouldStop());
+    }
+    EXPECT_FALSE(io->CheckRegenAbort());
+    QTest::keyClick(drawing, Qt::Key_Shift);
+    EXPECT_TRUE(io->CheckRegenAbort());
+    // A click (beside the view: there it would start a selection).
+    services->GetUI()->ResetUserInput();
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, QPoint(1, 1));
+    EXPECT_TRUE(io->CheckRegenAbort());
+
+    QTest::mousePress(drawing, Qt::MiddleButton, Qt::NoModifier, at);
+    services->GetUI()->ResetUserInput();
+    QTest::keyClick(drawing, Qt::Key_Shift);
+    QTest::mouseMove(drawing, at + QPoint(5, 5));
+    EXPECT_FALSE(io->CheckRegenAbort());
+    QWheelEvent turn(at, drawing->mapToGlobal(QPointF(at)), QPoint(), QPoint(0, 120), Qt::MiddleButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(drawing, &turn);
+    EXPECT_TRUE(io->CheckRegenAbort());
+    QTest::mouseRelease(drawing, Qt::MiddleButton, Qt::NoModifier, at + QPoint(5, 5));
+    services->GetUI()->ResetUserInput();
+}
 
 TEST_F(MainTracker, ARightPressStartsItsLongPressUnlessShiftOrCtrlMakeItTheirClick)
 {

@@ -5,12 +5,14 @@
 // them at start-up and writes them back at shutdown.
 
 #include "ui/customization/CHmUIGroupImpl.h"
+#include "ui/customization/CHmUIImplEventHandler.h"
 #include "ui/customization/CHmUIReactor.h"
 #include "ui/customization/CHmUIWorkspaceImpl.h"
 #include "kernel/CHmUI.h"
 
 #include <QList>
 #include <QByteArray>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 
@@ -171,11 +173,17 @@ public:
     void ExecuteMiddleButtonDoubleClick() override;
     void ExecuteDoubleClickAction() override;
     int ExecuteMenuCommand(const CHmString& command, CHmString& out) override;
-    bool IsUserInputPending(bool buttons, bool wheel, bool move, bool keyboard) override;
+    // Input since the last reset, of the kinds asked for (mouse: any mouse
+    // input), as the input handler saw it; with mouse or move, a cursor that
+    // stands elsewhere than at the last question or reset counts at once
+    // (it moved, over whatever window). Asking changes only the cursor
+    // position kept.
+    bool IsUserInputPending(bool mouse, bool wheel, bool move, bool keyboard) override;
+    // Keeps the cursor position and clears what the handler saw.
     void ResetUserInput() override;
-    // How a key pressed while the event loop is blocked (a long redraw on
-    // the GUI thread) is learnt of: asked from the server, since no key
-    // event arrives until the loop runs again. Null: not at all.
+    // How a key held down is learnt of whatever the handler saw: asked from
+    // the server (the Escape key held since before the reset). Null: not at
+    // all.
     static void SetBlockedKeyProbe(std::function<bool()> probe);
     // The context menus of one kind (2 default ... 6 command) of every group
     // in name order, with the entries the add-ons' extensions give, copied
@@ -382,6 +390,10 @@ private:
     std::map<QString, CHmUIContextMenuExtension*> m_objectMenus;
     std::map<QString, CHmUIContextMenuExtension*> m_commandMenus;
     std::shared_ptr<CHmUIMenuItemImpl> m_referencedMenu;
+    // What the user did since long operations last asked, and the cursor
+    // position they last saw (screen coordinates).
+    std::unique_ptr<CHmUIImplEventHandler> m_inputHandler = CHmUIImplEventHandlerImpl::Install();
+    QPoint m_inputCursor{0, 0};
 };
 
 // Registers a reactor with a manager for the life of the object.
