@@ -9,6 +9,7 @@
 #include "kernel/CHmDocumentManager.h"
 #include "kernel/CHmScriptEngine.h"
 #include "kernel/CHmSystemServices.h"
+#include "render/CHmViewWidget.h"
 
 #include <QCoreApplication>
 
@@ -41,10 +42,17 @@ void TellChangedDrawings()
 CHmBatchRun::CHmBatchRun(bool batch, std::function<void(int)> exit) : m_batch(batch), m_exit(std::move(exit))
 {
     g_current = this;
+    // Nobody looks at the drawing either until the script has ended: the
+    // views draw none of it (a script that only saves never reads the
+    // drawing's blocks for a picture).
+    if (m_batch)
+        CHmViewWidget::HoldDrawings(true);
 }
 
 CHmBatchRun::~CHmBatchRun()
 {
+    if (m_batch)
+        CHmViewWidget::HoldDrawings(false);
     if (g_current == this)
         g_current = nullptr;
 }
@@ -104,8 +112,10 @@ void CHmBatchRun::ScriptStarted()
 
 void CHmBatchRun::ScriptEnded()
 {
-    if (m_state == State::Running && CHmScriptNesting::Depth() < m_depth)
+    if (m_state == State::Running && CHmScriptNesting::Depth() < m_depth) {
         m_state = State::Finished;
+        CHmViewWidget::HoldDrawings(false);
+    }
 }
 
 void CHmBatchRun::ScriptStopped(const QString& message)
@@ -117,6 +127,7 @@ void CHmBatchRun::ScriptStopped(const QString& message)
 void CHmBatchRun::Fail(const QString& message)
 {
     m_state = State::Failed;
+    CHmViewWidget::HoldDrawings(false);
     if (!message.isEmpty())
         std::fprintf(stderr, "Orlix: %s\n", HmFileName::Shown(message).toLocal8Bit().constData());
     TellChangedDrawings();

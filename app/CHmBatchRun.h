@@ -12,7 +12,8 @@
 // - a script that runs to its end leaves the program running, as a script
 //   typed in does: the script itself ends the run with EXIT when it should;
 // - until its script has ended nobody is there to answer: no box waits for a
-//   click (its message goes to standard error, its default button answers);
+//   click (its message goes to standard error, its default button answers),
+//   and nobody looks at the drawing: the views draw none of it;
 // - a termination request (SIGTERM, SIGINT, SIGHUP) once the script is no
 //   longer running ends the run as a quit nobody answers: changed drawings
 //   are left unsaved, each named on standard error, and no recovery copy or

@@ -83,12 +83,25 @@ CHmSystemServicesImpl::CHmSystemServicesImpl(CHmApplicationBase& application)
             if (CHmUI* ui = GetUI())
                 ui->ResetUserInput();
         });
+    // What a regeneration did not draw, on the command line; it may be
+    // told inside a paint, and is printed once the event loop runs.
+    CHmRegenAbort::SetReport([](const QString& text) {
+        if (QCoreApplication* application = QCoreApplication::instance())
+            QMetaObject::invokeMethod(
+                application,
+                [text] {
+                    if (CHmSystemServices* services = GetHmSystemServices())
+                        services->PrintLine(CHmString(text));
+                },
+                Qt::QueuedConnection);
+    });
 }
 
 CHmSystemServicesImpl::~CHmSystemServicesImpl()
 {
     HmSetInferencePoints(nullptr, this);
     CHmRegenAbort::SetCheck(nullptr);
+    CHmRegenAbort::SetReport(nullptr);
     OdDbXRefMan::setBreakCheck(nullptr);
     CHmUIImpl::SetBlockedKeyProbe(nullptr);
     if (GetHmSystemServices() == this)

@@ -1,6 +1,7 @@
 #include "render/CHmDrawingCache.h"
 
 #include "render/CHmDrawingCacheBuilder.h"
+#include "render/CHmDrawingCacheExpansion.h"
 #include "render/CHmPatternFile.h"
 #include "render/CHmSpatialIndex.h"
 
@@ -537,6 +538,7 @@ void CHmDrawingCache::SetViewPlane(const OdGeMatrix3d& worldToPlane)
 
 void CHmDrawingCache::Rebuild()
 {
+    const ExpansionScope expansion(*this);
     StopIndexBuild();
     ReadSpecialIds();
     m_items.clear();
@@ -939,6 +941,7 @@ void CHmDrawingCache::TellChangeListeners() const
 
 void CHmDrawingCache::UpdateEntity(const OdDbObjectId& id)
 {
+    const ExpansionScope expansion(*this);
     // The records are looked up by name: once, not for each of a million
     // changed entities.
     if (m_layerZeroId.isNull())
@@ -989,6 +992,7 @@ void CHmDrawingCache::Refresh() const
 
 void CHmDrawingCache::RefreshItems() const
 {
+    const ExpansionScope expansion(*this);
     CHmDrawingCache* self = const_cast<CHmDrawingCache*>(this);
     if (!m_built) {
         // Nothing was shown from the cache before: the first fill is no

@@ -664,11 +664,32 @@ public:
     static void SetRewriting(bool rewriting);
     static uint64_t ItemsRewritten();
 
+    // How much of the entities inside blocks (each entity of a block met
+    // while block references are drawn, at any depth) the cache draws: at
+    // most kMostNestedPerReference for one reference, and at most
+    // kMostNestedPerOperation in all for one fill or refresh, so that a
+    // small drawing of blocks nested in blocks many times over cannot take
+    // the program's memory and time. What is left out is told on the
+    // command line (CHmRegenAbort::Tell) as the fill or refresh ends. A
+    // reference whose blocks take long to draw may be stopped by the user
+    // (CHmRegenAbort), and the references after it are then drawn in part
+    // too, until REGEN. The user may stop it once the operation has drawn
+    // kNestedBeforeAsking entities inside blocks without a regeneration
+    // open: sooner, a hand on the mouse would cut short drawings of blocks
+    // that are merely large.
+    static constexpr size_t kMostNestedPerReference = 2000000;
+    static constexpr size_t kMostNestedPerOperation = 8000000;
+    static constexpr size_t kNestedBeforeAsking = size_t(1) << 18;
+    // 0: the usual; for tests.
+    static void SetNestedLimits(size_t perReference, size_t perOperation, size_t beforeAsking = 0);
+
 private:
     class Listener;
     friend class Listener;
     class Builder;
     friend class Builder;
+    struct Expansion;
+    class ExpansionScope;
     struct NameTable;
     struct FillPart;
     struct SharedPools;
@@ -903,6 +924,9 @@ private:
     std::map<std::pair<uint16_t, double>, uint16_t> m_scaledLinetypeOf;
     std::unique_ptr<CHmSpatialIndex> m_index;
     mutable bool m_compoundsStale = false;
+    // The expansion of block references by the operation under way (see
+    // kMostNestedPerReference).
+    std::unique_ptr<Expansion> m_expansion;
     // False until the block is first read: changes heard before then are
     // only counted, the first fill reads them all.
     bool m_built = false;

@@ -49,10 +49,6 @@
 
 namespace {
 
-// Block references inside block references: deeper than this is a cycle or
-// not worth drawing.
-constexpr int kMaxDepth = 16;
-
 OdGePoint2d flat(const OdGePoint3d& p)
 {
     return OdGePoint2d(p.x, p.y);
@@ -344,11 +340,15 @@ void CHmDrawingCache::Builder::BuildItem(Item& item, const OdDbEntity& entity)
         context.transform = m_cache.m_toPlane;
         context.identity = false;
     }
+    m_itemNested = 0;
+    m_itemCut = false;
     try {
         AddEntity(entity, look, context, item, bounds);
     } catch (const OdError&) {
         // An entity whose data does not hold together shows what it gave so far.
     }
+    if (m_itemCut)
+        NoteItemCut(entity);
     item.primitiveCount = uint32_t(m_primitives.size()) - item.firstPrimitive;
     item.bounds = CHmBox::FromExtents(bounds);
     item.alive = item.primitiveCount > 0 && item.bounds.IsValid();
@@ -473,13 +473,21 @@ void CHmDrawingCache::Builder::AddEntity(const OdDbEntity& entity, const Look& l
     inner.depth = context.depth + 1;
     if (const OdDbBlockReference* reference = dynamic_cast<const OdDbBlockReference*>(&entity)) {
         item.compound = true;
-        if (inner.depth > kMaxDepth)
+        if (inner.depth > kMostBlockDepth)
             return;
-        const std::vector<OdGeMatrix3d> placements = reference->placements();
+        // A reference inside a block drawn many times over is read once.
+        const BlockEntity* kept = m_keptEntry && m_keptEntry->entity.get() == &entity ? m_keptEntry : nullptr;
+        std::vector<OdGeMatrix3d> read;
+        if (!kept)
+            read = reference->placements();
+        const std::vector<OdGeMatrix3d>& placements = kept ? kept->placements : read;
+        const OdDbObjectId block = kept ? kept->block : reference->blockTableRecord();
         for (const OdGeMatrix3d& placement : placements) {
+            if (m_itemCut)
+                break;
             inner.transform = context.transform * placement;
             inner.identity = false;
-            AddBlock(reference->blockTableRecord(), inner, item, bounds);
+            AddBlock(block, inner, item, bounds);
         }
         // Attributes stand where the reference stands, not inside the block:
         // those of a multiple insert where its first copy stands, and they
@@ -507,7 +515,7 @@ void CHmDrawingCache::Builder::AddEntity(const OdDbEntity& entity, const Look& l
     if (const OdDbDimension* dimension = dynamic_cast<const OdDbDimension*>(&entity)) {
         if (!OdDbBlockTableRecord::cast(dimension->dimBlockId().openObject().get()).isNull()) {
             item.compound = true;
-            if (inner.depth <= kMaxDepth)
+            if (inner.depth <= kMostBlockDepth)
                 AddBlock(dimension->dimBlockId(), inner, item, bounds);
             return;
         }
@@ -550,26 +558,34 @@ CHmDrawingCache::Builder::FieldText::~FieldText()
     m_builder.m_field = false;
 }
 
-void CHmDrawingCache::Builder::AddBlock(const OdDbObjectId& blockId, const Context& context, Item& item,
-                                        OdGeExtents2d& bounds)
+OdSmartPtr<OdDbBlockTableRecord> CHmDrawingCache::Builder::DrawnRecord(const OdDbObjectId& blockId, bool inXref,
+                                                                       bool& foreign)
 {
+    foreign = false;
     OdSmartPtr<OdDbBlockTableRecord> block = OdDbBlockTableRecord::cast(blockId.openObject().get());
-    if (block.isNull())
-        return;
-    if (!block->isFromExternalReference()) {
-        AddBlockEntities(*block, context, item, bounds);
-        return;
-    }
+    if (block.isNull() || !block->isFromExternalReference())
+        return block;
     // An attached drawing file shows its model space; one that is not read
     // (not found, or leading back round) shows nothing. An overlay attached
     // inside another attached drawing is that drawing's own.
-    if (context.inXref && block->isFromOverlayReference())
-        return;
+    if (inXref && block->isFromOverlayReference())
+        return nullptr;
     OdDbDatabase* xref = block->xrefDatabase();
-    OdSmartPtr<OdDbBlockTableRecord> space =
-        xref ? OdDbBlockTableRecord::cast(xref->getModelSpaceId().openObject().get()) : nullptr;
+    foreign = true;
+    return xref ? OdDbBlockTableRecord::cast(xref->getModelSpaceId().openObject().get()) : nullptr;
+}
+
+void CHmDrawingCache::Builder::AddBlock(const OdDbObjectId& blockId, const Context& context, Item& item,
+                                        OdGeExtents2d& bounds)
+{
+    bool attached = false;
+    const OdSmartPtr<OdDbBlockTableRecord> space = DrawnRecord(blockId, context.inXref, attached);
     if (space.isNull())
         return;
+    if (!attached) {
+        AddBlockEntities(*space, context, item, bounds);
+        return;
+    }
     Context inner = context;
     inner.inXref = true;
     struct Foreign
@@ -581,13 +597,59 @@ void CHmDrawingCache::Builder::AddBlock(const OdDbObjectId& blockId, const Conte
     AddBlockEntities(*space, inner, item, bounds);
 }
 
+const std::vector<CHmDrawingCache::Builder::BlockEntity>*
+CHmDrawingCache::Builder::KeptBlockEntities(const OdDbBlockTableRecord& block)
+{
+    OdDbStub* const key = block.objectId().stub();
+    const auto known = m_keptBlocks.find(key);
+    if (known != m_keptBlocks.end())
+        return known->second.empty() ? nullptr : &known->second;
+    // A block is read and kept at its second drawing: most are drawn once.
+    if (m_blocksMet.insert(key).second)
+        return nullptr;
+    std::vector<BlockEntity>& kept = m_keptBlocks[key];
+    for (OdDbObjectIteratorPtr it = block.newIterator(); !it->done(); it->step()) {
+        OdDbEntityPtr entity = it->entity();
+        if (entity.isNull())
+            continue;
+        if (kept.size() >= kMostKeptPerBlock || m_keptEntities >= kMostKept) {
+            // Too large to keep: read each time, as every block once was.
+            m_keptEntities -= kept.size();
+            kept = std::vector<BlockEntity>();
+            return nullptr;
+        }
+        const Look look = LookOf(*entity);
+        BlockEntity entry{std::move(entity), look, {}, OdDbObjectId()};
+        if (const OdDbBlockReference* reference = dynamic_cast<const OdDbBlockReference*>(entry.entity.get())) {
+            entry.placements = reference->placements();
+            entry.block = reference->blockTableRecord();
+        }
+        kept.push_back(std::move(entry));
+        ++m_keptEntities;
+    }
+    return kept.empty() ? nullptr : &kept;
+}
+
 void CHmDrawingCache::Builder::AddBlockEntities(const OdDbBlockTableRecord& block, const Context& context, Item& item,
                                                 OdGeExtents2d& bounds)
 {
+    if (const std::vector<BlockEntity>* kept = KeptBlockEntities(block)) {
+        for (const BlockEntity& entry : *kept) {
+            if (!TakeNested())
+                return;
+            m_keptEntry = &entry;
+            AddEntity(*entry.entity, entry.look, context, item, bounds);
+        }
+        return;
+    }
     for (OdDbObjectIteratorPtr it = block.newIterator(); !it->done(); it->step()) {
         OdDbEntityPtr entity = it->entity();
-        if (!entity.isNull())
-            AddEntity(*entity, LookOf(*entity), context, item, bounds);
+        if (entity.isNull())
+            continue;
+        // Within the limits, and until the user stops it.
+        if (!TakeNested())
+            return;
+        AddEntity(*entity, LookOf(*entity), context, item, bounds);
     }
 }
 

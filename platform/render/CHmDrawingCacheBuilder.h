@@ -15,11 +15,13 @@
 #include "drawing/OdDbEntity.h"
 #include "drawing/OdDbHatch.h"
 #include "drawing/OdDbPolyline.h"
+#include "drawing/OdGeMatrix3d.h"
 
 #include <QHash>
 #include <QString>
 
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 // The records of a symbol table by upper-cased name, as its own index finds
@@ -181,9 +183,53 @@ private:
     // The same for a text's style by the name the text gives it: its record
     // looked up once for each name of each drawing.
     uint16_t StyleFace(const OdDbDatabase* db, const OdString& styleName);
+    // Block references inside block references: deeper than this is a cycle
+    // or not worth drawing.
+    static constexpr int kMostBlockDepth = 16;
     void AddBlock(const OdDbObjectId& blockId, const Context& context, Item& item, OdGeExtents2d& bounds);
+    // The record whose entities a block's references draw: the block's own,
+    // or the model space of the drawing a block attaches (foreign); null
+    // for none (an attached drawing not read, an overlay inside one).
+    OdSmartPtr<OdDbBlockTableRecord> DrawnRecord(const OdDbObjectId& blockId, bool inXref, bool& foreign);
     void AddBlockEntities(const OdDbBlockTableRecord& block, const Context& context, Item& item,
                           OdGeExtents2d& bounds);
+    // The expansion of the item's block references (CHmDrawingCacheExpansion):
+    // counts one entity inside a block, false (and the item cut short from
+    // then on) when the limits or the user allow no more.
+    bool TakeNested();
+    // Whether the user stops the drawing of blocks now (asked every so many
+    // entities drawn inside blocks).
+    bool UserStopsBlocks(Expansion& expansion);
+    // The entities a reference met at depth would draw inside the block
+    // (depth: of the entities inside it), and those the entity draws from
+    // blocks; counted once per block and depth for the operation.
+    uint64_t NestedCount(const OdDbObjectId& blockId, int depth);
+    uint64_t EntityNestedCount(const OdDbEntity& entity, int depth);
+    // The item of the entity was cut short: the operation learns of it.
+    void NoteItemCut(const OdDbEntity& entity);
+    size_t m_itemNested = 0;
+    bool m_itemCut = false;
+    // The entities of the blocks drawn more than once by this builder, each
+    // with its look, kept open (their groups read once) while it draws: a
+    // block inside blocks is drawn many times over. Small blocks only, and
+    // so many entities in all.
+    struct BlockEntity
+    {
+        OdDbEntityPtr entity;
+        Look look;
+        // A block reference's: where it places its block, and the block.
+        std::vector<OdGeMatrix3d> placements;
+        OdDbObjectId block;
+    };
+    // The entry of the kept entity AddEntity() is given, if it is one.
+    const BlockEntity* m_keptEntry = nullptr;
+    static constexpr size_t kMostKeptPerBlock = 4096;
+    static constexpr size_t kMostKept = 65536;
+    // Null for a block not kept (drawn once so far, or too large).
+    const std::vector<BlockEntity>* KeptBlockEntities(const OdDbBlockTableRecord& block);
+    std::unordered_map<OdDbStub*, std::vector<BlockEntity>> m_keptBlocks;
+    std::unordered_set<OdDbStub*> m_blocksMet;
+    size_t m_keptEntities = 0;
     uint32_t BeginPolyline() const { return uint32_t(m_points.size()); }
     void EndPolyline(uint32_t first, bool closed, uint32_t colour, uint16_t layer, uint16_t linetype);
     // A fill that hides what lies beneath it.

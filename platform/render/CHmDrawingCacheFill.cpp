@@ -480,8 +480,9 @@ void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities)
         CHmRegenAbort* const abort = CHmRegenAbort::Current();
         size_t seen = 0;
         for (OdDbStub* stub : entities) {
-            // Told to stop: the items so far are the cache's.
-            if (abort && (seen++ & kStopCheckMask) == 0 && abort->ShouldStop()) {
+            // Told to stop (inside a block reference too): the items so far
+            // are the cache's.
+            if (abort && (abort->Stopped() || ((seen++ & kStopCheckMask) == 0 && abort->ShouldStop()))) {
                 abort->NoteStopped();
                 break;
             }

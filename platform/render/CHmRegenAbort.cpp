@@ -8,6 +8,7 @@ namespace {
 std::mutex g_checkMutex;
 CHmRegenAbort::Check g_check;
 CHmRegenAbort::Begin g_begin;
+CHmRegenAbort::Report g_report;
 thread_local CHmRegenAbort* t_current = nullptr;
 
 } // namespace
@@ -17,6 +18,23 @@ void CHmRegenAbort::SetCheck(Check check, Begin begin)
     const std::lock_guard<std::mutex> lock(g_checkMutex);
     g_check = std::move(check);
     g_begin = std::move(begin);
+}
+
+void CHmRegenAbort::SetReport(Report report)
+{
+    const std::lock_guard<std::mutex> lock(g_checkMutex);
+    g_report = std::move(report);
+}
+
+void CHmRegenAbort::Tell(const QString& text)
+{
+    Report report;
+    {
+        const std::lock_guard<std::mutex> lock(g_checkMutex);
+        report = g_report;
+    }
+    if (report)
+        report(text);
 }
 
 CHmRegenAbort::CHmRegenAbort() : m_outer(t_current)

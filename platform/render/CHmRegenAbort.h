@@ -13,6 +13,7 @@
 // without it nothing stops.
 
 #include <QElapsedTimer>
+#include <QString>
 
 #include <atomic>
 #include <functional>
@@ -27,6 +28,14 @@ public:
     // begin, when given, runs as the outermost regeneration opens, so that
     // only what the user does from then on counts.
     static void SetCheck(Check check, Begin begin = Begin());
+
+    // How a regeneration tells the user what it did not draw (for the
+    // program: a line on the command line, printed once the event loop
+    // runs: the regeneration may be a paint's). Without one nothing is told.
+    using Report = std::function<void(const QString& text)>;
+    static void SetReport(Report report);
+    // Tells it; any thread.
+    static void Tell(const QString& text);
 
     CHmRegenAbort();
     ~CHmRegenAbort();

@@ -6,6 +6,7 @@
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QWheelEvent>
+#include <QtWidgets/QApplication>
 
 #include <algorithm>
 #include <cmath>
@@ -20,11 +21,23 @@ CHmViewWidget::CursorSizeSource& CursorSize()
     return source;
 }
 
+bool g_drawingsHeld = false;
+
 } // namespace
 
 void CHmViewWidget::SetCursorSizeSource(CursorSizeSource source)
 {
     CursorSize() = std::move(source);
+}
+
+void CHmViewWidget::HoldDrawings(bool held)
+{
+    if (std::exchange(g_drawingsHeld, held) == held || held)
+        return;
+    const QWidgetList widgets = QApplication::allWidgets();
+    for (QWidget* widget : widgets)
+        if (CHmViewWidget* view = qobject_cast<CHmViewWidget*>(widget))
+            view->update();
 }
 
 CHmViewWidget::CHmViewWidget(std::shared_ptr<CHmDrawingCache> cache, bool sheet, QWidget* parent)
@@ -72,6 +85,10 @@ void CHmViewWidget::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     m_view.SetDeviceSize(size());
+    if (g_drawingsHeld) {
+        painter.fillRect(rect(), m_view.Background());
+        return;
+    }
     m_view.Paint(painter); // catches its own errors
     static bool painted = false;
     if (!std::exchange(painted, true))

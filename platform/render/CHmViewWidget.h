@@ -29,6 +29,10 @@ public:
     // one they cross the whole view.
     using CursorSizeSource = std::function<int()>;
     static void SetCursorSizeSource(CursorSizeSource source);
+    // While held, every view paints its background only: nothing of the
+    // drawing is read or drawn for a picture nobody looks at (a batch run's
+    // script). Letting go paints them all again.
+    static void HoldDrawings(bool held);
 
     CHmView& View() { return m_view; }
     // While the middle button drags the view.

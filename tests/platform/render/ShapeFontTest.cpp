@@ -6,6 +6,8 @@
 #include "render/CHmShapeFont.h"
 #include "render/CHmTextShape.h"
 
+#include "drawing/OdCodePage.h"
+
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QPainterPath>
