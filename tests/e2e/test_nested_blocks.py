@@ -7,11 +7,10 @@ out and takes the next command; and Escape pressed while it draws the
 blocks stops the drawing of them."""
 
 import sys
-import threading
-import time
 
 import ezdxf
-from Xlib import X, XK, display as xdisplay
+
+from test_regen_input import Presser
 
 BATCH_BOUND = 90
 LEVELS = 8
@@ -122,37 +121,11 @@ def test_the_view_draws_part_of_nested_blocks_in_bounded_memory_and_says_what_it
     orlix.wait_for(lambda: "NEXT-COMMAND" in orlix.output(), "the next command to run")
 
 
-class EscapePresser:
-    """Presses Escape again and again until stopped, on a connection of its
-    own, as a hand waiting for the program does."""
-
-    def __init__(self, orlix):
-        self._display = xdisplay.Display(orlix.screen.name)
-        self._code = self._display.keysym_to_keycode(XK.string_to_keysym("Escape"))
-        self._stop = threading.Event()
-        self._thread = threading.Thread(target=self._run, daemon=True)
-
-    def _run(self):
-        while not self._stop.is_set():
-            self._display.xtest_fake_input(X.KeyPress, self._code)
-            self._display.xtest_fake_input(X.KeyRelease, self._code)
-            self._display.sync()
-            time.sleep(0.05)
-
-    def __enter__(self):
-        self._thread.start()
-        return self
-
-    def __exit__(self, *exc):
-        self._stop.set()
-        self._thread.join(timeout=10)
-        self._display.close()
-
-
 def test_escape_pressed_while_the_view_draws_nested_blocks_stops_it(orlix):
     start_on_nested(orlix, wait=False)
     orlix.focus(orlix.main_window)
-    with EscapePresser(orlix):
+    # Escape again and again, as a hand waiting for the program presses it.
+    with Presser(orlix, [("key", "Escape")], interval=0.05):
         orlix.wait_for(lambda: "The drawing of blocks was stopped: block K0 is not drawn in full." in orlix.output(),
                        "the drawing of the blocks to stop")
     orlix.wait_idle()

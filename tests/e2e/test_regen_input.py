@@ -9,7 +9,6 @@ X server's test extension, as a device gives it, again and again while
 REGEN runs (sent by the automation interface); the pointer stands still.
 Judged by the command line's text."""
 
-import threading
 import time
 
 from Xlib import X, XK, display as xdisplay
@@ -22,14 +21,14 @@ STOPPED = "Regeneration stopped."
 BEGUN = "Regenerating model."
 
 
-class Presser:
+class Presser(Wiggle):
     """Presses and lets go of keys or buttons, one after another, until
     stopped, on a connection of its own: as a hand on the keyboard or the
     mouse does, without moving the pointer. `presses` are ("key", keysym
     name) or ("button", number)."""
 
     def __init__(self, orlix, presses, interval=0.01):
-        self._display = xdisplay.Display(orlix.screen.name)
+        super().__init__(orlix, None, None)
         self._presses = []
         for kind, what in presses:
             if kind == "key":
@@ -38,8 +37,6 @@ class Presser:
             else:
                 self._presses.append((X.ButtonPress, X.ButtonRelease, what))
         self._interval = interval
-        self._stop = threading.Event()
-        self._thread = threading.Thread(target=self._run, daemon=True)
 
     def _run(self):
         n = 0
@@ -50,15 +47,6 @@ class Presser:
             self._display.sync()
             n += 1
             time.sleep(self._interval)
-
-    def __enter__(self):
-        self._thread.start()
-        return self
-
-    def __exit__(self, *exc):
-        self._stop.set()
-        self._thread.join(timeout=10)
-        self._display.close()
 
 
 class OtherWindow:

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <system_error>
 #include <thread>
@@ -27,6 +28,10 @@ constexpr uint32_t kWheelLeft = 6;
 constexpr uint32_t kWheelRight = 7;
 // Windows inside windows deeper than this are not looked into.
 constexpr int kMostWindowDepth = 32;
+// Keys typed into another program do not ask the server again for so long:
+// the focus moves rarely, and a move back to the program takes a click
+// (counted at once) or a window manager's key.
+constexpr std::chrono::milliseconds kForeignFocusKept{250};
 
 struct FreeReply
 {
@@ -67,6 +72,9 @@ struct CHmRawInputWatch::Thread
     xcb_connection_t* connection = nullptr;
     xcb_window_t root = XCB_NONE;
     uint8_t inputOpcode = 0;
+    // When a key was last found to be another program's.
+    std::chrono::steady_clock::time_point foreignKey;
+    bool foreignKeySeen = false;
 
     ~Thread()
     {
@@ -154,7 +162,18 @@ struct CHmRawInputWatch::Thread
         // Input of kinds seen already asks the server nothing.
         if (bits == 0 || (seen() & bits) == bits)
             return;
-        if (kind == XCB_INPUT_RAW_KEY_PRESS ? FocusInOurWindow() : PointerInOurWindow())
+        if (kind == XCB_INPUT_RAW_BUTTON_PRESS) {
+            if (PointerInOurWindow())
+                note(bits);
+            return;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (foreignKeySeen && now - foreignKey < kForeignFocusKept)
+            return;
+        foreignKeySeen = !FocusInOurWindow();
+        if (foreignKeySeen)
+            foreignKey = now;
+        else
             note(bits);
     }
 

@@ -25,7 +25,8 @@
 // program's own connection (its range of resource ids). Idle input costs
 // nothing: the thread sleeps until a key or a button is pressed, and asks
 // the server where the focus or the pointer is only for input of a kind
-// not seen since the last reset.
+// not seen since the last reset (and, for keys typed into another program,
+// not again for a quarter of a second).
 
 #include <cstdint>
 #include <functional>
