@@ -3,14 +3,16 @@ deep (a hundred million lines from 24 KB), written by ezdxf: a batch run
 that only saves it saves it whole at once, with a screen and without one,
 and never reads its blocks for a picture; opened in the window, the view
 draws part of it in bounded memory, says on the command line what it left
-out and takes the next command; and Escape pressed while it draws the
-blocks stops the drawing of them."""
+out and takes the next command; keys pressed while it first draws the
+blocks stop the drawing of them, and Escape pressed while REGEN draws them
+stops the regeneration."""
 
 import sys
 
 import ezdxf
 
-from test_regen_input import Presser
+from orlix_e2e import SCREEN_HEIGHT, SCREEN_WIDTH, start_served
+from test_regen_input import Presser, regen, stopped_within
 
 BATCH_BOUND = 90
 LEVELS = 8
@@ -121,11 +123,13 @@ def test_the_view_draws_part_of_nested_blocks_in_bounded_memory_and_says_what_it
     orlix.wait_for(lambda: "NEXT-COMMAND" in orlix.output(), "the next command to run")
 
 
-def test_escape_pressed_while_the_view_draws_nested_blocks_stops_it(orlix):
-    start_on_nested(orlix, wait=False)
-    orlix.focus(orlix.main_window)
-    # Escape again and again, as a hand waiting for the program presses it.
-    with Presser(orlix, [("key", "Escape")], interval=0.05):
+def test_keys_pressed_while_the_view_first_draws_nested_blocks_stop_the_drawing_of_them(orlix):
+    # Shift again and again, as a hand waiting for the program presses it,
+    # from before the window shows, the pointer where the window comes: the
+    # first picture of the drawing is under way while the keys arrive.
+    orlix.move(SCREEN_WIDTH // 2, SCREEN_HEIGHT // 2)
+    with Presser(orlix, [("key", "Shift_L")], interval=0.02):
+        start_on_nested(orlix, wait=False)
         orlix.wait_for(lambda: "The drawing of blocks was stopped: block K0 is not drawn in full." in orlix.output(),
                        "the drawing of the blocks to stop")
     orlix.wait_idle()
@@ -133,5 +137,29 @@ def test_escape_pressed_while_the_view_draws_nested_blocks_stops_it(orlix):
     assert "was not drawn in full" not in orlix.output(), orlix.output()
     assert peak_memory_kb(orlix) < MOST_MEMORY_KB
     # The program takes the next command.
+    orlix.focus(orlix.main_window)
     orlix.command('(prin1 (strcat "NEXT" "-COMMAND"))')
     orlix.wait_for(lambda: "NEXT-COMMAND" in orlix.output(), "the next command to run")
+
+
+def test_escape_pressed_while_regen_draws_nested_blocks_stops_it(orlix):
+    drawing = orlix.work / "nested.dxf"
+    write_nested(drawing)
+    script = orlix.work / "live.scr"
+    script.write_text('(prin1 (strcat "LIVE" "-START"))\n')
+    client = start_served(orlix, "-b", script, drawing)
+    orlix.wait_for(lambda: "Block K0 was not drawn in full" in orlix.output(), "the first picture to be drawn",
+                   timeout=120)
+    orlix.focus(orlix.main_window)
+    orlix.wait_idle()
+    document = client.get("/Application", "ActiveDocument")
+    # Escape again and again while REGEN runs (sent by the automation
+    # interface): the regeneration stops, the limits never cut it.
+    told = orlix.output().count("was not drawn in full")
+    with Presser(orlix, [("key", "Escape")], interval=0.02):
+        assert stopped_within(orlix, client, document), "Escape never stopped REGEN of the nested blocks"
+    orlix.wait_idle()
+    assert peak_memory_kb(orlix) < MOST_MEMORY_KB
+    # The next REGEN draws what the limits allow again.
+    assert not regen(orlix, client, document)
+    orlix.wait_for(lambda: orlix.output().count("was not drawn in full") > told, "what was left out to be told")
