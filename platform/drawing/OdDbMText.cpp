@@ -126,14 +126,46 @@ void OdDbMText::setNormal(const OdGeVector3d& normal)
 
 OdGeVector3d OdDbMText::direction() const
 {
+    // Group 11 is a vector in the world, whatever the normal.
     if (const OdDxfGroup* g = findGroup(11, kMarker)) {
         const OdGeVector3d v(g->x(), g->y(), g->z());
         if (!v.isZeroLength())
             return v.normal();
     }
+    // A text with columns keeps its direction in the section after its own
+    // (10 there) too, which holds where the text's own section has none.
+    const OdDxfGroupList& list = groups();
+    bool own = false;
+    bool embedded = false;
+    for (const OdDxfGroup& g : list) {
+        if (g.code() == 1001)
+            break;
+        if (g.code() == 100) {
+            if (embedded)
+                break;
+            own = g.toString() == QLatin1String(kMarker);
+        } else if (g.code() == 101 && own) {
+            embedded = true;
+        } else if (embedded && g.code() == 10 && g.kind() == OdDxfGroup::Kind::Point) {
+            const OdGeVector3d v(g.x(), g.y(), g.z());
+            if (!v.isZeroLength())
+                return v.normal();
+            break;
+        }
+    }
+    const OdGeVector3d n = normal();
     // Group 50 holds degrees, whatever older references say: that is how
-    // the files of other programs read and write it.
-    return OdDbEntityUtil::ocsDirection(getDouble(kMarker, 50) * M_PI / 180.0, normal());
+    // the files of other programs read and write it. It is an angle in the
+    // text's own plane, as a text's rotation is.
+    if (hasGroup(kMarker, 50))
+        return OdDbEntityUtil::ocsDirection(getDouble(kMarker, 50) * M_PI / 180.0, n);
+    // Neither: the world's x axis, as writers leave group 11 out exactly
+    // when the text runs along it, in the text's plane (seen from above
+    // with the normal turned down, the text still runs to the right).
+    const OdGeVector3d along = OdGeVector3d::kXAxis.orthoProject(n);
+    if (along.length() > 1e-10)
+        return along.normal();
+    return OdDbEntityUtil::ocsDirection(0.0, n);
 }
 
 void OdDbMText::setDirection(const OdGeVector3d& direction)
@@ -344,6 +376,39 @@ bool OdDbMText::columns(Columns& columns) const
         columns.count = 0;
     return (columns.count > 1 || columns.count == 0) && columns.width > 0.0 && std::isfinite(columns.width)
         && (columns.count > 0 || columns.definedHeight > 0.0);
+}
+
+std::vector<OdDbObjectId> OdDbMText::linkedColumns() const
+{
+    std::vector<OdDbObjectId> linked;
+    const OdDxfGroupList& list = groups();
+    bool acad = false;
+    bool inside = false;
+    for (const OdDxfGroup& g : list) {
+        if (g.code() == 1001) {
+            if (inside)
+                break;
+            acad = g.toString() == QLatin1String("ACAD");
+            continue;
+        }
+        if (!acad)
+            continue;
+        if (g.code() == 1000) {
+            const QString text = g.toString();
+            if (text == QLatin1String("ACAD_MTEXT_COLUMNS_BEGIN"))
+                inside = true;
+            else if (text == QLatin1String("ACAD_MTEXT_COLUMNS_END") && inside)
+                break;
+            continue;
+        }
+        if (!inside || g.code() != 1005)
+            continue;
+        OdUInt64 handle = g.toHandle();
+        if (g.kind() == OdDxfGroup::Kind::String)
+            handle = g.toString().toULongLong(nullptr, 16);
+        linked.push_back(handle ? idFromHandle(handle) : OdDbObjectId());
+    }
+    return linked;
 }
 
 double OdDbMText::backgroundScaleFactor() const

@@ -95,6 +95,11 @@ public:
     // False when the text has no columns (or one). count 0: as many as the
     // text fills (dynamic columns of one height).
     bool columns(Columns& columns) const;
+    // The texts that hold a set's second column on, in order, as versions
+    // before R2018 keep them: the set's first text names them in its
+    // extended data (1005 between "ACAD_MTEXT_COLUMNS_BEGIN" and its END).
+    // Empty for any other text; null for a handle the drawing lacks.
+    std::vector<OdDbObjectId> linkedColumns() const;
     // The estimated width and height of the text.
     double actualWidth() const;
     double actualHeight() const;
