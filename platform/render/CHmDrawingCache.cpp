@@ -3,6 +3,7 @@
 #include "render/CHmDrawingCacheBuilder.h"
 #include "render/CHmDrawingCacheExpansion.h"
 #include "render/CHmPatternFile.h"
+#include "render/CHmPrimitiveTests.h"
 #include "render/CHmSpatialIndex.h"
 
 #include "drawing/OdDbBlockTableRecord.h"
@@ -558,6 +559,10 @@ void CHmDrawingCache::Rebuild()
     m_appended.clear();
     m_changed.clear();
     m_changedEntities.clear();
+    m_rayEntities.clear();
+    m_linkedColumns.clear();
+    m_columnSets.clear();
+    m_columnsToRedraw.clear();
     m_built = true;
 #ifdef __GLIBC__
     constexpr size_t kTrimFrom = 65536;
@@ -575,6 +580,7 @@ void CHmDrawingCache::Rebuild()
                 malloc_trim(0);
 #endif
             Fill(entities);
+            RedrawLinkedColumns();
         }
     }
     // A large fill leaves much of the heap freed but resident, in pieces
@@ -886,6 +892,11 @@ void CHmDrawingCache::ObjectChanged(const OdDbObject& object)
         // An entity erased is heard of twice in a row (erased, then changed
         // as it closes): once is kept, as the taking of them would keep.
         const OdDbObjectId id = object.objectId();
+        // A set of columns drawn again (or gone) draws its columns again.
+        if (!m_columnSets.empty() && m_columnSets.count(id.stub()) != 0)
+            for (const auto& [column, of] : m_linkedColumns)
+                if (of.set == id.stub())
+                    m_columnsToRedraw.push_back(OdDbObjectId(column));
         if (!m_changedEntities.empty() && m_changedEntities.back() == id) {
             Changed();
             return;
@@ -1006,7 +1017,8 @@ void CHmDrawingCache::RefreshItems() const
         return;
     }
     // The items change: a build of the index on its thread reads them.
-    if (!m_changedEntities.empty() || !m_changed.empty() || !m_appended.empty() || m_compoundsStale)
+    if (!m_changedEntities.empty() || !m_changed.empty() || !m_appended.empty() || m_compoundsStale
+        || !m_columnsToRedraw.empty())
         self->StopIndexBuild();
     if (!m_changedEntities.empty())
         self->TakeChangedEntities();
@@ -1021,6 +1033,8 @@ void CHmDrawingCache::RefreshItems() const
         for (const OdDbObjectId& id : appended)
             self->UpdateEntity(id);
     }
+    if (!m_columnsToRedraw.empty())
+        self->RedrawLinkedColumns();
     if (!m_compoundsStale)
         return;
     self->m_compoundsStale = false;
@@ -1118,6 +1132,59 @@ void CHmDrawingCache::AllItems(std::vector<uint32_t>& items) const
     for (uint32_t i = 0; i < m_items.size(); ++i)
         if (m_items[i].alive)
             items.push_back(i);
+}
+
+void CHmDrawingCache::RayItems(std::vector<uint32_t>& items) const
+{
+    Refresh();
+    const size_t from = items.size();
+    for (OdDbStub* entity : m_rayEntities) {
+        const int64_t index = m_itemOf.Find(entity, m_items);
+        if (index >= 0 && m_items[uint32_t(index)].primitiveCount > 0)
+            items.push_back(uint32_t(index));
+    }
+    std::sort(items.begin() + std::ptrdiff_t(from), items.end());
+}
+
+void CHmDrawingCache::RayItemsMeeting(const CHmBox& box, std::vector<uint32_t>& items) const
+{
+    if (!box.IsValid())
+        return;
+    std::vector<uint32_t> all;
+    RayItems(all);
+    const OdGePoint2d low(box.minX, box.minY);
+    const OdGePoint2d high(box.maxX, box.maxY);
+    for (uint32_t index : all) {
+        const Item& item = m_items[index];
+        bool meets = item.alive && item.bounds.Intersects(box);
+        for (uint32_t k = 0; k < item.primitiveCount && !meets; ++k) {
+            const PackedPrimitive& packed = m_primitives[item.firstPrimitive + k];
+            double t0 = 0.0;
+            double t1 = 0.0;
+            meets = packed.kind == kRay
+                && CHmPrimitiveTests::ClipRay(m_points[packed.first], m_points[packed.first + 1], low, high, t0, t1);
+        }
+        if (meets)
+            items.push_back(index);
+    }
+}
+
+void CHmDrawingCache::RedrawLinkedColumns()
+{
+    // Each column once: a set drawn again names its columns again.
+    std::vector<OdDbObjectId> columns;
+    columns.swap(m_columnsToRedraw);
+    std::sort(columns.begin(), columns.end());
+    columns.erase(std::unique(columns.begin(), columns.end()), columns.end());
+    for (const OdDbObjectId& id : columns) {
+        if (m_itemOf.Find(id.stub(), m_items) < 0)
+            continue;
+        try {
+            UpdateEntity(id);
+        } catch (const OdError&) {
+            // A half-made object: the next change catches up.
+        }
+    }
 }
 
 size_t CHmDrawingCache::ItemCount() const

@@ -14,7 +14,10 @@
 // the scale of the view and tested exactly; other curves are sampled into
 // polylines once; solids and traces are filled while FILLMODE is on, wipeouts
 // are fills in the background's colour, images and faces are outlines.
-// Unbounded lines (rays, construction lines) are not cached.
+// Unbounded lines (rays, construction lines) are rays (kRay): no bounds
+// hold them, so an item of nothing else is no live item (no extents, no
+// place in the index); the cache keeps such items apart (RayItems()),
+// and whoever draws, picks or snaps asks for them as well.
 //
 // The cache is filled when it is first asked for content (a paint, a query,
 // the extents), not when it is made: opening a large drawing and closing it
@@ -63,6 +66,7 @@
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class OdDbEntity;
@@ -97,7 +101,9 @@ class CHmDrawingCache
 public:
     // A gradient is a fill whose outline's points are followed by those
     // that place and colour its blend (CHmGradientFill::Keep()).
-    enum PrimitiveKind : uint8_t { kPolyline, kClosedPolyline, kPoint, kText, kCurve, kFill, kGradient };
+    // A ray runs from its first point through its second and on without
+    // end (a construction line is two, back to back).
+    enum PrimitiveKind : uint8_t { kPolyline, kClosedPolyline, kPoint, kText, kCurve, kFill, kGradient, kRay };
     static bool IsFill(PrimitiveKind kind) { return kind == kFill || kind == kGradient; }
     static constexpr uint32_t kBlendPoints = 5;
 
@@ -281,7 +287,7 @@ private:
         PackedPrimitive() : kind(kPolyline), field(0), mask(0), style(0) {}
     };
     static_assert(sizeof(PackedPrimitive) == 12, "a primitive takes three words");
-    static_assert(kGradient < 8, "a primitive's kind takes three bits");
+    static_assert(kRay < 8, "a primitive's kind takes three bits");
 
     // The styles of the primitives, each once. One thread at a time adds
     // to it: the runs of a fill on other threads keep styles of their own
@@ -451,6 +457,17 @@ public:
     void ItemsMeeting(const CHmBox& box, std::vector<uint32_t>& items) const;
     // Every live item, in the order the entities were added.
     void AllItems(std::vector<uint32_t>& items) const;
+    // The items that hold rays (kRay primitives), in the order the entities
+    // were added: those whose rays meet the box, or all. An item of rays
+    // alone is no live item, and none of the calls above gives it.
+    void RayItemsMeeting(const CHmBox& box, std::vector<uint32_t>& items) const;
+    void RayItems(std::vector<uint32_t>& items) const;
+    bool HasRays() const { return !m_rayEntities.empty(); }
+    // Whether the item draws anything: live, or holding rays.
+    bool IsDrawn(const Item& item) const
+    {
+        return item.alive || (item.primitiveCount > 0 && m_rayEntities.count(item.id.stub()) != 0);
+    }
     // The slots of the live items whose bounds meet the box, each once, in
     // the order the items and their geometry lie in memory (not the
     // drawing's order): a frame that draws them in this order reads memory
@@ -941,6 +958,27 @@ private:
     // Items that mask what lies beneath them, ever made (never fewer).
     size_t m_masks = 0;
     size_t m_fields = 0;
+    // The entities whose items hold rays; written by builders on the
+    // calling thread alone (rays are drawn there, see ReadsOnlyItself).
+    std::unordered_set<OdDbStub*> m_rayEntities;
+    // The paragraph texts that are columns of another's set (drawings
+    // before R2018 keep a set's second column on as texts of their own,
+    // which the first one's column data names): each by its entity, with
+    // the set's first text and the column's number in the set. Written by
+    // builders on the calling thread as they meet a set's first text; a
+    // column heard of first then (met before its set) is drawn again
+    // (RedrawLinkedColumns()) once the fill or the refresh is done.
+    struct ColumnOf
+    {
+        OdDbStub* set = nullptr;
+        int column = 0;
+    };
+    std::unordered_map<OdDbStub*, ColumnOf> m_linkedColumns;
+    // The sets' first texts, whose change draws their columns again.
+    std::unordered_set<OdDbStub*> m_columnSets;
+    std::vector<OdDbObjectId> m_columnsToRedraw;
+    // Draws again the columns a refresh or a fill met before their sets.
+    void RedrawLinkedColumns();
     // Gradient fills ever made for the cache (never fewer), by builders on
     // any thread.
     mutable std::atomic<size_t> m_gradients{0};

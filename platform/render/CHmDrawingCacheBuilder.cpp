@@ -25,19 +25,25 @@
 #include "drawing/OdDbMText.h"
 #include "drawing/OdDbPoint.h"
 #include "drawing/OdDbPolyline.h"
+#include "drawing/OdDbProxy.h"
+#include "drawing/OdDbProxyShapes.h"
+#include "drawing/OdDbRay.h"
 #include "drawing/OdDbRasterImage.h"
 #include "drawing/OdDbUnderlayReference.h"
 #include "drawing/OdDbSolid.h"
+#include "drawing/OdDbSpline.h"
 #include "drawing/OdDbStub.h"
 #include "drawing/OdDbSymbolTable.h"
 #include "drawing/OdDbSymbolTableRecord.h"
 #include "drawing/OdDbText.h"
 #include "drawing/OdDbViewport.h"
+#include "drawing/OdDbXline.h"
 #include "drawing/OdError.h"
 #include "drawing/OdGeBulge.h"
 #include "drawing/OdGeCircArc3d.h"
 #include "drawing/OdGeEllipArc3d.h"
 #include "drawing/OdGeMatrix3d.h"
+#include "drawing/OdGeNurbCurve3d.h"
 #include "drawing/OdDbHostAppServices.h"
 #include "drawing/OdResBuf.h"
 
@@ -328,12 +334,38 @@ struct CHmDrawingCache::Builder::Context
     int depth = 0;
 };
 
+struct CHmDrawingCache::Builder::Paragraph
+{
+    QString contents;
+    double height = 0.0;
+    // The box's width (0: no wrapping).
+    double width = 0.0;
+    int attachment = 1;
+    double spacing = 1.0;
+    OdGePoint3d location;
+    // Unit vectors along the lines and out of the text's plane.
+    OdGeVector3d along = OdGeVector3d::kXAxis;
+    OdGeVector3d normal = OdGeVector3d::kZAxis;
+    uint16_t face = 0;
+    bool columned = false;
+    CHmMTextLayout::Columns columns;
+    // The column of its set a text of a set whose columns are texts of
+    // their own stands for (its box alone masked, framed and picked by);
+    // -1 for a text that holds all of its columns.
+    int ownColumn = -1;
+    OdDbMText::BackgroundFill background = OdDbMText::kNoBackground;
+    OdUInt32 backgroundColour = 0;
+    bool framed = false;
+    double backgroundScale = 1.5;
+};
+
 void CHmDrawingCache::Builder::BuildItem(Item& item, const OdDbEntity& entity)
 {
     item.firstPrimitive = uint32_t(m_primitives.size());
     const Look look = LookOf(entity);
     item.layer = LayerIndex(look.layerId);
     item.compound = false;
+    m_rays = false;
     OdGeExtents2d bounds;
     Context context;
     if (!m_cache.m_worldPlane) {
@@ -352,6 +384,14 @@ void CHmDrawingCache::Builder::BuildItem(Item& item, const OdDbEntity& entity)
     item.primitiveCount = uint32_t(m_primitives.size()) - item.firstPrimitive;
     item.bounds = CHmBox::FromExtents(bounds);
     item.alive = item.primitiveCount > 0 && item.bounds.IsValid();
+    // Rays have no bounds: the cache knows their items apart. Only the
+    // calling thread draws rays (see AddRays), so only it writes here.
+    if (m_writable && (m_rays || !m_cache.m_rayEntities.empty())) {
+        if (m_rays)
+            m_writable->m_rayEntities.insert(item.id.stub());
+        else
+            m_writable->m_rayEntities.erase(item.id.stub());
+    }
 }
 
 void CHmDrawingCache::Builder::AddEntity(const OdDbEntity& entity, const Look& look, const Context& context, Item& item,
@@ -538,7 +578,230 @@ void CHmDrawingCache::Builder::AddEntity(const OdDbEntity& entity, const Look& l
     if (const OdDbViewport* viewport = dynamic_cast<const OdDbViewport*>(&entity))
         if (odDbIsOverallViewport(*viewport))
             return;
+    if (type == OdDbXline::desc() || type == OdDbRay::desc()) {
+        AddRays(entity, type == OdDbXline::desc(), context, colourValue, layer, linetype);
+        return;
+    }
+    if (const OdDbProxyEntity* proxy = dynamic_cast<const OdDbProxyEntity*>(&entity)) {
+        AddProxy(*proxy, context, inner, item, colourValue, layer, linetype, bounds);
+        return;
+    }
     AddCurves(entity, type, context, colourValue, layer, linetype, bounds);
+}
+
+void CHmDrawingCache::Builder::AddRays(const OdDbEntity& entity, bool bothWays, const Context& context,
+                                       uint32_t colour, uint16_t layer, uint16_t linetype)
+{
+    // Drawn on the calling thread, which alone tells the cache of them.
+    if (!m_writable)
+        throw Deferred();
+    OdGePoint3d base;
+    OdGeVector3d along;
+    if (bothWays) {
+        const OdDbXline& line = static_cast<const OdDbXline&>(entity);
+        base = line.basePoint();
+        along = line.unitDir();
+    } else {
+        const OdDbRay& ray = static_cast<const OdDbRay&>(entity);
+        base = ray.basePoint();
+        along = ray.unitDir();
+    }
+    for (int way = 0; way < (bothWays ? 2 : 1); ++way) {
+        OdGePoint3d from = base;
+        OdGePoint3d through = base + (way == 0 ? along : -along);
+        if (!context.identity) {
+            from = context.transform * from;
+            through = context.transform * through;
+        }
+        const OdGePoint2d a = flat(from);
+        const OdGePoint2d b = flat(through);
+        // Seen end-on (a view along it), or of no direction: nothing to draw.
+        if (!(std::hypot(b.x - a.x, b.y - a.y) > 1e-12 * (1.0 + std::abs(a.x) + std::abs(a.y)))
+            || !std::isfinite(a.x + a.y + b.x + b.y))
+            continue;
+        const uint32_t first = BeginPolyline();
+        m_points.push_back(a);
+        m_points.push_back(b);
+        AddPrimitive(kRay, first, 2, colour, layer, linetype);
+        m_rays = true;
+    }
+}
+
+void CHmDrawingCache::Builder::AddProxy(const OdDbEntity& proxy, const Context& context, const Context& inner,
+                                        Item& item, uint32_t colour, uint16_t layer, uint16_t linetype,
+                                        OdGeExtents2d& bounds)
+{
+    const QString name = odDbProxyDxfName(proxy);
+    if (name == QLatin1String("MESH")) {
+        OdDbMeshShape mesh;
+        if (odDbReadMeshShape(proxy, mesh))
+            AddMesh(mesh, context, colour, layer, linetype, bounds);
+        return;
+    }
+    if (name == QLatin1String("MULTILEADER") || name == QLatin1String("MLEADER")) {
+        OdDbMLeaderShape shape;
+        if (odDbReadMLeaderShape(proxy, shape))
+            AddMLeader(shape, context, inner, item, colour, layer, linetype, bounds);
+        return;
+    }
+    if (name == QLatin1String("ARC_DIMENSION") || name == QLatin1String("LARGE_RADIAL_DIMENSION")) {
+        // Drawn by their blocks, as every dimension with one is.
+        const OdDbObjectId block = odDbProxyDimensionBlock(proxy);
+        if (OdDbBlockTableRecord::cast(block.openObject().get()).isNull())
+            return;
+        item.compound = true;
+        if (inner.depth <= kMaxDepth)
+            AddBlock(block, inner, item, bounds);
+    }
+}
+
+void CHmDrawingCache::Builder::AddMesh(const OdDbMeshShape& mesh, const Context& context, uint32_t colour,
+                                       uint16_t layer, uint16_t linetype, OdGeExtents2d& bounds)
+{
+    // Each face's edges, round it.
+    for (const std::vector<uint32_t>& face : mesh.faces) {
+        const uint32_t first = BeginPolyline();
+        for (uint32_t vertex : face) {
+            const OdGePoint3d& p = mesh.vertices[vertex];
+            const OdGePoint2d placed = flat(context.identity ? p : context.transform * p);
+            m_points.push_back(placed);
+            bounds.addPoint(placed);
+        }
+        EndPolyline(first, face.size() > 2, colour, layer, linetype);
+    }
+}
+
+void CHmDrawingCache::Builder::AddMLeader(const OdDbMLeaderShape& shape, const Context& context, const Context& inner,
+                                          Item& item, uint32_t colour, uint16_t layer, uint16_t linetype,
+                                          OdGeExtents2d& bounds)
+{
+    // Scaled down to nothing, it shows nothing.
+    if (!(std::abs(shape.scale) > 1e-9))
+        return;
+    // A colour of its parts by block is the multileader's own.
+    const auto colourOf = [](OdUInt32 raw, uint32_t byBlock) {
+        OdCmEntityColor given;
+        given.setColor(raw);
+        return raw == 0 || given.isByBlock() || given.isNone() ? byBlock : raw;
+    };
+    const auto place = [&](const OdGePoint3d& p) {
+        const OdGePoint2d placed = flat(context.identity ? p : context.transform * p);
+        bounds.addPoint(placed);
+        return placed;
+    };
+    const auto unit = [](const OdGeVector3d& v, const OdGeVector3d& otherwise) {
+        return v.length() > 1e-12 && std::isfinite(v.length()) ? v.normal() : otherwise;
+    };
+    // The content: a paragraph of text, or a block.
+    if (shape.hasText && !shape.text.isEmpty()) {
+        Paragraph paragraph;
+        paragraph.contents = shape.text;
+        paragraph.height = shape.textHeight;
+        paragraph.width = std::max(0.0, shape.textWidth * shape.scale);
+        paragraph.attachment = shape.attachment >= 1 && shape.attachment <= 9 ? shape.attachment : 1;
+        paragraph.spacing = shape.lineSpacing > 0.0 && std::isfinite(shape.lineSpacing) ? shape.lineSpacing : 1.0;
+        paragraph.location = shape.textLocation;
+        paragraph.normal = unit(shape.textNormal, OdGeVector3d::kZAxis);
+        paragraph.along = unit(shape.textDirection.orthoProject(paragraph.normal),
+                               OdDbEntityUtil::ocsDirection(0.0, paragraph.normal));
+        paragraph.face = StyleFace(shape.textStyle);
+        AddParagraph(paragraph, context, colourOf(shape.textColour, colour), layer, bounds);
+    } else if (shape.hasBlock && !OdDbBlockTableRecord::cast(shape.block.openObject().get()).isNull()) {
+        const OdGeVector3d normal = unit(shape.blockNormal, OdGeVector3d::kZAxis);
+        const OdGeVector3d& s = shape.blockScale;
+        const OdGeMatrix3d placement = OdGeMatrix3d::translation(shape.blockPosition - OdGePoint3d::kOrigin)
+            * OdGeMatrix3d::planeToWorld(normal) * OdGeMatrix3d::rotation(shape.blockRotation, OdGeVector3d::kZAxis)
+            * OdGeMatrix3d().setToScaling(OdGeVector3d(s.x, s.y, s.z));
+        Context content = inner;
+        content.transform = context.transform * placement;
+        content.identity = false;
+        content.blockColour = colourOf(shape.blockColour, colour);
+        item.compound = true;
+        if (content.depth <= kMaxDepth)
+            AddBlock(shape.block, content, item, bounds);
+    }
+    // The leaders: each line from its arrow through its vertices to the
+    // leader's last point, on along the landing where the content stands
+    // beside it.
+    if (shape.leaderType == 0)
+        return;
+    const uint32_t leaderColour = colourOf(shape.leaderColour, colour);
+    const double arrow = shape.arrowSize;
+    // The plane the leaders lie in: the content's.
+    const OdGeVector3d normal
+        = unit(shape.hasBlock && !shape.hasText ? shape.blockNormal : shape.textNormal, OdGeVector3d::kZAxis);
+    const bool arrowBlock = !shape.arrowBlock.isNull()
+        && !OdDbBlockTableRecord::cast(shape.arrowBlock.openObject().get()).isNull();
+    for (const OdDbMLeaderShape::Leader& leader : shape.leaders) {
+        const double landing = leader.doglegLength;
+        const bool dogleg = shape.dogleg && leader.horizontal && landing > 0.0 && std::isfinite(landing)
+            && leader.dogleg.length() > 1e-12;
+        for (const OdDbMLeaderShape::Line& line : leader.lines) {
+            std::vector<OdGePoint3d> points = line.vertices;
+            points.push_back(leader.lastPoint);
+            if (dogleg)
+                points.push_back(leader.lastPoint + leader.dogleg.normal() * landing);
+            points.erase(std::unique(points.begin(), points.end(),
+                                     [](const OdGePoint3d& a, const OdGePoint3d& b) { return a.isEqualTo(b); }),
+                         points.end());
+            if (points.size() < 2)
+                continue;
+            const uint32_t lineColour = colourOf(line.colour, leaderColour);
+            const OdGeVector3d towards = (points[1] - points[0]).normal();
+            // The arrow: its tip on the first point, pointing away from the
+            // second; the line starts at its back.
+            if (arrow > 0.0 && std::isfinite(arrow)) {
+                OdGeVector3d side = normal.crossProduct(towards);
+                if (side.length() <= 1e-12) {
+                    OdGeVector3d x;
+                    OdGeMatrix3d::planeAxes(towards, x, side);
+                }
+                side = side.normal();
+                if (arrowBlock) {
+                    // The arrow's block points along its x axis' back, as
+                    // a dimension's does.
+                    OdGeMatrix3d placement;
+                    placement.setCoordSystem(points[0], -towards * arrow, -side * arrow,
+                                             (-towards).crossProduct(-side) * arrow);
+                    Context head = inner;
+                    head.transform = context.transform * placement;
+                    head.identity = false;
+                    head.blockColour = lineColour;
+                    item.compound = true;
+                    if (head.depth <= kMaxDepth)
+                        AddBlock(shape.arrowBlock, head, item, bounds);
+                } else {
+                    // A closed filled arrow, a sixth of its length to each side.
+                    const OdGeVector3d wide = side * (arrow / 6.0);
+                    const uint32_t first = BeginPolyline();
+                    m_points.push_back(place(points[0]));
+                    m_points.push_back(place(points[0] + towards * arrow + wide));
+                    m_points.push_back(place(points[0] + towards * arrow - wide));
+                    AddPrimitive(kFill, first, 3, lineColour, layer, 0);
+                }
+                if ((points[1] - points[0]).length() > arrow)
+                    points[0] += towards * arrow;
+            }
+            const uint32_t first = BeginPolyline();
+            if (shape.leaderType == 2 && points.size() > 2) {
+                // A spline leader: the curve through its points, leaving the
+                // arrow along its first stretch.
+                OdGeNurbCurve3d curve;
+                const OdGeVector3d end = points.back() - points[points.size() - 2];
+                if (OdDbSpline::curveThroughFitPoints(points, towards, end, curve) && curve.isValid()) {
+                    constexpr int kSteps = 64;
+                    for (int k = 0; k <= kSteps; ++k)
+                        m_points.push_back(place(
+                            curve.evalPoint(curve.startParam() + (curve.endParam() - curve.startParam()) * k / kSteps)));
+                    EndPolyline(first, false, lineColour, layer, linetype);
+                    continue;
+                }
+            }
+            for (const OdGePoint3d& p : points)
+                m_points.push_back(place(p));
+            EndPolyline(first, false, lineColour, layer, linetype);
+        }
+    }
 }
 
 CHmDrawingCache::Builder::FieldText::FieldText(Builder& builder, const OdDbEntity& entity) : m_builder(builder)
@@ -1687,23 +1950,36 @@ void CHmDrawingCache::Builder::AddWidePolyline(const OdGeVector3d& normal, doubl
     }
 }
 
+
 void CHmDrawingCache::Builder::AddParagraphText(const OdDbMText& text, const Context& context, uint32_t colour,
                                                 uint16_t layer, OdGeExtents2d& bounds)
 {
-    const double height = text.textHeight();
-    if (!(height > 0.0) || !std::isfinite(height))
+    Paragraph paragraph;
+    paragraph.height = text.textHeight();
+    if (!(paragraph.height > 0.0) || !std::isfinite(paragraph.height))
         return;
     OdGeVector3d along = text.direction();
     if (along.length() <= 0.0)
         return;
-    along = along.normal();
-    const OdGeVector3d up = text.normal().crossProduct(along).normal();
-    CHmMTextLayout::Box box;
-    std::vector<CHmMTextLayout::Box> columnBoxes;
-    OdDbMText::Columns given;
-    CHmMTextLayout::Columns columns;
-    const bool columned = text.columns(given);
-    if (columned) {
+    paragraph.along = along.normal();
+    paragraph.normal = text.normal();
+    paragraph.contents = QString(text.contents());
+    paragraph.width = text.width();
+    paragraph.attachment = int(text.attachment());
+    paragraph.spacing = text.lineSpacingFactor();
+    paragraph.location = text.location();
+    paragraph.face = StyleFace(text.textStyle());
+    paragraph.background = text.backgroundFill();
+    if (paragraph.background == OdDbMText::kFillColor)
+        paragraph.backgroundColour = text.backgroundFillColor().color();
+    paragraph.framed = text.showBorders();
+    paragraph.backgroundScale = text.backgroundScaleFactor();
+    const auto takeColumns = [&paragraph](const OdDbMText& from) {
+        OdDbMText::Columns given;
+        paragraph.columned = from.columns(given);
+        if (!paragraph.columned)
+            return;
+        CHmMTextLayout::Columns& columns = paragraph.columns;
         columns.count = given.count;
         columns.width = given.width;
         columns.gutter = given.gutter;
@@ -1716,11 +1992,85 @@ void CHmDrawingCache::Builder::AddParagraphText(const OdDbMText& text, const Con
         } else if (given.definedHeight > 0.0) {
             columns.heights = {given.definedHeight};
         }
+    };
+    takeColumns(text);
+    // A set of columns whose second column on are texts of their own
+    // (before R2018): each is laid out at the set's column width, at its
+    // column's place, whatever width it gives itself (writers give the
+    // whole set's).
+    if (!context.inBlock && text.isDBRO()) {
+        OdDbStub* self = text.objectId().stub();
+        const std::vector<OdDbObjectId> linked = paragraph.columned ? text.linkedColumns() : std::vector<OdDbObjectId>();
+        if (!linked.empty()) {
+            // The cache learns of the set's columns here: the calling
+            // thread's to write.
+            if (!m_writable)
+                throw Deferred();
+            m_writable->m_columnSets.insert(self);
+            for (size_t k = 0; k < linked.size(); ++k) {
+                if (linked[k].isNull() || linked[k].stub() == self)
+                    continue;
+                ColumnOf& of = m_writable->m_linkedColumns[linked[k].stub()];
+                if (of.set != self || of.column != int(k) + 1) {
+                    of.set = self;
+                    of.column = int(k) + 1;
+                    m_writable->m_columnsToRedraw.push_back(linked[k]);
+                }
+            }
+            paragraph.ownColumn = 0;
+        } else if (!m_cache.m_linkedColumns.empty()) {
+            const auto found = m_cache.m_linkedColumns.find(self);
+            if (found != m_cache.m_linkedColumns.end()) {
+                const OdDbMTextPtr set = OdDbMText::cast(OdDbObjectId(found->second.set).openObject().get());
+                const int column = found->second.column;
+                if (!set.isNull() && !set->isErased()) {
+                    const std::vector<OdDbObjectId> ofSet = set->linkedColumns();
+                    const OdGeVector3d setAlong = set->direction();
+                    const Paragraph alone = paragraph;
+                    takeColumns(*set);
+                    if (paragraph.columned && size_t(column) <= ofSet.size()
+                        && ofSet[size_t(column) - 1].stub() == self && setAlong.length() > 0.0) {
+                        paragraph.location = set->location();
+                        paragraph.along = setAlong.normal();
+                        paragraph.normal = set->normal();
+                        paragraph.attachment = int(set->attachment());
+                        paragraph.width = set->width();
+                        paragraph.columns.first = column;
+                        paragraph.ownColumn = column;
+                    } else {
+                        paragraph = alone;
+                    }
+                }
+            }
+        }
     }
+    AddParagraph(paragraph, context, colour, layer, bounds);
+}
+
+void CHmDrawingCache::Builder::AddParagraph(const Paragraph& paragraph, const Context& context, uint32_t colour,
+                                            uint16_t layer, OdGeExtents2d& bounds)
+{
+    const double height = paragraph.height;
+    if (!(height > 0.0) || !std::isfinite(height))
+        return;
+    const OdGeVector3d along = paragraph.along;
+    const OdGeVector3d up = paragraph.normal.crossProduct(along).normal();
+    CHmMTextLayout::Box box;
+    std::vector<CHmMTextLayout::Box> columnBoxes;
+    const bool columned = paragraph.columned;
     const std::vector<CHmMTextLayout::Run> runs
-        = CHmMTextLayout::Layout(QString(text.contents()), height, text.width(), int(text.attachment()),
-                                 text.lineSpacingFactor(), &box, &columns, &columnBoxes, StyleFace(text.textStyle()));
-    const OdGePoint3d location = text.location();
+        = CHmMTextLayout::Layout(paragraph.contents, height, paragraph.width, paragraph.attachment, paragraph.spacing,
+                                 &box, columned ? &paragraph.columns : nullptr, &columnBoxes, paragraph.face);
+    // A text of a set of texts stands for its own column alone.
+    const bool own = columned && paragraph.ownColumn >= 0;
+    if (own) {
+        const size_t column = size_t(paragraph.ownColumn);
+        columnBoxes = column < columnBoxes.size() ? std::vector<CHmMTextLayout::Box>{columnBoxes[column]}
+                                                  : std::vector<CHmMTextLayout::Box>();
+        if (!columnBoxes.empty())
+            box = columnBoxes.front();
+    }
+    const OdGePoint3d location = paragraph.location;
     const auto at = [&](double x, double y) { return location + along * x + up * y; };
     // Every line is picked by the box of the whole paragraph, grown by the
     // reach of letters above the capitals and below the baseline.
@@ -1733,19 +2083,19 @@ void CHmDrawingCache::Builder::AddParagraphText(const OdDbMText& text, const Con
     // The background mask and the frame: the box of each column (of the
     // text, across its whole width when it has one), grown by the border;
     // the mask under the text, the frame round it.
-    const OdDbMText::BackgroundFill background = text.backgroundFill();
-    const bool framed = text.showBorders();
+    const OdDbMText::BackgroundFill background = paragraph.background;
+    const bool framed = paragraph.framed;
     if (background != OdDbMText::kNoBackground || framed) {
         std::vector<CHmMTextLayout::Box> areas = columned ? columnBoxes : std::vector<CHmMTextLayout::Box>{box};
         if (!columned) {
-            const double column = text.width();
+            const double column = paragraph.width;
             if (column > 0.0 && std::isfinite(column)) {
-                const int across = (int(text.attachment()) - 1) % 3; // 0 left, 1 centre, 2 right
+                const int across = (paragraph.attachment - 1) % 3; // 0 left, 1 centre, 2 right
                 areas[0].left = std::min(areas[0].left, -column * across / 2.0);
                 areas[0].right = std::max(areas[0].right, areas[0].left + column);
             }
         }
-        const double border = (text.backgroundScaleFactor() - 1.0) * height;
+        const double border = (paragraph.backgroundScale - 1.0) * height;
         for (const CHmMTextLayout::Box& area : areas) {
             const OdGePoint3d corner[4] = {at(area.left - border, area.bottom - border),
                                            at(area.right + border, area.bottom - border),
@@ -1762,8 +2112,7 @@ void CHmDrawingCache::Builder::AddParagraphText(const OdDbMText& text, const Con
             };
             if (background != OdDbMText::kNoBackground)
                 AddMask(outline(), 4,
-                        background == OdDbMText::kFillBackground ? kBackgroundColour
-                                                                 : text.backgroundFillColor().color(),
+                        background == OdDbMText::kFillBackground ? kBackgroundColour : paragraph.backgroundColour,
                         layer);
             if (framed)
                 EndPolyline(outline(), true, colour, layer, 0);

@@ -37,6 +37,8 @@ struct CHmDrawingCache::NameTable
 
 class OdDbBlockTableRecord;
 class OdDbDimension;
+struct OdDbMeshShape;
+struct OdDbMLeaderShape;
 class OdDbMText;
 class OdDbText;
 class OdDbTraceData;
@@ -127,6 +129,8 @@ private:
         Builder& m_builder;
     };
     bool m_field = false;
+    // Whether the item being built holds rays.
+    bool m_rays = false;
     // Above 0 while the objects of an attached drawing file are added.
     int m_foreign = 0;
 
@@ -150,9 +154,28 @@ private:
     void AddWidePolyline(const OdGeVector3d& normal, double elevation, bool closed,
                          const std::vector<OdDbPolyline::Vertex>& list, const Context& context, uint32_t colour,
                          uint16_t layer, OdGeExtents2d& bounds);
-    // A paragraph text: its runs laid out by CHmMTextLayout.
+    // A paragraph text: its runs laid out by CHmMTextLayout; a column of
+    // another text's set (see m_linkedColumns) at its place in the set.
     void AddParagraphText(const OdDbMText& text, const Context& context, uint32_t colour, uint16_t layer,
                           OdGeExtents2d& bounds);
+    // What a paragraph is laid out and drawn from (a paragraph text's, a
+    // multileader's text).
+    struct Paragraph;
+    void AddParagraph(const Paragraph& paragraph, const Context& context, uint32_t colour, uint16_t layer,
+                      OdGeExtents2d& bounds);
+    // Rays and construction lines (kRay primitives, two for a construction
+    // line), drawn on the calling thread alone.
+    void AddRays(const OdDbEntity& entity, bool bothWays, const Context& context, uint32_t colour, uint16_t layer,
+                 uint16_t linetype);
+    // Entities kept as proxies that are drawn from their groups (see
+    // OdDbProxyShapes.h): meshes, multileaders, and the dimensions kept so by
+    // their blocks. inner: the context of what a block of the entity holds.
+    void AddProxy(const OdDbEntity& proxy, const Context& context, const Context& inner, Item& item,
+                  uint32_t colour, uint16_t layer, uint16_t linetype, OdGeExtents2d& bounds);
+    void AddMesh(const OdDbMeshShape& mesh, const Context& context, uint32_t colour, uint16_t layer,
+                 uint16_t linetype, OdGeExtents2d& bounds);
+    void AddMLeader(const OdDbMLeaderShape& shape, const Context& context, const Context& inner, Item& item,
+                    uint32_t colour, uint16_t layer, uint16_t linetype, OdGeExtents2d& bounds);
     // A dimension without a block, from its points and style.
     void AddDimension(const OdDbDimension& dimension, const Context& context, uint32_t colour, uint16_t layer,
                       OdGeExtents2d& bounds);

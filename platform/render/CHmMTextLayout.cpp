@@ -629,7 +629,8 @@ std::vector<CHmMTextLayout::Run> CHmMTextLayout::Layout(const QString& contents,
     // (from the column's top); an empty line keeps the text's height.
     // As many columns as the text fills where their count is open.
     const bool open = columned && columns->count == 0;
-    int count = !columned ? 1 : open ? int(std::min<size_t>(lines.size(), 4096)) : columns->count;
+    const int first = columned ? std::clamp(columns->first, 0, 4095) : 0;
+    int count = !columned ? 1 : open ? int(std::min<size_t>(lines.size() + size_t(first), 4096)) : columns->count;
     const auto columnHeight = [&](int c) {
         if (!columned || columns->heights.empty())
             return 0.0;
@@ -640,7 +641,7 @@ std::vector<CHmMTextLayout::Run> CHmMTextLayout::Layout(const QString& contents,
     std::vector<double> baselineOf(lines.size(), 0.0);
     std::vector<double> depth(size_t(count), 0.0);
     {
-        int c = 0;
+        int c = std::min(first, count - 1);
         bool top = true;
         double baseline = 0.0;
         for (size_t l = 0; l < lines.size(); ++l) {

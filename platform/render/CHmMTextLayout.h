@@ -49,13 +49,15 @@ public:
     // (count 0: as many as the text fills). A column holds lines down to its
     // height (heights[k], the last one given for the columns after it;
     // none: as deep as its lines go), then the text flows on in the next; a
-    // column break (\N) starts the next one anyway.
+    // column break (\N) starts the next one anyway. The text starts in
+    // column first (a column of a set held by a text of its own).
     struct Columns
     {
         int count = 0;
         double width = 0.0;
         double gutter = 0.0;
         std::vector<double> heights;
+        int first = 0;
     };
 
     // attachment: 1 top left .. 9 bottom right, by rows; boxWidth 0: no

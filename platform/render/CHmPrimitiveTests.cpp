@@ -79,10 +79,87 @@ bool InsidePolygon(const OdGePoint2d& p, const std::vector<OdGePoint2d>& polygon
     return inside;
 }
 
+bool ClipRay(const OdGePoint2d& from, const OdGePoint2d& through, const OdGePoint2d& low, const OdGePoint2d& high,
+             double& t0, double& t1)
+{
+    const double d[2] = {through.x - from.x, through.y - from.y};
+    if ((d[0] == 0.0 && d[1] == 0.0) || !std::isfinite(d[0]) || !std::isfinite(d[1]))
+        return false;
+    const double start[2] = {from.x, from.y};
+    const double lows[2] = {low.x, low.y};
+    const double highs[2] = {high.x, high.y};
+    t0 = 0.0;
+    t1 = std::numeric_limits<double>::infinity();
+    // The parameters where the ray is within the box's slab on each axis.
+    for (int axis = 0; axis < 2; ++axis) {
+        if (d[axis] == 0.0) {
+            if (start[axis] < lows[axis] || start[axis] > highs[axis])
+                return false;
+            continue;
+        }
+        double enter = (lows[axis] - start[axis]) / d[axis];
+        double leave = (highs[axis] - start[axis]) / d[axis];
+        if (enter > leave)
+            std::swap(enter, leave);
+        t0 = std::max(t0, enter);
+        t1 = std::min(t1, leave);
+    }
+    return t0 <= t1 && std::isfinite(t1);
+}
+
+double DistanceToRay(const OdGePoint2d& p, const OdGePoint2d& from, const OdGePoint2d& through)
+{
+    const double dx = through.x - from.x;
+    const double dy = through.y - from.y;
+    const double length2 = dx * dx + dy * dy;
+    const double t = length2 > 0.0 ? std::max(0.0, ((p.x - from.x) * dx + (p.y - from.y) * dy) / length2) : 0.0;
+    return std::hypot(p.x - (from.x + t * dx), p.y - (from.y + t * dy));
+}
+
+namespace {
+
+// The part of a ray within reach of the points' box (a polygon, a fence):
+// all of the ray such points can meet. False when it misses the box.
+bool rayNear(const CHmDrawingCache& cache, const CHmDrawingCache::Primitive& primitive,
+             const std::vector<OdGePoint2d>& points, OdGePoint2d& a, OdGePoint2d& b)
+{
+    if (points.empty())
+        return false;
+    OdGePoint2d low = points.front();
+    OdGePoint2d high = points.front();
+    for (const OdGePoint2d& p : points) {
+        low.x = std::min(low.x, p.x);
+        low.y = std::min(low.y, p.y);
+        high.x = std::max(high.x, p.x);
+        high.y = std::max(high.y, p.y);
+    }
+    // A little beyond the box, so that a ray along an edge still meets it.
+    const double margin = 1e-9 * (1.0 + std::max(high.x - low.x, high.y - low.y));
+    low.x -= margin;
+    low.y -= margin;
+    high.x += margin;
+    high.y += margin;
+    const OdGePoint2d* ends = cache.Points(primitive);
+    double t0 = 0.0;
+    double t1 = 0.0;
+    if (!ClipRay(ends[0], ends[1], low, high, t0, t1))
+        return false;
+    const OdGeVector2d step(ends[1].x - ends[0].x, ends[1].y - ends[0].y);
+    a = ends[0] + step * t0;
+    b = ends[0] + step * t1;
+    return true;
+}
+
+} // namespace
+
 double Distance(const CHmDrawingCache& cache, const CHmDrawingCache::Primitive& primitive, const OdGePoint2d& p)
 {
     if (primitive.kind == CHmDrawingCache::kCurve)
         return DistanceToCurve(cache.CurveOf(primitive), p);
+    if (primitive.kind == CHmDrawingCache::kRay) {
+        const OdGePoint2d* ends = cache.Points(primitive);
+        return DistanceToRay(p, ends[0], ends[1]);
+    }
     std::vector<OdGePoint2d> outline;
     Outline(cache, primitive, outline);
     if (outline.empty())
@@ -122,6 +199,11 @@ bool Crosses(const CHmDrawingCache& cache, const CHmDrawingCache::Primitive& pri
                 return true;
         return false;
     }
+    if (primitive.kind == CHmDrawingCache::kRay) {
+        OdGePoint2d a;
+        OdGePoint2d b;
+        return rayNear(cache, primitive, line, a, b) && Crosses({a, b}, line, closed);
+    }
     std::vector<OdGePoint2d> outline;
     Outline(cache, primitive, outline);
     return Crosses(outline, line, closed);
@@ -135,6 +217,9 @@ bool Inside(const CHmDrawingCache& cache, const CHmDrawingCache::Primitive& prim
         const CHmDrawingCache::Curve& curve = cache.CurveOf(primitive);
         return InsidePolygon(curve.PointAt(curve.start), polygon) && !Crosses(cache, primitive, polygon, true);
     }
+    // No polygon holds a line without end.
+    if (primitive.kind == CHmDrawingCache::kRay)
+        return false;
     std::vector<OdGePoint2d> outline;
     Outline(cache, primitive, outline);
     for (const OdGePoint2d& v : outline)
@@ -149,6 +234,12 @@ bool Touches(const CHmDrawingCache& cache, const CHmDrawingCache::Primitive& pri
     if (primitive.kind == CHmDrawingCache::kCurve) {
         const CHmDrawingCache::Curve& curve = cache.CurveOf(primitive);
         return InsidePolygon(curve.PointAt(curve.start), polygon) || Crosses(cache, primitive, polygon, true);
+    }
+    if (primitive.kind == CHmDrawingCache::kRay) {
+        OdGePoint2d a;
+        OdGePoint2d b;
+        return rayNear(cache, primitive, polygon, a, b)
+            && (InsidePolygon(a, polygon) || Crosses({a, b}, polygon, true));
     }
     std::vector<OdGePoint2d> outline;
     Outline(cache, primitive, outline);

@@ -13,7 +13,8 @@ namespace CHmPrimitiveTests {
 
 // The closed outline of a primitive: a polyline's vertices (closed ones
 // repeat the first at the end), a text's box, a point alone, a curve's
-// samples.
+// samples; a ray's first step (its two points), which the tests below do
+// not take for the ray.
 void Outline(const CHmDrawingCache& cache, const CHmDrawingCache::Primitive& primitive,
              std::vector<OdGePoint2d>& points);
 
@@ -39,6 +40,14 @@ bool Inside(const CHmDrawingCache& cache, const CHmDrawingCache::Primitive& prim
 // text counts as its whole box.
 bool Touches(const CHmDrawingCache& cache, const CHmDrawingCache::Primitive& primitive,
              const std::vector<OdGePoint2d>& polygon);
+
+// Rays (kRay). The part of the ray from `from` through `through` that
+// lies in the box [low, high]: from `from` plus t0 to t1 times the step
+// between the two points (t0 >= 0). False when the ray misses the box or
+// has no direction.
+bool ClipRay(const OdGePoint2d& from, const OdGePoint2d& through, const OdGePoint2d& low, const OdGePoint2d& high,
+             double& t0, double& t1);
+double DistanceToRay(const OdGePoint2d& p, const OdGePoint2d& from, const OdGePoint2d& through);
 
 // Curves.
 // Segments enough that the chords stay within a quarter of a pixel of the

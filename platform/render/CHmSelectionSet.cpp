@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -64,6 +65,15 @@ bool anyShownPrimitive(const CHmDrawingCache& cache, const CHmDrawingCache::Item
     return false;
 }
 
+// The items the index found, and those holding rays that cross the box
+// (which it cannot find), each once.
+void withRays(const CHmDrawingCache& cache, const CHmBox& box, std::vector<uint32_t>& candidates)
+{
+    cache.RayItemsMeeting(box, candidates);
+    std::sort(candidates.begin(), candidates.end());
+    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+}
+
 CHmBox boxOf(const std::vector<OdGePoint2d>& points)
 {
     OdGeExtents2d extents;
@@ -82,7 +92,10 @@ std::vector<uint32_t> itemsAlong(const CHmDrawingCache* cache, const std::vector
     if (!cache || points.size() < needed)
         return chosen;
     std::vector<uint32_t> candidates;
-    cache->Query(boxOf(points), candidates);
+    const CHmBox box = boxOf(points);
+    cache->Query(box, candidates);
+    if (cache->HasRays())
+        withRays(*cache, box, candidates);
     for (uint32_t index : candidates)
         if (accept(cache->ItemAt(index)))
             chosen.push_back(index);
@@ -280,6 +293,8 @@ bool CHmSelectionSetImplPrivate::SelectByPoint(const OdGePoint3d& point, double 
                                       OdGePoint2d(p.x + aperture, p.y + aperture));
     std::vector<uint32_t> candidates;
     cache->Query(box, candidates);
+    if (cache->HasRays())
+        withRays(*cache, box, candidates);
     // Nearest first; among equals the one drawn last (on top).
     std::vector<std::pair<double, uint32_t>> hits;
     for (uint32_t index : candidates) {
@@ -398,6 +413,8 @@ bool CHmSelectionSetImplPrivate::SelectLast()
     if (cache) {
         std::vector<uint32_t> all;
         cache->AllItems(all);
+        cache->RayItems(all);
+        std::sort(all.begin(), all.end());
         for (size_t i = all.size(); i-- > 0;)
             if (isShown(*cache, cache->ItemAt(all[i]))) {
                 chosen.push_back(all[i]);
@@ -414,7 +431,7 @@ bool CHmSelectionSetImplPrivate::SelectPrevious(const OdResBuf* filter)
     if (cache)
         for (const OdDbObjectId& id : Previous(cache->Database())) {
             const int64_t index = cache->IndexOf(id);
-            if (index >= 0 && cache->ItemAt(uint32_t(index)).alive)
+            if (index >= 0 && cache->IsDrawn(cache->ItemAt(uint32_t(index))))
                 chosen.push_back(uint32_t(index));
         }
     return Step(cache, chosen, filter);
@@ -427,6 +444,11 @@ bool CHmSelectionSetImplPrivate::SelectAll(const OdResBuf* filter)
     if (cache) {
         std::vector<uint32_t> all;
         cache->AllItems(all);
+        if (cache->HasRays()) {
+            cache->RayItems(all);
+            std::sort(all.begin(), all.end());
+            all.erase(std::unique(all.begin(), all.end()), all.end());
+        }
         for (uint32_t index : all) {
             const CHmDrawingCache::Item& item = cache->ItemAt(index);
             const CHmDrawingCache::Layer& layer = cache->LayerAt(item.layer);
@@ -452,7 +474,7 @@ bool CHmSelectionSetImplPrivate::SelectGroup(const OdDbObjectId& groupId, const 
                 continue;
             const OdDbObjectId id = cache->Database()->getOdDbObjectId(OdDbHandle(g.toHandle()));
             const int64_t index = cache->IndexOf(id);
-            if (index >= 0 && cache->ItemAt(uint32_t(index)).alive)
+            if (index >= 0 && cache->IsDrawn(cache->ItemAt(uint32_t(index))))
                 chosen.push_back(uint32_t(index));
         }
     }

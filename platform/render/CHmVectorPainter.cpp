@@ -55,7 +55,16 @@ void CHmVectorPainter::PaintItems(QPainter& painter, const CHmDrawingCache& cach
         cache.ItemsMeeting(*box, items);
     else
         cache.AllItems(items);
+    // Rays have no bounds: every page shows those that cross it, cut at its
+    // edges (see HmPaintPrimitive).
+    if (cache.HasRays()) {
+        if (box)
+            cache.RayItemsMeeting(*box, items);
+        else
+            cache.RayItems(items);
+    }
     std::sort(items.begin(), items.end());
+    items.erase(std::unique(items.begin(), items.end()), items.end());
     std::vector<bool> hiddenLayers;
     if (!hidden.empty()) {
         hiddenLayers.assign(cache.LayerCount(), false);

@@ -823,6 +823,13 @@ constexpr double kSolidStrokePixels = 14.0;
 
 // Whether a text this high in the drawing is drawn at all: texts under a
 // pixel high are left out, and so are those far taller than any picture.
+// The drawing's own scale of every line type's dashes.
+double drawingLinetypeScale(const CHmDrawingCache& cache)
+{
+    const double scale = cache.Database() ? cache.Database()->getLTSCALE() : 1.0;
+    return scale > 0.0 && std::isfinite(scale) ? scale : 1.0;
+}
+
 bool textShown(double height, const Mapping& mapping)
 {
     const double pixels = height * mapping.scale;
@@ -928,6 +935,44 @@ void PaintGradient(QPainter& painter, const QPolygonF& outline, const CHmGradien
 
 } // namespace
 
+namespace {
+
+// A ray (from the first point through the second, on without end) as far
+// as the painter shows it: its device, cut by its clip, a little beyond
+// for the pen's width. Its dashes are counted from its base point,
+// wherever the picture starts it.
+void PaintRay(QPainter& painter, const OdGePoint2d* ends, QPen pen, const CHmPrimitiveLook& look,
+              const CHmDeviceMapping& mapping)
+{
+    const QPaintDevice* device = painter.device();
+    if (!device)
+        return;
+    bool invertible = false;
+    const QTransform toLogical = painter.combinedTransform().inverted(&invertible);
+    if (!invertible)
+        return;
+    QRectF shown = toLogical.mapRect(QRectF(0.0, 0.0, device->width(), device->height()));
+    if (painter.hasClipping())
+        shown = shown.intersected(painter.clipBoundingRect());
+    const double grow = std::max(1.0, look.width) + 2.0;
+    shown.adjust(-grow, -grow, grow, grow);
+    const QPointF a = mapping.Device(ends[0]);
+    const QPointF b = mapping.Device(ends[1]);
+    double t0 = 0.0;
+    double t1 = 0.0;
+    if (!CHmPrimitiveTests::ClipRay(OdGePoint2d(a.x(), a.y()), OdGePoint2d(b.x(), b.y()),
+                                    OdGePoint2d(shown.left(), shown.top()), OdGePoint2d(shown.right(), shown.bottom()),
+                                    t0, t1))
+        return;
+    const QPointF step = b - a;
+    if (!pen.dashPattern().isEmpty() && pen.style() == Qt::CustomDashLine)
+        pen.setDashOffset(t0 * std::hypot(step.x(), step.y()) / std::max(1.0, look.width));
+    painter.setPen(pen);
+    painter.drawLine(a + step * t0, a + step * t1);
+}
+
+} // namespace
+
 void HmPaintPrimitive(QPainter& painter, const CHmDrawingCache& cache, const CHmDrawingCache::Primitive& primitive,
                       const CHmPrimitiveLook& look, const CHmDeviceMapping& mapping,
                       std::vector<OdGePoint2d>& samples)
@@ -951,6 +996,10 @@ void HmPaintPrimitive(QPainter& painter, const CHmDrawingCache& cache, const CHm
                 length /= look.width;
         if (!pattern.isEmpty())
             pen.setDashPattern(pattern);
+    }
+    if (primitive.kind == CHmDrawingCache::kRay) {
+        PaintRay(painter, cache.Points(primitive), pen, look, mapping);
+        return;
     }
     painter.setPen(pen);
     const OdGePoint2d* points = cache.Points(primitive);
@@ -1804,7 +1853,7 @@ void CHmView::Draw(const QRect& region)
     const QRgb highlight = m_background.lightness() > 127 ? qRgb(0, 0, 255) : qRgb(255, 255, 0);
     OdGeExtents2d extents;
     const bool anything = cache.Extents(extents);
-    if (!anything) {
+    if (!anything && !cache.HasRays()) {
         clearAll();
         return;
     }
@@ -1863,6 +1912,57 @@ void CHmView::Draw(const QRect& region)
         const double pixels = std::round(cache.WeightOf(primitive) / 100.0 * weightScale);
         return pixels >= 2.0 ? float(pixels) : 0.0f;
     };
+    // Rays have no bounds, and no band meets them: those that cross the
+    // region are drawn with what QPainter draws, in the drawing's order.
+    const auto addRays = [&](std::vector<Deferred>& into) {
+        const OdGePoint2d low((region.left() - 1 - mapping.halfWidth) / mapping.scale + mapping.cx,
+                              mapping.cy - (region.bottom() + 2 - mapping.halfHeight) / mapping.scale);
+        const OdGePoint2d high((region.right() + 2 - mapping.halfWidth) / mapping.scale + mapping.cx,
+                               mapping.cy - (region.top() - 1 - mapping.halfHeight) / mapping.scale);
+        std::vector<uint32_t> items;
+        cache.RayItemsMeeting(CHmBox::Around(low, high), items);
+        LookOf look(cache, foreground);
+        for (uint32_t index : items) {
+            const CHmDrawingCache::Item& item = cache.ItemAt(index);
+            if (!m_hiddenObjects.empty() && m_hiddenObjects.count(item.id.stub()) != 0)
+                continue;
+            const bool highlighted = m_highlighted.count(item.id.stub()) != 0
+                || m_highlightedObjects.count(item.id.stub()) != 0;
+            for (uint32_t p = 0; p < item.primitiveCount; ++p) {
+                const CHmDrawingCache::Primitive& primitive = cache.PrimitiveAt(item.firstPrimitive + p);
+                QRgb colour = 0;
+                uint16_t linetype = 0;
+                if (primitive.kind != CHmDrawingCache::kRay || !look.Of(primitive, colour, linetype)
+                    || (!hidden.empty() && hidden[primitive.layer]))
+                    continue;
+                const uint8_t opacity = highlighted ? uint8_t(255) : cache.OpacityOf(primitive);
+                into.push_back(Deferred{item.firstPrimitive + p,
+                                        ((highlighted ? highlight : colour) & 0xFFFFFFu) | (QRgb(opacity) << 24),
+                                        highlighted, index, weightPixels(primitive)});
+            }
+        }
+    };
+    if (!anything) {
+        // Rays alone: no band has anything to draw.
+        clearAll();
+        std::vector<Deferred> rays;
+        addRays(rays);
+        if (rays.empty())
+            return;
+        QPainter painter(&m_image);
+        painter.setClipRect(region);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        std::vector<OdGePoint2d> samples;
+        for (const Deferred& entry : rays) {
+            CHmPrimitiveLook look;
+            look.colour = QColor::fromRgba(entry.colour);
+            look.width = entry.width;
+            look.highlighted = entry.highlighted;
+            look.linetypeScale = drawingLinetypeScale(cache);
+            HmPaintPrimitive(painter, cache, cache.PrimitiveAt(entry.primitive), look, mapping, samples);
+        }
+        return;
+    }
     // Whether any item may have to be blended, on the placed path after
     // the others: most drawings have none, and then no item's primitives
     // are looked at for it.
@@ -2250,7 +2350,8 @@ void CHmView::Draw(const QRect& region)
                 const CHmDrawingCache::Primitive& primitive = cache.PrimitiveAt(primitiveIndex);
                 QRgb colour = 0;
                 uint16_t linetype = 0;
-                if (!look.Of(primitive, colour, linetype))
+                // A reference's rays: drawn apart (addRays).
+                if (primitive.kind == CHmDrawingCache::kRay || !look.Of(primitive, colour, linetype))
                     continue;
                 if (!hidden.empty() && hidden[primitive.layer])
                     continue;
@@ -2322,6 +2423,12 @@ void CHmView::Draw(const QRect& region)
     };
     eachBand(drawBand);
     m_curveSamples.Keep(curveParts);
+    if (cache.HasRays()) {
+        addRays(deferred[0]);
+        std::sort(deferred[0].begin(), deferred[0].end(), [](const Deferred& a, const Deferred& b) {
+            return a.item != b.item ? a.item < b.item : a.primitive < b.primitive;
+        });
+    }
     for (size_t count : visited)
         m_lastDrawn += count;
 
@@ -2354,10 +2461,7 @@ void CHmView::Draw(const QRect& region)
         anyDeferred = anyDeferred || !list.empty();
     if (!anyDeferred)
         return;
-    // The drawing's own scale of every line type's dashes.
-    double linetypeScale = cache.Database() ? cache.Database()->getLTSCALE() : 1.0;
-    if (!(linetypeScale > 0.0) || !std::isfinite(linetypeScale))
-        linetypeScale = 1.0;
+    const double linetypeScale = drawingLinetypeScale(cache);
     QPainter painter(&m_image);
     painter.setClipRect(region);
     painter.setRenderHint(QPainter::Antialiasing, false);
