@@ -217,6 +217,135 @@ def fix_entity_outside(text):
     return rest[:at] + entities + line + rest[at:]
 
 
+def mtext_turned_over():
+    """A two-line paragraph text whose normal points down (extrusion
+    (0, 0, -1)) without a direction (11) or a rotation (50), and two lines
+    from its insertion point along +X (green) and +Y (yellow): the text runs
+    along the world's x axis, to the right of its point, its lines stacked
+    downwards from the text's "up", which is the normal across the
+    direction (-Y here)."""
+    doc = ezdxf.new("R2018")
+    msp = doc.modelspace()
+    msp.add_mtext("First line\\PSecond line", dxfattribs={
+        "insert": (50, 40), "char_height": 5, "width": 60, "extrusion": (0, 0, -1), "color": 1})
+    msp.add_line((50, 40), (110, 40), dxfattribs={"color": 3})
+    msp.add_line((50, 40), (50, 80), dxfattribs={"color": 2})
+    return doc
+
+
+def mtext_embedded_direction():
+    """A paragraph text in two static columns as R2018 keeps them, without
+    a direction (11) of its own: the section after its own ("101 Embedded
+    Object", edited by fix_embedded_direction) gives it, straight up."""
+    doc = ezdxf.new("R2018")
+    doc.modelspace().add_mtext_static_columns(["Upwards one", "Upwards two"], width=30, gutter_width=5,
+                                              height=40, dxfattribs={"insert": (50, 0), "char_height": 4,
+                                                                     "color": 5})
+    return doc
+
+
+def fix_embedded_direction(text):
+    head = text.index("101\nEmbedded Object\n")
+    direction = text.index(" 10\n1.0\n 20\n0.0\n", head)
+    return text[:direction] + " 10\n0.0\n 20\n1.0\n" + text[direction + len(" 10\n1.0\n 20\n0.0\n"):]
+
+
+def mtext_linked_columns():
+    """Three static columns 20 wide and 2 apart as R2013 keeps them: the
+    second and third as paragraph texts of their own that the first names,
+    each giving as its width (41) the whole set's, 64 (fix_linked_widths)."""
+    doc = ezdxf.new("R2013")
+    doc.modelspace().add_mtext_static_columns(
+        ["First column of words enough to wrap", "Second column of more words here", "Third column last"],
+        width=20, gutter_width=2, height=30, dxfattribs={"insert": (0, 50), "char_height": 2.5, "color": 1})
+    return doc
+
+
+def fix_linked_widths(text):
+    head = text.index("  0\nMTEXT\n")
+    first = text.index("  0\nMTEXT\n", head + 1)
+    return text[:first] + text[first:].replace(" 41\n20.0\n", " 41\n64.0\n")
+
+
+def construction_lines():
+    """A rectangle, a construction line (XLINE) through it at 45 degrees
+    and a ray (RAY) straight up from inside it."""
+    doc = ezdxf.new("R2018")
+    msp = doc.modelspace()
+    msp.add_lwpolyline([(0, 0), (100, 0), (100, 60), (0, 60)], close=True, dxfattribs={"color": 5})
+    msp.add_xline((20, 10), (1, 1), dxfattribs={"color": 1})
+    msp.add_ray((80, 10), (0, 1), dxfattribs={"color": 3})
+    return doc
+
+
+def mesh_and_multileader():
+    """A mesh of two quads (MESH) and a multileader with a paragraph text
+    (MULTILEADER), as ezdxf writes them."""
+    from ezdxf.math import Vec2
+    from ezdxf.render import mleader
+
+    doc = ezdxf.new("R2018")
+    msp = doc.modelspace()
+    mesh = msp.add_mesh(dxfattribs={"color": 5})
+    with mesh.edit_data() as data:
+        data.vertices = [(0, 0, 0), (40, 0, 0), (40, 30, 0), (0, 30, 0), (80, 0, 0), (80, 30, 0)]
+        data.faces = [(0, 1, 2, 3), (1, 4, 5, 2)]
+    builder = msp.add_multileader_mtext("Standard", dxfattribs={"color": 1})
+    builder.set_content("Leader text", char_height=4)
+    builder.add_leader_line(mleader.ConnectionSide.left, [Vec2(110, 10)])
+    builder.build(insert=Vec2(130, 40))
+    return doc
+
+
+def jogged_radius(doc, centre, radius, angle, colour):
+    """A jogged radius dimension (LARGE_RADIAL_DIMENSION) of the circle,
+    its block (lines, arrow, text) drawn here as a dimension's block is:
+    from the arrow on the circle back towards the centre, a jog, then on to
+    a point beside the centre."""
+    msp = doc.modelspace()
+    block = doc.blocks.new_anonymous_block(type_char="D")
+    cx, cy = centre
+    ux, uy = math.cos(angle), math.sin(angle)
+    chord = (cx + radius * ux, cy + radius * uy)
+    jog_from = (cx + radius * 0.55 * ux, cy + radius * 0.55 * uy)
+    jog_to = (jog_from[0] + 4 * uy, jog_from[1] - 4 * ux)
+    centre_override = (cx + radius * 0.25 * ux + 4 * uy, cy + radius * 0.25 * uy - 4 * ux)
+    # Its parts by block: they take the dimension's colour.
+    byblock = {"color": 0}
+    block.add_line(chord, jog_from, dxfattribs=byblock)
+    block.add_line(jog_from, jog_to, dxfattribs=byblock)
+    block.add_line(jog_to, centre_override, dxfattribs=byblock)
+    back = (chord[0] - 3 * ux, chord[1] - 3 * uy)
+    block.add_solid([chord, (back[0] + 0.5 * uy, back[1] - 0.5 * ux), (back[0] - 0.5 * uy, back[1] + 0.5 * ux)],
+                    dxfattribs=byblock)
+    block.add_mtext("R%g" % radius, dxfattribs={
+        "insert": (cx + radius * 0.75 * ux, cy + radius * 0.75 * uy + 2), "char_height": 2.5,
+        "attachment_point": 8, "color": 0})
+    msp.new_entity("LARGE_RADIAL_DIMENSION", dxfattribs={
+        "geometry": block.name, "dimstyle": "Standard", "defpoint": (cx, cy), "dimtype": 9,
+        "text_midpoint": (cx + radius * 0.75 * ux, cy + radius * 0.75 * uy + 2),
+        "chord_point": chord, "override_center": centre_override, "jog_point": jog_to, "color": colour})
+
+
+def arc_and_radius_dimensions():
+    """An arc with an arc length dimension (ARC_DIMENSION) as ezdxf draws
+    its block, and a circle with two jogged radius dimensions
+    (LARGE_RADIAL_DIMENSION)."""
+    doc = ezdxf.new("R2018", setup=True)
+    msp = doc.modelspace()
+    msp.add_arc((50, 50), 30, 20, 120)
+
+    def on(radius, degrees):
+        return 50 + radius * math.cos(math.radians(degrees)), 50 + radius * math.sin(math.radians(degrees))
+
+    msp.add_arc_dim_3p(base=on(45, 70), center=(50, 50), p1=on(30, 20), p2=on(30, 120),
+                       dxfattribs={"color": 1}).render()
+    msp.add_circle((150, 50), 35)
+    jogged_radius(doc, (150, 50), 35, math.radians(30), 3)
+    jogged_radius(doc, (150, 50), 35, math.radians(200), 5)
+    return doc
+
+
 def drawings():
     """Every drawing by name; one edited after ezdxf writes it as
     (document, the edit of its text)."""
@@ -232,6 +361,12 @@ def drawings():
         "author_text_faces": text_faces(),
         "author_damaged_table": (damaged_base(), fix_table_records_outside),
         "author_damaged_sections": (damaged_base(), fix_sections_out_of_order),
+        "author_mtext_turned_over": mtext_turned_over(),
+        "author_mtext_embedded_direction": (mtext_embedded_direction(), fix_embedded_direction),
+        "author_mtext_linked_columns": (mtext_linked_columns(), fix_linked_widths),
+        "author_construction_lines": construction_lines(),
+        "author_mesh_and_multileader": mesh_and_multileader(),
+        "author_arc_and_radius_dimensions": arc_and_radius_dimensions(),
     }
 
 

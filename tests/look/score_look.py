@@ -10,7 +10,8 @@ Prints each drawing's score, then the median and the worst.
 
 Where ezdxf itself misreads a drawing or sets its texts otherwise than the
 font does, its picture is mended as reference_document(),
-words_by_their_advance() and bylayer_linetypes() say, and only there.
+words_by_their_advance(), bylayer_linetypes() and lines_without_end() say,
+and only there.
 
     score_look.py --renderer build/tests/look/look_render [--write FOLDER] [DRAWING|FOLDER ...]
 
@@ -22,6 +23,7 @@ pictures and their masks are kept for a person to look at.
 import fresh_home  # noqa: F401  (before anything that reads the home folder)
 import io
 import logging
+import math
 import statistics
 import subprocess
 import sys
@@ -132,6 +134,24 @@ def fit_points_where_control_points_fail(layout):
             spline.weights = []
 
 
+def lines_without_end(layout, window):
+    """The drawing add-on's settings for the drawing: ezdxf draws a
+    construction line (XLINE) and a ray (RAY) as a stretch of a fixed
+    length (20 units), where the DXF reference has them run without end.
+    The reference draws them long enough to cross the whole window from
+    wherever they start; nothing else changes."""
+    from ezdxf.addons.drawing.config import Configuration
+
+    x0, y0, x1, y1 = window
+    reach = 0.0
+    for line in layout.query("XLINE RAY"):
+        sx, sy = line.dxf.start.x, line.dxf.start.y
+        for cx, cy in ((x0, y0), (x0, y1), (x1, y0), (x1, y1)):
+            reach = max(reach, math.hypot(cx - sx, cy - sy))
+    config = Configuration.defaults()
+    return config.with_changes(infinite_line_length=4 * reach + 1) if reach else config
+
+
 def ezdxf_picture(path, window, width, height):
     words_by_their_advance()
     doc = reference_document(path)
@@ -144,8 +164,9 @@ def ezdxf_picture(path, window, width, height):
     paper = LayoutProperties.from_layout(msp)
     paper.set_colors("#ffffff")
     backend = MatplotlibBackend(axes, adjust_figure=False)
+    config = lines_without_end(msp, window)
     try:
-        Frontend(context, backend).draw_layout(msp, finalize=False, layout_properties=paper)
+        Frontend(context, backend, config).draw_layout(msp, finalize=False, layout_properties=paper)
     except ValueError:
         # ezdxf's drawing gives up on the whole drawing at one SPLINE whose
         # control points and knots the DXF reference does not allow (three
@@ -160,7 +181,7 @@ def ezdxf_picture(path, window, width, height):
         axes.set_axis_off()
         context = bylayer_linetypes(RenderContext(doc), msp)
         backend = MatplotlibBackend(axes, adjust_figure=False)
-        Frontend(context, backend).draw_layout(msp, finalize=False, layout_properties=paper)
+        Frontend(context, backend, config).draw_layout(msp, finalize=False, layout_properties=paper)
     x0, y0, x1, y1 = window
     axes.set_xlim(x0, x1)
     axes.set_ylim(y0, y1)
