@@ -821,8 +821,6 @@ constexpr double kReadablePixels = 3.0;
 // Texts lower than this many pixels have strokes thinner than a pixel.
 constexpr double kSolidStrokePixels = 14.0;
 
-// Whether a text this high in the drawing is drawn at all: texts under a
-// pixel high are left out, and so are those far taller than any picture.
 // The drawing's own scale of every line type's dashes.
 double drawingLinetypeScale(const CHmDrawingCache& cache)
 {
@@ -830,6 +828,8 @@ double drawingLinetypeScale(const CHmDrawingCache& cache)
     return scale > 0.0 && std::isfinite(scale) ? scale : 1.0;
 }
 
+// Whether a text this high in the drawing is drawn at all: texts under a
+// pixel high are left out, and so are those far taller than any picture.
 bool textShown(double height, const Mapping& mapping)
 {
     const double pixels = height * mapping.scale;
@@ -2423,15 +2423,6 @@ void CHmView::Draw(const QRect& region)
     };
     eachBand(drawBand);
     m_curveSamples.Keep(curveParts);
-    if (cache.HasRays()) {
-        addRays(deferred[0]);
-        std::sort(deferred[0].begin(), deferred[0].end(), [](const Deferred& a, const Deferred& b) {
-            return a.item != b.item ? a.item < b.item : a.primitive < b.primitive;
-        });
-    }
-    for (size_t count : visited)
-        m_lastDrawn += count;
-
     // What the bands left to QPainter, each primitive once, in the drawing's
     // order: drawn band by band, one reaching over several bands came out
     // over later ones in the bands below, and a see-through one was blended
@@ -2441,6 +2432,13 @@ void CHmView::Draw(const QRect& region)
     const auto before = [](const Deferred& a, const Deferred& b) {
         return a.item != b.item ? a.item < b.item : a.primitive < b.primitive;
     };
+    if (cache.HasRays()) {
+        addRays(deferred[0]);
+        std::sort(deferred[0].begin(), deferred[0].end(), before);
+    }
+    for (size_t count : visited)
+        m_lastDrawn += count;
+
     std::vector<size_t> taken(deferred.size(), 0);
     const auto nextDeferred = [&](Deferred& entry) {
         const Deferred* first = nullptr;

@@ -14,6 +14,7 @@ import ezdxf
 import numpy as np
 from PIL import Image
 
+from orlix_e2e import ScenarioError
 from test_plot_look import open_sheet_menu
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "look"))
@@ -78,6 +79,55 @@ def printable_share(layout):
             1 - dxf.right_margin / width, 1 - dxf.bottom_margin / height)
 
 
+def preview_and_plot(orlix, view, pdf):
+    """PREVIEW of the current sheet, then its Print button (Ctrl+P), whose
+    dialog offers the PDF file named: the view's mask and the masks of the
+    preview's page and of the PDF page (read by pdftoppm at the plot's 10
+    pixels a millimetre), all on one frame no larger than any of them (each
+    kept as a picture), and the preview's page on the screen."""
+    orlix.command("PREVIEW")
+    preview_window = orlix.wait_window("Print Preview")
+    px, py, pw, ph = orlix.geometry(preview_window)
+    rect = (px, py, px + pw, py + ph)
+
+    def shown(shot):
+        page = page_of(shot, rect)
+        return page is not None and ink(picture(shot, page)).any()
+
+    orlix.wait_shot(shown, "the preview to show its page with something on it")
+    orlix.wait_idle()
+    shot = orlix.grab()
+    orlix.save_screenshot("preview.png")
+    page = page_of(shot, rect)
+    previewed = ink(picture(shot, page))
+
+    orlix.focus(preview_window)
+    orlix.key("ctrl+p")
+    orlix.wait_gone(preview_window)
+    # The dialog takes the key once it has the focus; a Return lost before
+    # it had it is given again.
+    orlix.focus(orlix.wait_window(r"^Print$"))
+    orlix.wait_idle()
+    orlix.key("Return")
+    try:
+        orlix.wait_no_window(r"^Print$", timeout=20)
+    except ScenarioError:
+        orlix.key("Return")
+    orlix.wait_file(pdf)
+    orlix.wait_no_window(r"^Print$")
+    subprocess.run(["pdftoppm", "-r", "254", "-png", "-singlefile", str(pdf), str(orlix.work / "page")],
+                   check=True)
+    plotted = ink(np.asarray(Image.open(orlix.work / "page.png").convert("RGB")))
+
+    height = min(mask.shape[0] for mask in (view, previewed, plotted))
+    width = min(mask.shape[1] for mask in (view, previewed, plotted))
+    view, previewed, plotted = (reduced(mask, height, width) for mask in (view, previewed, plotted))
+    Image.fromarray(np.where(view, 0, 255).astype(np.uint8)).save(orlix.out / "view-mask.png")
+    Image.fromarray(np.where(previewed, 0, 255).astype(np.uint8)).save(orlix.out / "preview-mask.png")
+    Image.fromarray(np.where(plotted, 0, 255).astype(np.uint8)).save(orlix.out / "pdf-mask.png")
+    return view, previewed, plotted, page
+
+
 def test_the_preview_and_the_pdf_plot_of_the_sample_sheet_draw_what_the_view_draws(orlix):
     path, _, _ = open_sheet_menu(orlix, SHEET)
     layout = ezdxf.readfile(str(path)).layouts.get(SHEET)
@@ -98,45 +148,9 @@ def test_the_preview_and_the_pdf_plot_of_the_sample_sheet_draw_what_the_view_dra
     view = ink(picture(orlix.grab(), paper), background)
     orlix.save_screenshot("view.png")
 
-    orlix.command("PREVIEW")
-    preview_window = orlix.wait_window("Print Preview")
-    px, py, pw, ph = orlix.geometry(preview_window)
-    rect = (px, py, px + pw, py + ph)
-
-    def shown(shot):
-        page = page_of(shot, rect)
-        return page is not None and ink(picture(shot, page)).any()
-
-    orlix.wait_shot(shown, "the preview to show its page with something on it")
-    orlix.wait_idle()
-    shot = orlix.grab()
-    orlix.save_screenshot("preview.png")
-    page = page_of(shot, rect)
+    view, previewed, plotted, page = preview_and_plot(orlix, view, path.parent / ("sample-%s.pdf" % SHEET))
     assert abs((page[2] - page[0]) / (page[3] - page[1]) - across / down) < 0.02, \
         "the preview's page is %r, not the sheet's paper" % (page,)
-    previewed = ink(picture(shot, page))
-
-    # Print from the preview (Ctrl+P): the print dialog offers a PDF file
-    # beside the drawing.
-    orlix.focus(preview_window)
-    orlix.key("ctrl+p")
-    orlix.wait_gone(preview_window)
-    orlix.wait_window(r"^Print$")
-    orlix.key("Return")
-    pdf = path.parent / ("sample-%s.pdf" % SHEET)
-    orlix.wait_file(pdf)
-    orlix.wait_no_window(r"^Print$")
-    subprocess.run(["pdftoppm", "-r", "254", "-png", "-singlefile", str(pdf), str(orlix.work / "page")],
-                   check=True)
-    plotted = ink(np.asarray(Image.open(orlix.work / "page.png").convert("RGB")))
-
-    # One frame, no larger than any of the three.
-    height = min(mask.shape[0] for mask in (view, previewed, plotted))
-    width = min(mask.shape[1] for mask in (view, previewed, plotted))
-    view, previewed, plotted = (reduced(mask, height, width) for mask in (view, previewed, plotted))
-    Image.fromarray(np.where(view, 0, 255).astype(np.uint8)).save(orlix.out / "view-mask.png")
-    Image.fromarray(np.where(previewed, 0, 255).astype(np.uint8)).save(orlix.out / "preview-mask.png")
-    Image.fromarray(np.where(plotted, 0, 255).astype(np.uint8)).save(orlix.out / "pdf-mask.png")
     assert view.any(), "the view shows nothing of the sheet"
     # The preview outlines the printable area, which the view does not
     # show, and frames its page, whose edge its crop leaves out: neither

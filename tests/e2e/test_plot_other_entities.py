@@ -9,20 +9,16 @@ tests/look scores pictures: F1 of the ink within two pixels."""
 
 # CTest COST 150
 
-import subprocess
 import sys
 from pathlib import Path
 
 import ezdxf
-import numpy as np
 import pytest
-from PIL import Image
 
-from orlix_e2e import ScenarioError
 from test_drawing_look import Scale, pixels_of
 from test_drawing_look_authors import LEAST, zoom_window
 from test_drawing_look_other_entities import on_border
-from test_plot_matches_view import page_of, paper_box, picture, printable_share
+from test_plot_matches_view import paper_box, picture, preview_and_plot, printable_share
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "look"))
 import author_drawings  # noqa: E402
@@ -111,41 +107,7 @@ def test_the_preview_and_the_pdf_plot_of_a_sheet_draw_them_as_the_view_does(orli
         print("the viewport of %s scores %.3f against ezdxf's picture" % (name, value))
         assert value >= LEAST, "the viewport's model scores %.3f against ezdxf's picture" % value
 
-    orlix.command("PREVIEW")
-    preview_window = orlix.wait_window("Print Preview")
-    px, py, pw, ph = orlix.geometry(preview_window)
-    window = (px, py, px + pw, py + ph)
-    orlix.wait_shot(lambda s: page_of(s, window) is not None and ink(picture(s, page_of(s, window))).any(),
-                    "the preview to show its page with something on it")
-    orlix.wait_idle()
-    shot = orlix.grab()
-    orlix.save_screenshot("preview.png")
-    page = page_of(shot, window)
-    previewed = ink(picture(shot, page))
-    orlix.focus(preview_window)
-    orlix.key("ctrl+p")
-    orlix.wait_gone(preview_window)
-    # The dialog takes the key once it has the focus.
-    orlix.focus(orlix.wait_window(r"^Print$"))
-    orlix.wait_idle()
-    orlix.key("Return")
-    # A Return lost before the dialog had the focus is given again.
-    try:
-        orlix.wait_no_window(r"^Print$", timeout=20)
-    except ScenarioError:
-        orlix.key("Return")
-    pdf = path.parent / ("%s-Layout1.pdf" % path.stem)
-    orlix.wait_file(pdf)
-    orlix.wait_no_window(r"^Print$")
-    subprocess.run(["pdftoppm", "-r", "254", "-png", "-singlefile", str(pdf), str(orlix.work / "page")], check=True)
-    plotted = ink(np.asarray(Image.open(orlix.work / "page.png").convert("RGB")))
-
-    height = min(mask.shape[0] for mask in (view, previewed, plotted))
-    width = min(mask.shape[1] for mask in (view, previewed, plotted))
-    view, previewed, plotted = (reduced(mask, height, width) for mask in (view, previewed, plotted))
-    Image.fromarray(np.where(view, 0, 255).astype(np.uint8)).save(orlix.out / "view-mask.png")
-    Image.fromarray(np.where(previewed, 0, 255).astype(np.uint8)).save(orlix.out / "preview-mask.png")
-    Image.fromarray(np.where(plotted, 0, 255).astype(np.uint8)).save(orlix.out / "pdf-mask.png")
+    view, previewed, plotted, _ = preview_and_plot(orlix, view, path.parent / ("%s-Layout1.pdf" % path.stem))
     box = printable_share(ezdxf.readfile(str(path)).layouts.get("Layout1"))
 
     def kept(mask):

@@ -17,8 +17,9 @@ median and the worst of each.
     score_sheets.py --renderer build/tests/look/look_sheet [--write FOLDER] [--keep FOLDER] [DRAWING|FOLDER ...]
 
 --write FOLDER writes sheets made here with ezdxf (texts, fills, wipeouts,
-line types, line weights, viewports onto the model, a sheet whose plot is turned a
-quarter) into FOLDER first and scores them too. With --keep FOLDER the
+line types, line weights, viewports onto the model, construction lines and
+rays cut at a viewport's border and at the paper's edges, a sheet whose plot
+is turned a quarter) into FOLDER first and scores them too. With --keep FOLDER the
 pictures and masks are kept for a person to look at.
 """
 
@@ -181,6 +182,14 @@ def write_sheets():
     frame(sheet, 390, 267)
     sheet.add_viewport(center=(200, 140), size=(300, 200), view_center_point=(100, 60), view_height=150)
     sheet.add_text("TURNED A QUARTER", dxfattribs={"height": 10}).set_placement((20, 245))
+    doc, sheet = new("sheet_lines_without_end")
+    msp = model(doc)
+    msp.add_xline((100, 40), (1, 0.5), dxfattribs={"color": 1})
+    msp.add_ray((50, 50), (0, 1), dxfattribs={"color": 3})
+    frame(sheet, 390, 267)
+    sheet.add_viewport(center=(200, 140), size=(300, 200), view_center_point=(100, 60), view_height=150)
+    # One on the sheet itself runs to the paper's edges.
+    sheet.add_xline((20, 20), (1, 0.3), dxfattribs={"color": 5})
     doc, sheet = new("sheet_upright", size=(297, 420))
     model(doc)
     frame(sheet, 267, 390)

@@ -42,33 +42,13 @@ at = text.index(" 10\n1.0\n 20\n0.0\n", head)
 open(sys.argv[1], "w").write(text[:at] + " 10\n0.0\n 20\n1.0\n" + text[at + 16:])
 )";
 
-// Three static columns as R2013 keeps them (the second and third as texts
-// of their own), a mesh of two quads, a multileader with a paragraph text,
-// an arc length dimension, and a jogged radius dimension whose block is
-// made here.
-const char* const kProxiesScript = R"(
-import sys, ezdxf
-from ezdxf.math import Vec2
-from ezdxf.render import mleader
-doc = ezdxf.new("R2013", setup=True)
-msp = doc.modelspace()
-msp.add_mtext_static_columns(["First", "Second", "Third"], width=20, gutter_width=2, height=30,
-                             dxfattribs={"insert": (0, 50), "char_height": 2.5})
-mesh = msp.add_mesh()
-with mesh.edit_data() as data:
-    data.vertices = [(0, 0, 0), (40, 0, 0), (40, 30, 0), (0, 30, 0), (80, 0, 0), (80, 30, 0)]
-    data.faces = [(0, 1, 2, 3), (1, 4, 5, 2)]
-builder = msp.add_multileader_mtext("Standard")
-builder.set_content("Leader text", char_height=4)
-builder.add_leader_line(mleader.ConnectionSide.left, [Vec2(110, 10)])
-builder.build(insert=Vec2(130, 40))
-msp.add_arc((50, 50), 30, 20, 120)
-msp.add_arc_dim_3p(base=(65.39, 92.29), center=(50, 50), p1=(78.19, 60.26), p2=(35.0, 75.98)).render()
-block = doc.blocks.new_anonymous_block(type_char="D")
-block.add_line((180, 50), (165, 50))
-msp.new_entity("LARGE_RADIAL_DIMENSION", dxfattribs={"geometry": block.name, "defpoint": (150, 50),
-                                                     "dimtype": 9, "chord_point": (180, 50)})
-doc.saveas(sys.argv[1])
+// A drawing of tests/look/author_drawings.py, written by ezdxf into the
+// folder; prints its path.
+const char* const kAuthorDrawingScript = R"(
+import sys
+sys.path.insert(0, sys.argv[1])
+import author_drawings
+print(author_drawings.save(sys.argv[2], sys.argv[3]))
 )";
 
 OdDbDatabasePtr shapesDatabase(const char* script, const char* folder, std::string& why)
@@ -105,7 +85,41 @@ bool shapeNear(const OdGePoint3d& a, const OdGePoint3d& b)
 
 } // namespace
 
-TEST(DbOtherWritersShapes, AParagraphTextWithoutADirectionRunsAlongTheWorldsXAxisWhateverItsNormal)
+// The drawings other writers leave (tests/look/author_drawings.py), each
+// written and read once for the tests below.
+class DbOtherWritersShapes : public ::testing::Test
+{
+protected:
+    static OdDbDatabase* Drawing(const char* name)
+    {
+        OdDbDatabasePtr& db = Read()[name];
+        if (db.isNull()) {
+            const QString python = OrlixTest::PythonWithEzdxf();
+            if (python.isEmpty())
+                return nullptr;
+            const QString made = OrlixTest::RunPython(
+                python, kAuthorDrawingScript,
+                {OrlixTest::DataPath(QStringLiteral("../look")), QString::fromLatin1(name),
+                 OrlixTest::MakeFolder(QString::fromLatin1(name))});
+            EXPECT_FALSE(made.startsWith(QLatin1String("failed"))) << made.toStdString();
+            const QByteArray dxf = readAll(made.trimmed());
+            if (dxf.isEmpty())
+                return nullptr;
+            db = readDxf(dxf);
+        }
+        return db.get();
+    }
+    static void TearDownTestSuite() { Read().clear(); }
+
+private:
+    static std::map<std::string, OdDbDatabasePtr>& Read()
+    {
+        static std::map<std::string, OdDbDatabasePtr> read;
+        return read;
+    }
+};
+
+TEST(DbMTextDirection, AParagraphTextWithoutADirectionRunsAlongTheWorldsXAxisWhateverItsNormal)
 {
     std::string why;
     OdDbDatabasePtr db = shapesDatabase(kTextsScript, "mtext-directions", why);
@@ -141,7 +155,7 @@ TEST(DbOtherWritersShapes, AParagraphTextWithoutADirectionRunsAlongTheWorldsXAxi
     }
 }
 
-TEST(DbOtherWritersShapes, ATextUpIsItsNormalAcrossItsDirection)
+TEST(DbMTextDirection, ATextUpIsItsNormalAcrossItsDirection)
 {
     // A text turned over keeps the direction it was given, and moving it
     // keeps it so; its up is the normal across the direction.
@@ -162,17 +176,16 @@ TEST(DbOtherWritersShapes, ATextUpIsItsNormalAcrossItsDirection)
     FAIL() << "no text DOWN";
 }
 
-TEST(DbOtherWritersShapes, ASetsFirstTextNamesTheTextsOfItsLaterColumns)
+TEST_F(DbOtherWritersShapes, ASetsFirstTextNamesTheTextsOfItsLaterColumns)
 {
-    std::string why;
-    OdDbDatabasePtr db = shapesDatabase(kProxiesScript, "proxy-shapes-columns", why);
-    ASSERT_FALSE(db.isNull()) << why;
+    OdDbDatabase* db = Drawing("author_mtext_linked_columns");
+    ASSERT_TRUE(db);
     std::map<QString, OdDbObjectId> texts;
     const OdDbMText* first = nullptr;
-    std::vector<OdDbEntityPtr> all = modelEntities(db);
+    const std::vector<OdDbEntityPtr> all = modelEntities(db);
     for (const OdDbEntityPtr& entity : all)
         if (const OdDbMText* text = dynamic_cast<const OdDbMText*>(entity.get())) {
-            texts[QString(text->text()).trimmed()] = text->objectId();
+            texts[QString(text->text()).section(QLatin1Char(' '), 0, 0)] = text->objectId();
             if (QString(text->contents()).startsWith(QLatin1String("First")))
                 first = text;
         }
@@ -189,12 +202,11 @@ TEST(DbOtherWritersShapes, ASetsFirstTextNamesTheTextsOfItsLaterColumns)
     }
 }
 
-TEST(DbOtherWritersShapes, AMeshGivesTheFacesOfItsFirstLevel)
+TEST_F(DbOtherWritersShapes, AMeshGivesTheFacesOfItsFirstLevel)
 {
-    std::string why;
-    OdDbDatabasePtr db = shapesDatabase(kProxiesScript, "proxy-shapes-mesh", why);
-    ASSERT_FALSE(db.isNull()) << why;
-    OdDbEntityPtr mesh = proxyOfName(db.get(), "MESH");
+    OdDbDatabase* db = Drawing("author_mesh_and_multileader");
+    ASSERT_TRUE(db);
+    OdDbEntityPtr mesh = proxyOfName(db, "MESH");
     ASSERT_FALSE(mesh.isNull());
     OdDbMeshShape shape;
     ASSERT_TRUE(odDbReadMeshShape(*mesh, shape));
@@ -203,15 +215,14 @@ TEST(DbOtherWritersShapes, AMeshGivesTheFacesOfItsFirstLevel)
     const std::vector<std::vector<uint32_t>> faces = {{0, 1, 2, 3}, {1, 4, 5, 2}};
     EXPECT_EQ(shape.faces, faces);
     // Nothing of a multileader reads as a mesh.
-    EXPECT_FALSE(odDbReadMeshShape(*proxyOfName(db.get(), "MULTILEADER"), shape));
+    EXPECT_FALSE(odDbReadMeshShape(*proxyOfName(db, "MULTILEADER"), shape));
 }
 
-TEST(DbOtherWritersShapes, AMultileaderGivesItsLeadersAndItsTextFromItsContextData)
+TEST_F(DbOtherWritersShapes, AMultileaderGivesItsLeadersAndItsTextFromItsContextData)
 {
-    std::string why;
-    OdDbDatabasePtr db = shapesDatabase(kProxiesScript, "proxy-shapes-mleader", why);
-    ASSERT_FALSE(db.isNull()) << why;
-    OdDbEntityPtr leader = proxyOfName(db.get(), "MULTILEADER");
+    OdDbDatabase* db = Drawing("author_mesh_and_multileader");
+    ASSERT_TRUE(db);
+    OdDbEntityPtr leader = proxyOfName(db, "MULTILEADER");
     ASSERT_FALSE(leader.isNull());
     OdDbMLeaderShape shape;
     ASSERT_TRUE(odDbReadMLeaderShape(*leader, shape));
@@ -237,14 +248,13 @@ TEST(DbOtherWritersShapes, AMultileaderGivesItsLeadersAndItsTextFromItsContextDa
     EXPECT_FALSE(shape.textStyle.isNull());
 }
 
-TEST(DbOtherWritersShapes, DimensionsKeptAsProxiesNameTheirBlocks)
+TEST_F(DbOtherWritersShapes, DimensionsKeptAsProxiesNameTheirBlocks)
 {
-    std::string why;
-    OdDbDatabasePtr db = shapesDatabase(kProxiesScript, "proxy-shapes-dimensions", why);
-    ASSERT_FALSE(db.isNull()) << why;
+    OdDbDatabase* db = Drawing("author_arc_and_radius_dimensions");
+    ASSERT_TRUE(db);
     for (const char* name : {"ARC_DIMENSION", "LARGE_RADIAL_DIMENSION"}) {
         SCOPED_TRACE(name);
-        OdDbEntityPtr dimension = proxyOfName(db.get(), name);
+        OdDbEntityPtr dimension = proxyOfName(db, name);
         ASSERT_FALSE(dimension.isNull());
         const OdDbObjectId block = odDbProxyDimensionBlock(*dimension);
         OdDbBlockTableRecordPtr record = OdDbBlockTableRecord::cast(block.openObject());
@@ -253,11 +263,15 @@ TEST(DbOtherWritersShapes, DimensionsKeptAsProxiesNameTheirBlocks)
         OdDbObjectIteratorPtr it = record->newIterator();
         EXPECT_FALSE(it->done()) << "the dimension's block is empty";
     }
-    // Other proxies name none.
-    EXPECT_TRUE(odDbProxyDimensionBlock(*proxyOfName(db.get(), "MESH")).isNull());
+    // A circle names none.
+    for (const OdDbEntityPtr& entity : modelEntities(db)) {
+        if (QString(entity->dxfName()) == QLatin1String("CIRCLE")) {
+            EXPECT_TRUE(odDbProxyDimensionBlock(*entity).isNull());
+        }
+    }
 }
 
-TEST(DbOtherWritersShapes, DamagedGroupsGiveNoShape)
+TEST(DbMeshShape, DamagedGroupsGiveNoShape)
 {
     // A face naming a vertex the mesh lacks, and a face list cut short: no
     // shape, rather than one that reads past its vertices.

@@ -106,19 +106,35 @@ int tintsOf(const QImage& image, QRgb colour, const QRect& box)
     return count;
 }
 
-// A drawing an ezdxf script writes to the path it is given, read; null
-// where ezdxf is missing.
-OdDbDatabasePtr otherWriterDrawing(const char* script, const char* folder, const QStringList& more = {})
+// A drawing of tests/look/author_drawings.py, written by ezdxf (with the
+// set's first text moved after its columns when asked); prints its path.
+const char* const kAuthorDrawingScript = R"(
+import sys
+sys.path.insert(0, sys.argv[1])
+import author_drawings
+path = author_drawings.save(sys.argv[2], sys.argv[3])
+if len(sys.argv) > 4:
+    text = open(path).read()
+    head = text.index("  0\nMTEXT\n")
+    first = text.index("  0\nMTEXT\n", head + 1)
+    end = text.index("  0\nENDSEC\n", first)
+    open(path, "w").write(text[:head] + text[first:end] + text[head:first] + text[end:])
+print(path)
+)";
+
+// That drawing read; null where ezdxf is missing.
+OdDbDatabasePtr authorDrawing(const char* name, bool setLast = false)
 {
     const QString python = OrlixTest::PythonWithEzdxf();
     if (python.isEmpty())
         return OdDbDatabasePtr();
-    const QString path = OrlixTest::MakeFolder(QString::fromLatin1(folder)) + QStringLiteral("/drawing.dxf");
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(python, QStringList{QStringLiteral("-c"), QString::fromLatin1(script), path} + more);
-    EXPECT_TRUE(process.waitForFinished(120000) && process.exitCode() == 0) << process.readAll().toStdString();
-    QFile file(path);
+    QStringList arguments{OrlixTest::DataPath(QStringLiteral("../look")), QString::fromLatin1(name),
+                          OrlixTest::MakeFolder(QString::fromLatin1(name) + (setLast ? "-set-last" : ""))};
+    if (setLast)
+        arguments << QStringLiteral("set last");
+    const QString made = OrlixTest::RunPython(python, kAuthorDrawingScript, arguments);
+    EXPECT_FALSE(made.startsWith(QLatin1String("failed"))) << made.toStdString();
+    QFile file(made.trimmed());
     if (!file.open(QIODevice::ReadOnly))
         return OdDbDatabasePtr();
     OdDbDatabasePtr db = oddbCreateDatabase(nullptr, false);
@@ -308,41 +324,15 @@ TEST(ViewOtherWriters, PaperShowsRaysCutAtItsClip)
     EXPECT_EQ(RenderTest::Inked(page.copy(QRect(0, 162, 300, 38)), qRgb(255, 255, 255)), 0);
 }
 
-namespace {
-
-// Three static columns 20 wide and 2 apart from (0, 50) as R2013 keeps
-// them, their later columns' widths (41) the whole set's (64), as other
-// writers give them.
-const char* const kLinkedColumnsScript = R"(
-import sys, ezdxf
-doc = ezdxf.new("R2013")
-doc.modelspace().add_mtext_static_columns(
-    ["First column of words enough to wrap", "Second column of more words here", "Third column last"],
-    width=20, gutter_width=2, height=30, dxfattribs={"insert": (0, 50), "char_height": 2.5})
-doc.saveas(sys.argv[1])
-text = open(sys.argv[1]).read()
-head = text.index("  0\nMTEXT\n")
-first = text.index("  0\nMTEXT\n", head + 1)
-end = text.index("  0\nENDSEC\n", first)
-columns = text[first:end].replace(" 41\n20.0\n", " 41\n64.0\n")
-# In the file's order, or the set's first text after its columns.
-if len(sys.argv) > 2:
-    text = text[:head] + columns + text[head:first] + text[end:]
-else:
-    text = text[:first] + columns + text[end:]
-open(sys.argv[1], "w").write(text)
-)";
-
-} // namespace
-
 TEST(ViewOtherWriters, TheColumnsOfASetStandAtTheirPlacesAtTheSetsColumnWidth)
 {
     // The set's first text before its columns, as writers leave them, and
     // after them: the cache meets them in either order.
     for (const bool reversed : {false, true}) {
         SCOPED_TRACE(reversed ? "the set's first text last" : "the set's first text first");
-        OdDbDatabasePtr db = otherWriterDrawing(kLinkedColumnsScript, reversed ? "linked-columns-reversed" : "linked-columns",
-                                          reversed ? QStringList{QStringLiteral("reversed")} : QStringList());
+        // Three static columns 20 wide and 2 apart from (0, 50), the later
+        // two texts of their own whose width (41) is the whole set's, 64.
+        OdDbDatabasePtr db = authorDrawing("author_mtext_linked_columns", reversed);
         if (db.isNull())
             GTEST_FAIL() << "python3-ezdxf is not installed (scripts/setup.sh installs it)";
         std::map<QString, OdDbObjectId> texts;
@@ -389,82 +379,59 @@ TEST(ViewOtherWriters, TheColumnsOfASetStandAtTheirPlacesAtTheSetsColumnWidth)
     }
 }
 
-namespace {
-
-// A paragraph text turned over (extrusion (0, 0, -1)) without a direction,
-// a mesh of two quads, a multileader with a paragraph text, an arc length
-// dimension and a jogged radius dimension with a block of one line.
-const char* const kShapesScript = R"(
-import sys, ezdxf
-from ezdxf.math import Vec2
-from ezdxf.render import mleader
-doc = ezdxf.new("R2018", setup=True)
-msp = doc.modelspace()
-msp.add_mtext("Turned over", dxfattribs={"insert": (50, 40), "char_height": 5, "extrusion": (0, 0, -1)})
-mesh = msp.add_mesh()
-with mesh.edit_data() as data:
-    data.vertices = [(0, 0, 0), (40, 0, 0), (40, 30, 0), (0, 30, 0), (80, 0, 0), (80, 30, 0)]
-    data.faces = [(0, 1, 2, 3), (1, 4, 5, 2)]
-builder = msp.add_multileader_mtext("Standard")
-builder.set_content("Leader text", char_height=4)
-builder.add_leader_line(mleader.ConnectionSide.left, [Vec2(110, 10)])
-builder.build(insert=Vec2(130, 40))
-msp.add_arc_dim_3p(base=(65.39, 92.29), center=(50, 50), p1=(78.19, 60.26), p2=(35.0, 75.98)).render()
-block = doc.blocks.new_anonymous_block(type_char="D")
-block.add_line((180, 50), (165, 50))
-msp.new_entity("LARGE_RADIAL_DIMENSION", dxfattribs={"geometry": block.name, "defpoint": (150, 50),
-                                                     "dimtype": 9, "chord_point": (180, 50)})
-doc.saveas(sys.argv[1])
-)";
-
-} // namespace
-
 TEST(ViewOtherWriters, ProxiesAndTurnedOverTextsAreDrawnAsTheirGroupsSay)
 {
-    OdDbDatabasePtr db = otherWriterDrawing(kShapesScript, "proxy-shapes");
-    if (db.isNull())
-        GTEST_FAIL() << "python3-ezdxf is not installed (scripts/setup.sh installs it)";
-    CHmDrawingCache cache(db.get());
-    std::map<QString, const CHmDrawingCache::Item*> items;
-    OdDbBlockTableRecordPtr space = db->getModelSpaceId().safeOpenObject();
-    for (OdDbObjectIteratorPtr it = space->newIterator(); !it->done(); it->step()) {
-        OdDbEntityPtr entity = OdDbEntity::cast(it->objectId().openObject());
-        const QString name = QString(entity->dxfName()).toUpper();
-        const int64_t index = cache.IndexOf(it->objectId());
-        ASSERT_GE(index, 0) << name.toStdString();
-        items[name] = &cache.ItemAt(uint32_t(index));
+    // Each kind by its DXF name, as drawn in its drawing's cache.
+    std::map<QString, CHmBox> bounds;
+    std::map<QString, std::vector<CHmDrawingCache::TextLine>> lines;
+    for (const char* name : {"author_mtext_turned_over", "author_mesh_and_multileader",
+                             "author_arc_and_radius_dimensions"}) {
+        OdDbDatabasePtr db = authorDrawing(name);
+        if (db.isNull())
+            GTEST_FAIL() << "python3-ezdxf is not installed (scripts/setup.sh installs it)";
+        CHmDrawingCache cache(db.get());
+        OdDbBlockTableRecordPtr space = db->getModelSpaceId().safeOpenObject();
+        for (OdDbObjectIteratorPtr it = space->newIterator(); !it->done(); it->step()) {
+            OdDbEntityPtr entity = OdDbEntity::cast(it->objectId().openObject());
+            const QString kind = QString(entity->dxfName()).toUpper();
+            const int64_t index = cache.IndexOf(it->objectId());
+            ASSERT_GE(index, 0) << kind.toStdString();
+            const CHmDrawingCache::Item& item = cache.ItemAt(uint32_t(index));
+            EXPECT_TRUE(item.alive) << kind.toStdString() << " is not drawn";
+            CHmBox& box = bounds[kind];
+            box = box.IsValid() ? CHmBox{std::min(box.minX, item.bounds.minX), std::min(box.minY, item.bounds.minY),
+                                         std::max(box.maxX, item.bounds.maxX), std::max(box.maxY, item.bounds.maxY)}
+                                : item.bounds;
+            for (uint32_t k = 0; k < item.primitiveCount; ++k) {
+                const CHmDrawingCache::Primitive primitive = cache.PrimitiveAt(item.firstPrimitive + k);
+                if (primitive.kind == CHmDrawingCache::kText)
+                    lines[kind].push_back(cache.Text(primitive));
+            }
+        }
     }
-    const auto bounds = [&](const char* name) {
-        const CHmDrawingCache::Item* item = items[QString::fromLatin1(name)];
-        EXPECT_TRUE(item && item->alive) << name << " is not drawn";
-        return item ? item->bounds : CHmBox();
-    };
-    const CHmBox mesh = bounds("MESH");
+    const CHmBox mesh = bounds["MESH"];
     EXPECT_NEAR(mesh.minX, 0.0, 1e-3);
     EXPECT_NEAR(mesh.maxX, 80.0, 1e-3);
     EXPECT_NEAR(mesh.maxY, 30.0, 1e-3);
     // The leader from its arrow at (110, 10) to the text after its landing.
-    const CHmBox leader = bounds("MULTILEADER");
+    const CHmBox leader = bounds["MULTILEADER"];
     EXPECT_NEAR(leader.minX, 110.0, 0.5);
     EXPECT_NEAR(leader.minY, 10.0, 0.5);
     EXPECT_GT(leader.maxX, 150.0);
-    // The arc dimension's arc, 45 from the centre at (50, 50).
-    const CHmBox arc = bounds("ARC_DIMENSION");
-    EXPECT_GT(arc.maxY, 94.0);
-    const CHmBox radial = bounds("LARGE_RADIAL_DIMENSION");
-    EXPECT_NEAR(radial.minX, 165.0, 1e-3);
-    EXPECT_NEAR(radial.maxX, 180.0, 1e-3);
+    EXPECT_FALSE(lines["MULTILEADER"].empty()) << "the multileader shows no text";
+    // The arc length dimension's arc, 45 from the arc's centre at (50, 50).
+    EXPECT_GT(bounds["ARC_DIMENSION"].maxY, 94.0);
+    // The jogged radius dimensions reach the circle round (150, 50) of
+    // radius 35 on both sides, at 30 and 200 degrees.
+    const CHmBox radial = bounds["LARGE_RADIAL_DIMENSION"];
+    EXPECT_NEAR(radial.maxX, 150.0 + 35.0 * std::cos(M_PI / 6.0), 0.5);
+    EXPECT_NEAR(radial.minX, 150.0 + 35.0 * std::cos(200.0 * M_PI / 180.0), 0.5);
     // The text turned over runs along +X from its point, its up -Y.
-    const CHmDrawingCache::Item* turned = items[QStringLiteral("MTEXT")];
-    ASSERT_TRUE(turned);
-    for (uint32_t k = 0; k < turned->primitiveCount; ++k) {
-        const CHmDrawingCache::Primitive primitive = cache.PrimitiveAt(turned->firstPrimitive + k);
-        if (primitive.kind != CHmDrawingCache::kText)
-            continue;
-        const CHmDrawingCache::TextLine line = cache.Text(primitive);
+    ASSERT_FALSE(lines["MTEXT"].empty()) << "the text turned over is not drawn";
+    for (const CHmDrawingCache::TextLine& line : lines["MTEXT"]) {
         EXPECT_GT(line.xAxis.x, 0.0);
         EXPECT_LT(line.yAxis.y, 0.0);
         EXPECT_GE(line.origin.x, 49.9);
     }
-    EXPECT_GE(turned->bounds.minX, 49.0);
+    EXPECT_GE(bounds["MTEXT"].minX, 49.0);
 }
