@@ -189,6 +189,9 @@ def test_a_mesh_and_a_multileader_are_drawn(orlix):
     # The leader's arrow at (110, 10), and its text past the landing.
     assert pixels_of(shot, at.box(108, 8, 114, 20), "red"), "the multileader's arrow is not drawn"
     assert pixels_of(shot, at.box(130, 34, 165, 41), "red"), "the multileader's text is not drawn"
+    # The other's leader, a spline from its arrow at (100, -30) up to its
+    # block.
+    assert pixels_of(shot, at.box(99, -31, 125, -12), "green"), "the multileader's spline leader is not drawn"
     assert value >= LEAST, "the mesh and the multileader score %.3f against ezdxf's picture" % value
 
 

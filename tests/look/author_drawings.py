@@ -279,8 +279,9 @@ def construction_lines():
 
 
 def mesh_and_multileader():
-    """A mesh of two quads (MESH) and a multileader with a paragraph text
-    (MULTILEADER), as ezdxf writes them."""
+    """A mesh of two quads (MESH), a multileader with a paragraph text and
+    straight leader lines, and one with a block and a leader line of a
+    spline (MULTILEADER), as ezdxf writes them."""
     from ezdxf.math import Vec2
     from ezdxf.render import mleader
 
@@ -294,6 +295,14 @@ def mesh_and_multileader():
     builder.set_content("Leader text", char_height=4)
     builder.add_leader_line(mleader.ConnectionSide.left, [Vec2(110, 10)])
     builder.build(insert=Vec2(130, 40))
+    mark = doc.blocks.new("MARK")
+    mark.add_circle((0, 0), 3)
+    mark.add_line((-3, -3), (3, 3))
+    builder = msp.add_multileader_block("Standard", dxfattribs={"color": 3})
+    builder.set_content(name="MARK", scale=1.5)
+    builder.set_leader_properties(leader_type=mleader.LeaderType.splines)
+    builder.add_leader_line(mleader.ConnectionSide.left, [Vec2(100, -30), Vec2(110, -15)])
+    builder.build(insert=Vec2(135, -10))
     return doc
 
 

@@ -246,6 +246,26 @@ TEST_F(DbOtherWritersShapes, AMultileaderGivesItsLeadersAndItsTextFromItsContext
     EXPECT_DOUBLE_EQ(shape.textHeight, 4.0);
     EXPECT_EQ(shape.attachment, 1);
     EXPECT_FALSE(shape.textStyle.isNull());
+
+    // The other one holds a block and its leader line is a spline.
+    OdDbMLeaderShape block;
+    int blocks = 0;
+    for (const OdDbEntityPtr& entity : modelEntities(db))
+        if (entity != leader && odDbProxyDxfName(*entity) == QLatin1String("MULTILEADER")) {
+            ASSERT_TRUE(odDbReadMLeaderShape(*entity, block));
+            ++blocks;
+        }
+    ASSERT_EQ(blocks, 1);
+    EXPECT_EQ(block.leaderType, 2);
+    EXPECT_FALSE(block.hasText);
+    ASSERT_TRUE(block.hasBlock);
+    OdDbBlockTableRecordPtr record = OdDbBlockTableRecord::cast(block.block.openObject());
+    ASSERT_FALSE(record.isNull());
+    EXPECT_EQ(QString(record->getName()), QStringLiteral("MARK"));
+    EXPECT_NEAR(block.blockScale.x, 1.5, 1e-9);
+    ASSERT_EQ(block.leaders.size(), 1u);
+    ASSERT_EQ(block.leaders.front().lines.size(), 1u);
+    EXPECT_EQ(block.leaders.front().lines.front().vertices.size(), 2u);
 }
 
 TEST_F(DbOtherWritersShapes, DimensionsKeptAsProxiesNameTheirBlocks)

@@ -384,6 +384,7 @@ TEST(ViewOtherWriters, ProxiesAndTurnedOverTextsAreDrawnAsTheirGroupsSay)
     // Each kind by its DXF name, as drawn in its drawing's cache.
     std::map<QString, CHmBox> bounds;
     std::map<QString, std::vector<CHmDrawingCache::TextLine>> lines;
+    std::map<QString, int> curves;
     for (const char* name : {"author_mtext_turned_over", "author_mesh_and_multileader",
                              "author_arc_and_radius_dimensions"}) {
         OdDbDatabasePtr db = authorDrawing(name);
@@ -406,6 +407,7 @@ TEST(ViewOtherWriters, ProxiesAndTurnedOverTextsAreDrawnAsTheirGroupsSay)
                 const CHmDrawingCache::Primitive primitive = cache.PrimitiveAt(item.firstPrimitive + k);
                 if (primitive.kind == CHmDrawingCache::kText)
                     lines[kind].push_back(cache.Text(primitive));
+                curves[kind] += primitive.kind == CHmDrawingCache::kCurve;
             }
         }
     }
@@ -413,12 +415,14 @@ TEST(ViewOtherWriters, ProxiesAndTurnedOverTextsAreDrawnAsTheirGroupsSay)
     EXPECT_NEAR(mesh.minX, 0.0, 1e-3);
     EXPECT_NEAR(mesh.maxX, 80.0, 1e-3);
     EXPECT_NEAR(mesh.maxY, 30.0, 1e-3);
-    // The leader from its arrow at (110, 10) to the text after its landing.
+    // The leaders from their arrows, at (110, 10) and at (100, -30), to the
+    // text after its landing and to the block (a circle and a line).
     const CHmBox leader = bounds["MULTILEADER"];
-    EXPECT_NEAR(leader.minX, 110.0, 0.5);
-    EXPECT_NEAR(leader.minY, 10.0, 0.5);
+    EXPECT_NEAR(leader.minX, 100.0, 0.5);
+    EXPECT_NEAR(leader.minY, -30.0, 0.5);
     EXPECT_GT(leader.maxX, 150.0);
     EXPECT_FALSE(lines["MULTILEADER"].empty()) << "the multileader shows no text";
+    EXPECT_EQ(curves["MULTILEADER"], 1) << "the multileader's block is not drawn";
     // The arc length dimension's arc, 45 from the arc's centre at (50, 50).
     EXPECT_GT(bounds["ARC_DIMENSION"].maxY, 94.0);
     // The jogged radius dimensions reach the circle round (150, 50) of
