@@ -106,32 +106,39 @@ int tintsOf(const QImage& image, QRgb colour, const QRect& box)
     return count;
 }
 
-// A drawing of tests/look/author_drawings.py, written by ezdxf (with the
-// set's first text moved after its columns when asked); prints its path.
+// A drawing of tests/look/author_drawings.py, written by ezdxf; prints its
+// path. Of a set of columns kept as texts of their own, asked for: the
+// set's first text moved after its columns ("set last"), or its last
+// column left empty and framed ("empty framed last").
 const char* const kAuthorDrawingScript = R"(
 import sys
 sys.path.insert(0, sys.argv[1])
 import author_drawings
 path = author_drawings.save(sys.argv[2], sys.argv[3])
-if len(sys.argv) > 4:
-    text = open(path).read()
-    head = text.index("  0\nMTEXT\n")
-    first = text.index("  0\nMTEXT\n", head + 1)
-    end = text.index("  0\nENDSEC\n", first)
-    open(path, "w").write(text[:head] + text[first:end] + text[head:first] + text[end:])
+text = open(path).read()
+head = text.index("  0\nMTEXT\n")
+first = text.index("  0\nMTEXT\n", head + 1)
+end = text.index("  0\nENDSEC\n", first)
+if sys.argv[4:] == ["set last"]:
+    text = text[:head] + text[first:end] + text[head:first] + text[end:]
+elif sys.argv[4:] == ["empty framed last"]:
+    last = text.rindex("  0\nMTEXT\n", first, end)
+    contents = text.index("  1\n", last)
+    text = text[:contents] + "  1\n\n 90\n16\n" + text[text.index("\n", contents + 4) + 1:]
+open(path, "w").write(text)
 print(path)
 )";
 
-// That drawing read; null where ezdxf is missing.
-OdDbDatabasePtr authorDrawing(const char* name, bool setLast = false)
+// That drawing read, edited as asked; null where ezdxf is missing.
+OdDbDatabasePtr authorDrawing(const char* name, const char* edit = nullptr)
 {
     const QString python = OrlixTest::PythonWithEzdxf();
     if (python.isEmpty())
         return OdDbDatabasePtr();
     QStringList arguments{OrlixTest::DataPath(QStringLiteral("../look")), QString::fromLatin1(name),
-                          OrlixTest::MakeFolder(QString::fromLatin1(name) + (setLast ? "-set-last" : ""))};
-    if (setLast)
-        arguments << QStringLiteral("set last");
+                          OrlixTest::MakeFolder(QString::fromLatin1(name) + QString::fromLatin1(edit ? edit : ""))};
+    if (edit)
+        arguments << QString::fromLatin1(edit);
     const QString made = OrlixTest::RunPython(python, kAuthorDrawingScript, arguments);
     EXPECT_FALSE(made.startsWith(QLatin1String("failed"))) << made.toStdString();
     QFile file(made.trimmed());
@@ -332,7 +339,7 @@ TEST(ViewOtherWriters, TheColumnsOfASetStandAtTheirPlacesAtTheSetsColumnWidth)
         SCOPED_TRACE(reversed ? "the set's first text last" : "the set's first text first");
         // Three static columns 20 wide and 2 apart from (0, 50), the later
         // two texts of their own whose width (41) is the whole set's, 64.
-        OdDbDatabasePtr db = authorDrawing("author_mtext_linked_columns", reversed);
+        OdDbDatabasePtr db = authorDrawing("author_mtext_linked_columns", reversed ? "set last" : nullptr);
         if (db.isNull())
             GTEST_FAIL() << "python3-ezdxf is not installed (scripts/setup.sh installs it)";
         std::map<QString, OdDbObjectId> texts;
@@ -377,6 +384,34 @@ TEST(ViewOtherWriters, TheColumnsOfASetStandAtTheirPlacesAtTheSetsColumnWidth)
         EXPECT_GT(alone.minPoint().y, 40.0);
         EXPECT_GT(alone.maxPoint().x, 42.5);
     }
+}
+
+TEST(ViewOtherWriters, AnEmptyColumnOfASetFramesItsColumnAlone)
+{
+    // The set's last column, from x = 44 to 64, a text of its own with
+    // nothing in it and a frame: the frame runs round that column, not
+    // round the whole width (64) the text gives itself.
+    OdDbDatabasePtr db = authorDrawing("author_mtext_linked_columns", "empty framed last");
+    if (db.isNull())
+        GTEST_FAIL() << "python3-ezdxf is not installed (scripts/setup.sh installs it)";
+    CHmDrawingCache cache(db.get());
+    OdDbBlockTableRecordPtr space = db->getModelSpaceId().safeOpenObject();
+    int framed = 0;
+    for (OdDbObjectIteratorPtr it = space->newIterator(); !it->done(); it->step()) {
+        OdDbMTextPtr text = OdDbMText::cast(it->objectId().openObject());
+        if (text.isNull() || !text->showBorders())
+            continue;
+        ++framed;
+        EXPECT_TRUE(QString(text->contents()).isEmpty());
+        const int64_t index = cache.IndexOf(it->objectId());
+        ASSERT_GE(index, 0);
+        const CHmDrawingCache::Item& item = cache.ItemAt(uint32_t(index));
+        ASSERT_TRUE(item.alive) << "the frame is not drawn";
+        // Half a text height of border beyond the column's sides.
+        EXPECT_NEAR(item.bounds.minX, 44.0 - 1.25, 0.01);
+        EXPECT_NEAR(item.bounds.maxX, 64.0 + 1.25, 0.01);
+    }
+    EXPECT_EQ(framed, 1);
 }
 
 TEST(ViewOtherWriters, ProxiesAndTurnedOverTextsAreDrawnAsTheirGroupsSay)
