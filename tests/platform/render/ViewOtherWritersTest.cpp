@@ -115,17 +115,18 @@ import sys
 sys.path.insert(0, sys.argv[1])
 import author_drawings
 path = author_drawings.save(sys.argv[2], sys.argv[3])
-text = open(path).read()
-head = text.index("  0\nMTEXT\n")
-first = text.index("  0\nMTEXT\n", head + 1)
-end = text.index("  0\nENDSEC\n", first)
-if sys.argv[4:] == ["set last"]:
-    text = text[:head] + text[first:end] + text[head:first] + text[end:]
-elif sys.argv[4:] == ["empty framed last"]:
-    last = text.rindex("  0\nMTEXT\n", first, end)
-    contents = text.index("  1\n", last)
-    text = text[:contents] + "  1\n\n 90\n16\n" + text[text.index("\n", contents + 4) + 1:]
-open(path, "w").write(text)
+if sys.argv[4:]:
+    text = open(path).read()
+    head = text.index("  0\nMTEXT\n")
+    first = text.index("  0\nMTEXT\n", head + 1)
+    end = text.index("  0\nENDSEC\n", first)
+    if sys.argv[4] == "set last":
+        text = text[:head] + text[first:end] + text[head:first] + text[end:]
+    else:
+        last = text.rindex("  0\nMTEXT\n", first, end)
+        contents = text.index("  1\n", last)
+        text = text[:contents] + "  1\n\n 90\n16\n" + text[text.index("\n", contents + 4) + 1:]
+    open(path, "w").write(text)
 print(path)
 )";
 
