@@ -104,11 +104,8 @@ def preview_and_plot(orlix, view, pdf):
     orlix.focus(preview_window)
     orlix.key("ctrl+p")
     orlix.wait_gone(preview_window)
-    # The dialog takes the key once it has the focus; a Return lost before
-    # it had it is given again.
-    orlix.focus(orlix.wait_window(r"^Print$"))
-    orlix.wait_idle()
-    orlix.key("Return")
+    # A Return lost all the same is given again.
+    orlix.key_in_window(r"^Print$", "Return")
     try:
         orlix.wait_no_window(r"^Print$", timeout=20)
     except ScenarioError:
