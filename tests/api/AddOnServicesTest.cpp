@@ -200,27 +200,38 @@ TEST_F(AddOnServices, SymbolsAndCallsNeedTheDocumentsLispEngine)
 
 TEST_F(AddOnServices, LoadedApplicationsFollowTheFlags)
 {
+    // The names listed for the flags, joined by "|".
+    const auto listed = [&](int flags) {
+        zeb_resbufA* names = nullptr;
+        EXPECT_EQ(t.GetLoadedAppsA(api, flags, &names), ZEB_RTNORM) << flags;
+        QStringList said;
+        for (zeb_resbufA* rb = names; rb; rb = rb->rbnext) {
+            EXPECT_EQ(rb->restype, ZEB_RTSTR);
+            said << QString::fromUtf8(rb->resval.rstring);
+        }
+        t.RelRbA(api, names);
+        return said.join(QLatin1Char('|')).toStdString();
+    };
+    ZebServices::SetApplicationRegistry([this]() -> CHmApplications* { return services->GetApplications(); });
+    services->GetApplications()->RegisterApplication(CHmString(QStringLiteral("/opt/walls/Walls.zrx")))
+        ->SetType(CHmAppInfo::kTypeListed);
+    EXPECT_EQ(listed(4), "/OPT/WALLS/WALLS.ZRX") << "the registry's applications by their paths, upper-cased";
+    EXPECT_EQ(listed(0x104), "WALLS.ZRX") << "0x100 drops the folders";
+    EXPECT_NE(listed(0).find("/OPT/WALLS/WALLS.ZRX"), std::string::npos) << "no kind asked for: every kind";
+    EXPECT_EQ(listed(0x100), "") << "0x100 only shortens names: nothing is collected";
     zeb_resbufW* list = t.NewRbW(api, 1);
     zeb_resbufW* made = list;
     EXPECT_EQ(t.GetLoadedAppsW(api, 0x100, &list), ZEB_RTNORM);
-    EXPECT_EQ(list, nullptr) << "0x100 only shortens names: nothing is collected";
+    EXPECT_EQ(list, nullptr) << "the pointer given is cleared when nothing is listed";
     t.RelRbW(api, made);
     EXPECT_EQ(t.GetLoadedAppsW(api, 0, nullptr), ZEB_RTERROR);
-    // Without a registry the interface answers errors and lists what it knows itself.
-    ZebServices::SetApplicationRegistry(nullptr);
-    EXPECT_EQ(t.LoadAppA(api, "anything.so"), ZEB_RTERROR);
-    EXPECT_EQ(t.UnloadAppA(api, "anything"), ZEB_RTERROR);
-    ZebServices::SetApplicationRegistry([this]() -> CHmApplications* { return services->GetApplications(); });
     EXPECT_EQ(t.LoadAppA(api, "/no/such/module.so"), ZEB_RTERROR) << "a file that does not load";
     EXPECT_EQ(t.UnloadAppA(api, "never-loaded"), ZEB_RTERROR);
-    zeb_resbufA* names = nullptr;
-    EXPECT_EQ(t.GetLoadedAppsA(api, 0x104, &names), ZEB_RTNORM);
-    for (zeb_resbufA* rb = names; rb; rb = rb->rbnext) {
-        EXPECT_EQ(rb->restype, ZEB_RTSTR);
-        EXPECT_EQ(QString::fromUtf8(rb->resval.rstring).count(QLatin1Char('/')), 0) << "0x100 drops the folders";
-    }
-    t.RelRbA(api, names);
+    // Without a registry the interface answers errors and lists what it knows itself.
     ZebServices::SetApplicationRegistry(nullptr);
+    EXPECT_EQ(listed(0x104), "");
+    EXPECT_EQ(t.LoadAppA(api, "anything.so"), ZEB_RTERROR);
+    EXPECT_EQ(t.UnloadAppA(api, "anything"), ZEB_RTERROR);
 }
 
 TEST_F(AddOnServices, SymbolNamesAreCheckedAsTableRecordNames)
@@ -392,15 +403,29 @@ TEST_F(AddOnServices, RebindingStartsTheNextDrawingAfresh)
     ASSERT_EQ(t.AddSelectHookW(api, &Hear, nullptr), ZEB_RTNORM);
     Pickfirst().Append(line, false);
     EXPECT_EQ(g_heard.size(), 1u);
+    const OdString variable("USERI1");
+    const auto set = [&](int value) { database->setSysVar(variable, OdResBuf::newRb(OdResBuf::kRtInt16, OdInt16(value)).get()); };
+    database->startUndoRecord();
+    set(1);
     EXPECT_EQ(t.StartUndoRecord(api), ZEB_RTNORM);
+    set(2);
+
     wrapper->BindDocument(nullptr);
     EXPECT_EQ(t.GetHookCount(api), ZEB_RTERROR) << "unbound: operations on the drawing fail";
-    wrapper->BindDocument(document);
-    // The same entity coming in again after the rebinding is news to the hooks.
+    // Unbound, the interface does not hear the pick-first set emptied.
     Pickfirst().Clear();
+    wrapper->BindDocument(document);
+
+    // The same entity coming in again after the rebinding is news to the hooks.
     Pickfirst().Append(line, false);
     EXPECT_EQ(g_heard.size(), 2u);
     t.RemoveAllSelectHooks(api);
+    // The record opened before is not the next drawing's: its call sequence opens one of its own.
+    EXPECT_EQ(t.StartUndoRecord(api), ZEB_RTNORM);
+    set(3);
+    database->startUndoRecord();
+    database->undo();
+    EXPECT_EQ(database->getSysVar(variable)->getInt16(), 2) << "one undo takes back the change after the rebinding only";
 }
 
 } // namespace

@@ -34,11 +34,13 @@ def test_lisp_answers_the_prompt_of_a_command_lisp_started(orlix):
     ])
     assert "too deep recursion" not in out, out[-3000:]
     assert "error" not in out.lower(), out[-3000:]
-    # 42 typed at the next-point prompt goes 42 units on; the list and the
-    # text are points.
+    # 42 at the next-point prompt is a distance along the rubber line; a
+    # batch run has no pointer to give that line a direction, so the point
+    # is the line's start (a segment of no length). The list and the text
+    # are points.
     segments = lines_of(saved)
     assert len(segments) == 3, (segments, out[-3000:])
-    assert segments[0][0] == (0.0, 0.0), segments
+    assert segments[0] == ((0.0, 0.0), (0.0, 0.0)), segments
     assert segments[1][1] == (5.0, 5.0) and segments[2] == ((5.0, 5.0), (9.0, 1.0)), segments
 
 

@@ -129,7 +129,7 @@ TEST(DbXRefManTest, AFileNamedAlongManyWaysIsReadOnceAndSharedByItsReferences)
     std::string why;
     const QString folder = fanFolder(why);
     if (folder.isEmpty())
-        GTEST_SKIP() << why;
+        GTEST_FAIL() << "the fan of attached drawings could not be made: " << why;
     OdStaticRxObject<WatchingServices> services;
 
     // Twenty levels, each attaching the next twice: 2^19 ways down to the
@@ -158,7 +158,7 @@ TEST(DbXRefManTest, FilesThatAreNoDrawingsOrLieTooDeepAreLeftOutWithTheirNameAnd
     std::string why;
     const QString folder = fanFolder(why);
     if (folder.isEmpty())
-        GTEST_SKIP() << why;
+        GTEST_FAIL() << "the fan of attached drawings could not be made: " << why;
     OdStaticRxObject<WatchingServices> services;
 
     // The pipe has no writer: a read that opened it would wait for ever.
@@ -198,7 +198,7 @@ TEST(DbXRefManTest, ABreakStopsTheReadingAndSaysWhatIsLeftOut)
     std::string why;
     const QString folder = fanFolder(why);
     if (folder.isEmpty())
-        GTEST_SKIP() << why;
+        GTEST_FAIL() << "the fan of attached drawings could not be made: " << why;
     OdStaticRxObject<WatchingServices> services;
     OdDbXRefMan::setBreakCheck([] { return true; });
     OdDbDatabasePtr deep = opened(folder, "deep0.dxf");
