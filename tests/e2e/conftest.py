@@ -6,13 +6,18 @@ import builtins
 import importlib
 import importlib.util
 import os
+import shutil
 import sys
 import types
 from pathlib import Path
 
-import pytest
-
 sys.path.insert(0, str(Path(__file__).parent))
+# This process too gets a home of its own: ezdxf brings matplotlib, which
+# keeps its settings and font cache there.
+sys.path.insert(0, str(Path(__file__).parent.parent / "look"))
+import fresh_home  # noqa: E402,F401
+
+import pytest  # noqa: E402
 
 
 class _LoadedWhenUsed(types.ModuleType):
@@ -95,3 +100,10 @@ def orlix(request):
         if reports:
             pytest.fail("a sanitizer reported a fault:\n" +
                         "\n".join("--- %s\n%s" % report for report in reports), pytrace=False)
+        # What a scenario that passed leaves tells nobody anything.
+        if not getattr(request.node, "scenario_failed", True):
+            shutil.rmtree(session.out, ignore_errors=True)
+            try:
+                session.out.parent.rmdir()
+            except OSError:
+                pass

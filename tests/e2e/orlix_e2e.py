@@ -433,7 +433,7 @@ class Session:
         env = dict(os.environ)
         for key in list(env):
             # A session bus is the scenario's own (start_bus), never the caller's.
-            if key.startswith(("XDG_", "QT_", "Orlix", "ORLIX_")) or key in ("WAYLAND_DISPLAY",
+            if key.startswith(("XDG_", "QT_", "Orlix", "ORLIX_")) or key in ("WAYLAND_DISPLAY", "MPLCONFIGDIR",
                                                                                "DBUS_SESSION_BUS_ADDRESS"):
                 del env[key]
         folders = {
@@ -453,6 +453,7 @@ class Session:
             folder.mkdir(parents=True, exist_ok=True)
             env[key] = str(folder)
         os.chmod(folders["XDG_RUNTIME_DIR"], 0o700)
+        self._runtime = folders["XDG_RUNTIME_DIR"]
         self.work.mkdir()
         self.screen = VirtualScreen(self.out, glx)
         env["DISPLAY"] = self.screen.name
@@ -538,8 +539,12 @@ class Session:
         self.stop()
         self.stop_bus()
         self.screen.close()
-        for folder in self._shared_folders:
+        for folder in self._shared_folders + [self._runtime]:
             shutil.rmtree(folder, ignore_errors=True)
+        try:
+            self._runtime.parent.rmdir()
+        except OSError:
+            pass
 
     # --- a session bus of the scenario's own ---------------------------------
 

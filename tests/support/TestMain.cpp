@@ -155,6 +155,8 @@ int main(int argc, char** argv)
     Redirect("TMPDIR", g_home + QStringLiteral("/tmp"));
     qputenv("XDG_CONFIG_DIRS", QFile::encodeName(g_home + QStringLiteral("/etc-xdg")));
     qputenv("XDG_DATA_DIRS", QFile::encodeName(g_home + QStringLiteral("/usr-share")));
+    // The Python the tests start keeps matplotlib's settings in the home above.
+    qunsetenv("MPLCONFIGDIR");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
