@@ -15,12 +15,12 @@ packages=(
   # XInput 2 through xcb: input seen while the GUI thread is busy.
   libxcb-xinput-dev
   # What the tests run besides the program: ezdxf reads what it saved and
-  # draws the reference pictures; poppler and Ghostscript read its PDF and
-  # PostScript; Xvfb, xdotool and ImageMagick give the scenarios a screen,
-  # input and screenshots; dbus-daemon and gdbus (libglib2.0-bin) a session
-  # bus and a client on it; ss (iproute2) lists sockets; setpriv and taskset
-  # come with util-linux.
-  python3 python3-ezdxf python3-matplotlib python3-numpy python3-pil poppler-utils ghostscript
+  # draws the reference pictures; numpy, scipy and PIL compare pictures;
+  # poppler and Ghostscript read its PDF and PostScript; Xvfb, xdotool and
+  # ImageMagick give the scenarios a screen, input and screenshots;
+  # dbus-daemon and gdbus (libglib2.0-bin) a session bus and a client on it;
+  # ss (iproute2) lists sockets; setpriv and taskset come with util-linux.
+  python3 python3-ezdxf python3-matplotlib python3-numpy python3-scipy python3-pil poppler-utils ghostscript
   xvfb xauth xdotool imagemagick python3-pytest python3-xlib
   dbus libglib2.0-bin python3-dbus python3-gi iproute2 util-linux
 )
