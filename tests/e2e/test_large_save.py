@@ -5,6 +5,7 @@ is replaced only once the new file is whole, so that nobody ever finds half
 a drawing under its name."""
 
 import atexit
+import hashlib
 import os
 import shutil
 import threading
@@ -70,9 +71,22 @@ def write_large(path, count):
     doc.saveas(str(path))
 
 
+# What summary found in the drawings read so far, by their bytes: scenarios
+# read the same drawing again under another name (a copy, a save that U
+# took back), and ezdxf takes seconds for each ten thousand entities.
+_summaries = {}
+
+
 def summary(path):
     """What another reader finds: per space, each entity's type, layer and
     main points, in the file's order."""
+    key = hashlib.sha1(Path(path).read_bytes()).digest()
+    if key not in _summaries:
+        _summaries[key] = read_summary(path)
+    return _summaries[key]
+
+
+def read_summary(path):
     doc = ezdxf.readfile(str(path))
 
     def describe(e):

@@ -7,7 +7,10 @@ one saved after the step."""
 
 from test_large_save import after_header, make_large, summary
 
-ENTITIES = 50000
+# Several times the counts from which the step's undo records are compared
+# ahead on threads and its changes worked out on threads (4096 each), and
+# many of the save's pieces (2048 entities each).
+ENTITIES = 12000
 
 
 def save_as(orlix, name):

@@ -6,9 +6,9 @@ drawing is written by ezdxf and judged by what ezdxf reads of the saves."""
 import ezdxf
 
 from test_large_save import after_header
-from test_large_undo import close, move_all_and_save, save_as
+# As many entities as the large undo scenarios take, for the same reasons.
+from test_large_undo import ENTITIES, close, move_all_and_save, save_as
 
-ENTITIES = 50000
 LOCKED_EVERY = 10
 
 

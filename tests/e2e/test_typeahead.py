@@ -50,10 +50,24 @@ def write_busy_drawing(path, count):
     return path
 
 
+# The drawing read last, by its file: a scenario judges one save in several
+# ways, and ezdxf takes seconds to read the busy lines.
+_read = {}
+
+
+def read(path):
+    status = Path(path).stat()
+    key = (str(path), status.st_ino, status.st_size, status.st_mtime_ns)
+    if key not in _read:
+        _read.clear()
+        _read[key] = ezdxf.readfile(str(path))
+    return _read[key]
+
+
 def drawn(path):
     """The lines and circles of the saved drawing that are not the busy ones,
     rounded to a thousandth."""
-    msp = ezdxf.readfile(str(path)).modelspace()
+    msp = read(path).modelspace()
     lines = sorted((round(e.dxf.start.x, 3), round(e.dxf.start.y, 3), round(e.dxf.end.x, 3), round(e.dxf.end.y, 3))
                    for e in msp.query("LINE") if e.dxf.layer != "BUSY")
     circles = sorted((round(e.dxf.center.x, 3), round(e.dxf.center.y, 3), round(e.dxf.radius, 3))
@@ -71,7 +85,7 @@ def saved(orlix, path, since):
 
 
 def header(path, name):
-    return ezdxf.readfile(str(path)).header.get(name)
+    return read(path).header.get(name)
 
 
 def test_a_line_of_answers_typed_while_a_large_drawing_regenerates(orlix):
@@ -108,7 +122,7 @@ def test_capitals_typed_ahead_in_the_view_are_text_not_override_keys(orlix):
     lines, circles = saved(orlix, path, since)
     assert lines == [(0, 0, 100, 0), (0, 50, 0, 0), (1, 1, 2, 1), (100, 0, 100, 50)]
     assert circles == [(5, 5, 3)]
-    assert len(ezdxf.readfile(str(path)).modelspace().query("ARC")) == 1
+    assert len(read(path).modelspace().query("ARC")) == 1
     # Neither override acted: ortho is off as it was.
     assert header(path, "$ORTHOMODE") in (0, None)
 
