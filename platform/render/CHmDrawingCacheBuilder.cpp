@@ -650,7 +650,7 @@ void CHmDrawingCache::Builder::AddProxy(const OdDbEntity& proxy, const Context& 
         if (OdDbBlockTableRecord::cast(block.openObject().get()).isNull())
             return;
         item.compound = true;
-        if (inner.depth <= kMaxDepth)
+        if (inner.depth <= kMostBlockDepth)
             AddBlock(block, inner, item, bounds);
     }
 }
@@ -717,7 +717,7 @@ void CHmDrawingCache::Builder::AddMLeader(const OdDbMLeaderShape& shape, const C
         content.identity = false;
         content.blockColour = colourOf(shape.blockColour, colour);
         item.compound = true;
-        if (content.depth <= kMaxDepth)
+        if (content.depth <= kMostBlockDepth)
             AddBlock(shape.block, content, item, bounds);
     }
     // The leaders: each line from its arrow through its vertices to the
@@ -768,7 +768,7 @@ void CHmDrawingCache::Builder::AddMLeader(const OdDbMLeaderShape& shape, const C
                     head.identity = false;
                     head.blockColour = lineColour;
                     item.compound = true;
-                    if (head.depth <= kMaxDepth)
+                    if (head.depth <= kMostBlockDepth)
                         AddBlock(shape.arrowBlock, head, item, bounds);
                 } else {
                     // A closed filled arrow, a sixth of its length to each side.
