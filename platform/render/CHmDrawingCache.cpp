@@ -1146,6 +1146,16 @@ void CHmDrawingCache::RayItems(std::vector<uint32_t>& items) const
     std::sort(items.begin() + std::ptrdiff_t(from), items.end());
 }
 
+void CHmDrawingCache::QueryWithRays(const CHmBox& box, std::vector<uint32_t>& items) const
+{
+    Query(box, items);
+    if (!HasRays())
+        return;
+    RayItemsMeeting(box, items);
+    std::sort(items.begin(), items.end());
+    items.erase(std::unique(items.begin(), items.end()), items.end());
+}
+
 void CHmDrawingCache::RayItemsMeeting(const CHmBox& box, std::vector<uint32_t>& items) const
 {
     if (!box.IsValid())

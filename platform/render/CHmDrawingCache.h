@@ -463,6 +463,9 @@ public:
     void RayItemsMeeting(const CHmBox& box, std::vector<uint32_t>& items) const;
     void RayItems(std::vector<uint32_t>& items) const;
     bool HasRays() const { return !m_rayEntities.empty(); }
+    // What picking and snapping look at: the items Query finds and those
+    // whose rays meet the box, each once.
+    void QueryWithRays(const CHmBox& box, std::vector<uint32_t>& items) const;
     // Whether the item draws anything: live, or holding rays.
     bool IsDrawn(const Item& item) const
     {

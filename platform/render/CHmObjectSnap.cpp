@@ -150,22 +150,6 @@ int CHmObjectSnap::ModeBit(int mode)
     }
 }
 
-namespace {
-
-// The items meeting the box, those holding rays that cross it too (no
-// index finds them: they have no bounds), each once.
-void queryWithRays(const CHmDrawingCache& cache, const CHmBox& box, std::vector<uint32_t>& items)
-{
-    cache.Query(box, items);
-    if (!cache.HasRays())
-        return;
-    cache.RayItemsMeeting(box, items);
-    std::sort(items.begin(), items.end());
-    items.erase(std::unique(items.begin(), items.end()), items.end());
-}
-
-} // namespace
-
 CHmObjectSnap::Result CHmObjectSnap::Find(const CHmDrawingCache& cache, int osmode, const OdGePoint3d& pick,
                                           double aperture, const OdGePoint3d* lastPoint, int filter)
 {
@@ -180,7 +164,7 @@ CHmObjectSnap::Result CHmObjectSnap::Find(const CHmDrawingCache& cache, int osmo
     const CHmBox box = CHmBox::Around(OdGePoint2d(at.x - aperture, at.y - aperture),
                                       OdGePoint2d(at.x + aperture, at.y + aperture));
     std::vector<uint32_t> items;
-    queryWithRays(cache, box, items);
+    cache.QueryWithRays(box, items);
     std::vector<Candidate> candidates;
     for (uint32_t index : items) {
         Candidate candidate;
@@ -225,7 +209,7 @@ CHmObjectSnap::Result CHmObjectSnap::Find(const CHmDrawingCache& cache, int osmo
         const CHmBox wide = CHmBox::Around(OdGePoint2d(at.x - reach, at.y - reach),
                                            OdGePoint2d(at.x + reach, at.y + reach));
         std::vector<uint32_t> near;
-        queryWithRays(cache, wide, near);
+        cache.QueryWithRays(wide, near);
         for (uint32_t index : near) {
             const OdDbObjectId id = cache.ItemAt(index).id;
             OdDbEntityPtr entity = OdDbEntity::cast(id.openObject().get());
@@ -310,7 +294,7 @@ std::vector<OdDbObjectId> CHmObjectSnap::ObjectsNear(const CHmDrawingCache& cach
     const CHmBox box = CHmBox::Around(OdGePoint2d(at.x - aperture, at.y - aperture),
                                       OdGePoint2d(at.x + aperture, at.y + aperture));
     std::vector<uint32_t> items;
-    queryWithRays(cache, box, items);
+    cache.QueryWithRays(box, items);
     for (uint32_t index : items) {
         const CHmDrawingCache::Item& item = cache.ItemAt(index);
         for (uint32_t p = 0; p < item.primitiveCount; ++p)

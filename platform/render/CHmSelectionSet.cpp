@@ -65,15 +65,6 @@ bool anyShownPrimitive(const CHmDrawingCache& cache, const CHmDrawingCache::Item
     return false;
 }
 
-// The items the index found, and those holding rays that cross the box
-// (which it cannot find), each once.
-void withRays(const CHmDrawingCache& cache, const CHmBox& box, std::vector<uint32_t>& candidates)
-{
-    cache.RayItemsMeeting(box, candidates);
-    std::sort(candidates.begin(), candidates.end());
-    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
-}
-
 CHmBox boxOf(const std::vector<OdGePoint2d>& points)
 {
     OdGeExtents2d extents;
@@ -93,9 +84,7 @@ std::vector<uint32_t> itemsAlong(const CHmDrawingCache* cache, const std::vector
         return chosen;
     std::vector<uint32_t> candidates;
     const CHmBox box = boxOf(points);
-    cache->Query(box, candidates);
-    if (cache->HasRays())
-        withRays(*cache, box, candidates);
+    cache->QueryWithRays(box, candidates);
     for (uint32_t index : candidates)
         if (accept(cache->ItemAt(index)))
             chosen.push_back(index);
@@ -292,9 +281,7 @@ bool CHmSelectionSetImplPrivate::SelectByPoint(const OdGePoint3d& point, double 
     const CHmBox box = CHmBox::Around(OdGePoint2d(p.x - aperture, p.y - aperture),
                                       OdGePoint2d(p.x + aperture, p.y + aperture));
     std::vector<uint32_t> candidates;
-    cache->Query(box, candidates);
-    if (cache->HasRays())
-        withRays(*cache, box, candidates);
+    cache->QueryWithRays(box, candidates);
     // Nearest first; among equals the one drawn last (on top).
     std::vector<std::pair<double, uint32_t>> hits;
     for (uint32_t index : candidates) {
