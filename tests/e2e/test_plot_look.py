@@ -192,7 +192,7 @@ def print_to_pdf_and_check_texts(orlix, path, sheet):
     """Takes the print dialog's choice (a PDF file beside the drawing, as no
     printer is listed) and checks that the file holds every text ezdxf draws
     on the sheet."""
-    orlix.key("Return")
+    orlix.key_in_window(r"^Print$", "Return")
     out = path.parent / ("sample-%s.pdf" % sheet)
     orlix.wait_file(out)
     orlix.wait_no_window(r"^Print$")
@@ -206,7 +206,6 @@ def print_to_pdf_and_check_texts(orlix, path, sheet):
 def test_printing_a_sheet_through_the_print_dialog_writes_its_texts_to_a_pdf(orlix):
     path, left, bottom = open_sheet_menu(orlix, "Plan A3")
     orlix.command("PRINT")
-    orlix.wait_window(r"^Print$")
     print_to_pdf_and_check_texts(orlix, path, "Plan A3")
 
 
@@ -220,7 +219,6 @@ def test_the_previews_print_button_prints_the_sheet_it_shows(orlix):
     orlix.focus(preview)
     orlix.key("ctrl+p")
     orlix.wait_gone(preview)
-    orlix.wait_window(r"^Print$")
     print_to_pdf_and_check_texts(orlix, path, "Plan A3")
 
 
@@ -240,7 +238,6 @@ def test_the_file_menu_offers_printing_and_ctrl_p_prints_the_sheet(orlix):
         orlix.focus(orlix.main_window)
         orlix.wait_idle()
     orlix.key("ctrl+p")
-    orlix.wait_window(r"^Print$")
     print_to_pdf_and_check_texts(orlix, path, "Plan A3")
 
 
