@@ -382,16 +382,17 @@ std::vector<OdDbObjectId> OdDbMText::linkedColumns() const
 {
     std::vector<OdDbObjectId> linked;
     const OdDxfGroupList& list = groups();
-    bool acad = false;
+    // Only the extended data of the format's own application holds the list.
+    bool formatsOwnData = false;
     bool inside = false;
     for (const OdDxfGroup& g : list) {
         if (g.code() == 1001) {
             if (inside)
                 break;
-            acad = g.toString() == QLatin1String("ACAD");
+            formatsOwnData = g.toString() == QLatin1String("ACAD");
             continue;
         }
-        if (!acad)
+        if (!formatsOwnData)
             continue;
         if (g.code() == 1000) {
             const QString text = g.toString();
