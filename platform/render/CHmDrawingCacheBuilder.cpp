@@ -771,13 +771,7 @@ void CHmDrawingCache::Builder::AddMLeader(const OdDbMLeaderShape& shape, const C
                     if (head.depth <= kMostBlockDepth)
                         AddBlock(shape.arrowBlock, head, item, bounds);
                 } else {
-                    // A closed filled arrow, a sixth of its length to each side.
-                    const OdGeVector3d wide = side * (arrow / 6.0);
-                    const uint32_t first = BeginPolyline();
-                    m_points.push_back(place(points[0]));
-                    m_points.push_back(place(points[0] + towards * arrow + wide));
-                    m_points.push_back(place(points[0] + towards * arrow - wide));
-                    AddPrimitive(kFill, first, 3, lineColour, layer, 0);
+                    AddFilledArrow(points[0], towards, side, arrow, context, lineColour, layer, bounds);
                 }
                 if ((points[1] - points[0]).length() > arrow)
                     points[0] += towards * arrow;
@@ -1632,6 +1626,21 @@ void CHmDrawingCache::Builder::AddHatch(const OdDbHatch& hatch, const Context& c
     }
 }
 
+void CHmDrawingCache::Builder::AddFilledArrow(const OdGePoint3d& tip, const OdGeVector3d& back,
+                                              const OdGeVector3d& across, double length, const Context& context,
+                                              uint32_t colour, uint16_t layer, OdGeExtents2d& bounds)
+{
+    const OdGeVector3d wide = across * (length / 6.0);
+    const OdGePoint3d corners[] = {tip, tip + back * length + wide, tip + back * length - wide};
+    const uint32_t first = BeginPolyline();
+    for (const OdGePoint3d& p : corners) {
+        const OdGePoint2d placed = flat(context.identity ? p : context.transform * p);
+        bounds.addPoint(placed);
+        m_points.push_back(placed);
+    }
+    AddPrimitive(kFill, first, 3, colour, layer, 0);
+}
+
 void CHmDrawingCache::Builder::AddDimension(const OdDbDimension& dimension, const Context& context, uint32_t colour,
                                             uint16_t layer, OdGeExtents2d& bounds)
 {
@@ -1690,12 +1699,7 @@ void CHmDrawingCache::Builder::AddDimension(const OdDbDimension& dimension, cons
         if (!(arrow > 0.0) || back.length() <= 1e-12)
             return;
         const OdGeVector3d unit = back.normal();
-        const OdGeVector3d side = normal.crossProduct(unit) * (arrow / 6.0);
-        const uint32_t first = BeginPolyline();
-        m_points.push_back(place(tip));
-        m_points.push_back(place(tip + unit * arrow + side));
-        m_points.push_back(place(tip + unit * arrow - side));
-        AddPrimitive(kFill, first, 3, colour, layer, 0);
+        AddFilledArrow(tip, unit, normal.crossProduct(unit), arrow, context, colour, layer, bounds);
     };
     const auto onCircle = [&](const OdGePoint3d& centre, double radius, double angle) {
         return centre + planeX * (radius * std::cos(angle)) + planeY * (radius * std::sin(angle));
@@ -1949,7 +1953,6 @@ void CHmDrawingCache::Builder::AddWidePolyline(const OdGeVector3d& normal, doubl
         EndPolyline(middle, false, colour, layer, 0);
     }
 }
-
 
 void CHmDrawingCache::Builder::AddParagraphText(const OdDbMText& text, const Context& context, uint32_t colour,
                                                 uint16_t layer, OdGeExtents2d& bounds)

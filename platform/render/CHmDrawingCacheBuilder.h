@@ -176,6 +176,10 @@ private:
                  uint16_t linetype, OdGeExtents2d& bounds);
     void AddMLeader(const OdDbMLeaderShape& shape, const Context& context, const Context& inner, Item& item,
                     uint32_t colour, uint16_t layer, uint16_t linetype, OdGeExtents2d& bounds);
+    // A filled arrow, its tip at tip, length long back along the unit vector
+    // back, a sixth of its length to each side along the unit vector across.
+    void AddFilledArrow(const OdGePoint3d& tip, const OdGeVector3d& back, const OdGeVector3d& across, double length,
+                        const Context& context, uint32_t colour, uint16_t layer, OdGeExtents2d& bounds);
     // A dimension without a block, from its points and style.
     void AddDimension(const OdDbDimension& dimension, const Context& context, uint32_t colour, uint16_t layer,
                       OdGeExtents2d& bounds);
