@@ -245,6 +245,17 @@ struct Deferred
     bool highlighted;
     uint32_t item;
     float width; // pixels; 0 the thinnest
+
+    // How QPainter draws it, dashes at the drawing's line type scale.
+    CHmPrimitiveLook Look(double linetypeScale) const
+    {
+        CHmPrimitiveLook look;
+        look.colour = QColor::fromRgba(colour);
+        look.width = width;
+        look.highlighted = highlighted;
+        look.linetypeScale = linetypeScale;
+        return look;
+    }
 };
 
 // How a frame draws the primitives of a style: whether they are shown at
@@ -1953,14 +1964,10 @@ void CHmView::Draw(const QRect& region)
         painter.setClipRect(region);
         painter.setRenderHint(QPainter::Antialiasing, false);
         std::vector<OdGePoint2d> samples;
-        for (const Deferred& entry : rays) {
-            CHmPrimitiveLook look;
-            look.colour = QColor::fromRgba(entry.colour);
-            look.width = entry.width;
-            look.highlighted = entry.highlighted;
-            look.linetypeScale = drawingLinetypeScale(cache);
-            HmPaintPrimitive(painter, cache, cache.PrimitiveAt(entry.primitive), look, mapping, samples);
-        }
+        const double linetypeScale = drawingLinetypeScale(cache);
+        for (const Deferred& entry : rays)
+            HmPaintPrimitive(painter, cache, cache.PrimitiveAt(entry.primitive), entry.Look(linetypeScale), mapping,
+                             samples);
         return;
     }
     // Whether any item may have to be blended, on the placed path after
@@ -2510,11 +2517,6 @@ void CHmView::Draw(const QRect& region)
             else
                 painter.setClipRect(region);
         }
-        CHmPrimitiveLook look;
-        look.colour = QColor::fromRgba(entry.colour);
-        look.width = entry.width;
-        look.highlighted = entry.highlighted;
-        look.linetypeScale = linetypeScale;
-        HmPaintPrimitive(painter, cache, primitive, look, mapping, samples);
+        HmPaintPrimitive(painter, cache, primitive, entry.Look(linetypeScale), mapping, samples);
     }
 }
